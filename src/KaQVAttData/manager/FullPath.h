@@ -1,0 +1,19 @@
+// Component paths to full document paths: the data node's name, "\\", then
+// the component path unchanged. Every operation that hands a path to the
+// document builds it here.
+#pragma once
+
+#include "KaQVAttData/hostlibs/HostLibs.h"
+
+class CAttDataNode;
+
+namespace KAQV::Paths {
+
+// pData's node name, the separator, strPath as given (nothing trimmed).
+CString MakeFullPath(const CAttDataNode& data, const CString& strPath);
+
+// Data node, full path, document, lookup with names: the node at component
+// path strPath, or null when any step fails.
+CXMLBase* ResolveNode(const CString& strPath);
+
+}  // namespace KAQV::Paths

@@ -1,0 +1,23 @@
+// The members every node class of the attribute tree carries: its run-time
+// class record, its registry entry and fold type, and dynamic creation.
+#pragma once
+
+#include "KaQVAttData/hostlibs/HostLibs.h"
+
+#define KAQV_DECLARE_NODE_CLASS(class_name)                              \
+public:                                                                  \
+    static CRuntimeClass class##class_name;                              \
+    static CRuntimeClass* GetThisClass() { return &class##class_name; }  \
+    CRuntimeClass* GetRuntimeClass() const override;                     \
+    static ClassType* GetClassType() { return &m_pClassType; }           \
+    CString GetClassIndex() override;                                    \
+    int GetFoldType() override;                                          \
+    static CObject* CreateObject();                                      \
+    CObject* CreateNew() const override;                                 \
+                                                                         \
+private:                                                                 \
+    static int m_FoldType;                                               \
+    static ClassType m_pClassType;                                       \
+    friend struct CNodeClassRegistration;                                \
+                                                                         \
+public:

@@ -1,0 +1,107 @@
+// System definitions per place of the component tree, and the common
+// parameters of the project.
+//
+// Component paths are relative to the data node ("Walls\\Outer"). A path
+// deeper than the definitions gets the nearest defined folder above it.
+#pragma once
+
+#include "KaQVSysData/KaQVSysDataExport.h"
+#include "KaQVSysData/SysNodes.h"
+#include "platform/CString.h"
+
+class CXMLBase;
+
+namespace KAQV {
+
+// One definition folder, for the programmatic interface.
+struct CSysDefFolder {
+    CString m_strNodeName;     // matches the component folder's node name
+    CString m_strNodeIndex;    // index form of this folder
+    CString m_strDefName;      // default name of a new component, may be empty
+    int m_nDefColor = 0;       // default detail colour, 0 = none
+    int m_nMainColor = 0;      // default main colour, 0 = none
+};
+
+class KAQVSYSDATA_API CISysDetail {
+public:
+    // Default name of a new component at strPath; empty when none.
+    static CString GetDefName(const CString& strPath);
+    // Default detail colour; 0 when none is defined.
+    static int GetDefColor(const CString& strPath);
+    // Writes the default main colour into nColor and returns true when one is
+    // defined; otherwise leaves nColor and returns false.
+    static bool GetMainColor(const CString& strPath, int& nColor);
+    // Templates for that place, or null; they stay owned by this library.
+    static CXMLBase* GetSysDescItem(const CString& strPath);
+    static CXMLBase* GetSysSectItem(const CString& strPath);
+    static CXMLBase* GetDefDeLibItem(const CString& strPath);
+};
+
+class KAQVSYSDATA_API CISysAtt {
+public:
+    // Folder names (relative to the data node) to the definition folders' node
+    // indexes, "\\"-joined; empty when a name is not defined.
+    static CString getIndexPath(const CString& strNamePath);
+    // Back again, with the name of the definitions' top folder as one leading
+    // segment before the component path; empty when not convertible.
+    static CString getNamePath(const CString& strIndexPath);
+};
+
+class KAQVSYSDATA_API CISysdata {
+public:
+    // The application's version text (default: the project's version).
+    static CString GetUpVersion();
+    static void SetUpVersion(const CString& strVersion);
+
+    // Replaces the definitions with those of a system-definition file. False,
+    // with the old definitions kept, when the file cannot be read.
+    static bool LoadDefinitions(const CString& strPath);
+    // Description of the last failed LoadDefinitions.
+    static CString GetLastError();
+    // Removes every definition.
+    static void ClearDefinitions();
+    // Adds or replaces the definition folder at strParentPath\\folder.m_strNodeName
+    // (strParentPath empty: a folder below the top). False when the parent is
+    // not defined.
+    static bool SetDefinition(const CString& strParentPath, const CSysDefFolder& folder);
+    // Templates of the three system nodes for a defined folder (copied; null
+    // clears). False when the folder is not defined.
+    static bool SetTemplates(const CString& strPath, const CItemAttDesc* pDesc,
+                             const CItemAttSect* pSect, const CItemDefDeLib* pDeLib);
+    // Name of the definitions' top folder (first segment of getNamePath).
+    static CString GetTopName();
+    static void SetTopName(const CString& strName);
+};
+
+}  // namespace KAQV
+
+// The project-wide common parameters; each value kept until set again.
+class KAQVSYSDATA_API ISglComPar {
+public:
+    static ISglComPar* Instance();
+
+    float GetElevation() const { return m_fElevation; }
+    void SetElevation(float f) { m_fElevation = f; }
+    int GetUnit() const { return m_nUnit; }
+    void SetUnit(int n) { m_nUnit = n; }
+    CString GetCreateVersion() const { return m_strCreateVersion; }
+    void SetCreateVersion(const CString& s) { m_strCreateVersion = s; }
+    int GetQdDeMode() const { return m_nQdDeMode; }
+    void SetQdDeMode(int n) { m_nQdDeMode = n; }
+    CString GetQDCode_QD() const { return m_strQDCode; }
+    void SetQDCode_QD(const CString& s) { m_strQDCode = s; }
+    CString GetQDFileName_QD() const { return m_strQDFileName; }
+    void SetQDFileName_QD(const CString& s) { m_strQDFileName = s; }
+    CString GetArea() const { return m_strArea; }
+    void SetArea(const CString& s) { m_strArea = s; }
+
+private:
+    ISglComPar() = default;
+    float m_fElevation = 0.0f;
+    int m_nUnit = 0;
+    CString m_strCreateVersion;
+    int m_nQdDeMode = 0;
+    CString m_strQDCode;
+    CString m_strQDFileName;
+    CString m_strArea;
+};

@@ -1,0 +1,47 @@
+// The document: binds a top composite to a file.
+//
+// The document does not own its top node. Paths are node names joined by "\\"
+// (multibyte-aware split), the first name naming a child of the top node.
+#pragma once
+
+#include "Trelis/CXMLComposite.h"
+#include "Trelis/TrelisExport.h"
+#include "platform/CString.h"
+
+class TRELIS_API CTopXML {
+public:
+    explicit CTopXML(CXMLComposite* pTop);
+    virtual ~CTopXML();
+
+    // Reads the file at strPath into the tree under the top node and runs the
+    // top node's Serialize. On any failure returns false and leaves the tree
+    // and the file name exactly as they were. bFlag is reserved (ignored).
+    bool InitXMLData(const CString& strPath, bool bFlag);
+    // Writes the tree to strPath atomically (temporary file, flush, rename).
+    // On failure returns false, the target and the file name are untouched.
+    bool SaveXMLData(const CString& strPath);
+    // The file last opened or saved; empty when none.
+    CString GetFileName() const;
+
+    // The node at strPath (names when bByName, else node indexes); null when none.
+    CXMLBase* GetNodeItem(const CString& strPath, bool bByName);
+    // Copies the node at strFrom (with its subtree) as the last child of the
+    // node at strTo, named strName (the source's name when empty), made unique
+    // among its new siblings. Returns the copy's node name; empty on failure.
+    CString Copy(const CString& strFrom, const CString& strTo, const CString& strName);
+    // Removes and deletes the node at strPath; false when there is none.
+    bool Delete(const CString& strPath);
+    // Renames the node at strPath; false when there is none.
+    bool ReSetName(const CString& strPath, const CString& strName);
+
+    // What went wrong in the last failed InitXMLData or SaveXMLData (with line
+    // and column for a damaged file); empty after a success.
+    CString GetLastError() const;
+
+    CXMLComposite* GetTop() const { return m_pTop; }
+
+private:
+    CXMLComposite* m_pTop;
+    CString m_strFileName;
+    CString m_strLastError;
+};

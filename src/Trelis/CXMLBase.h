@@ -1,0 +1,96 @@
+// Base of every node of the object tree.
+//
+// A node has a node name (its path component), a node index, an item name, an
+// item value, a data list and named attribute texts, and a parent. All texts are
+// byte strings (GBK) kept exactly as given. Nothing here throws of its own.
+#pragma once
+
+#include "Trelis/TrelisExport.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+#include "platform/CStringArray.h"
+#include "platform/XmlDom.h"
+
+class TRELIS_API CXMLBase : public CObject {
+public:
+    ~CXMLBase() override;
+
+    // A copy of the class index under which the class is registered.
+    virtual CString GetClassIndex();
+    // The fold type; the base answers -1.
+    virtual int GetFoldType();
+    // A new, empty node of the same class, or null when no memory is obtained.
+    virtual CObject* CreateNew() const;
+
+    // Reads (bLoad true) or writes this node's own element: its fields,
+    // attribute texts and data list. bDeep is the composite's (see there).
+    // Returns false when the element is not a node element of this format.
+    virtual bool Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep);
+
+    virtual void SetParentObj(CXMLBase* pParent);
+    // The parent, or null for a node that is no child.
+    virtual CXMLBase* GetParent();
+
+    // Copies the text of attribute strName into strText and returns true; when
+    // there is none, empties strText and returns false.
+    virtual bool GetAttText(const CString& strName, CString& strText);
+    // Sets (or replaces) attribute strName; a new name goes after the others.
+    // Returns false only for an empty name.
+    virtual bool SetAttText(const CString& strName, const CString& strText);
+
+    virtual void SetItemName(const CString& strName);
+    virtual void SetItemVal(const CString& strVal);
+    // Replaces the data list with a copy of arrData; always true.
+    virtual bool SetDataList(const CStringArray& arrData);
+    // Renames the node; the parent's name index follows.
+    virtual void SetNodeName(const CString& strName);
+    virtual void SetNodeIndex(const CString& strIndex);
+
+    virtual CString GetItemVal() const;
+    virtual CString GetItemName() const;
+    virtual CString GetNodeName() const;
+    virtual CString GetNodeIndex() const;
+    // Replaces arrData's content with the data list; always true.
+    virtual bool GetDataList(CStringArray& arrData) const;
+
+    // Node names from the outermost ancestor down to this node, joined by "\\";
+    // a non-empty strTail is appended after one more "\\".
+    virtual CString GetDir(const CString& strTail) const;
+    // The same with node indexes.
+    virtual CString GetDirIndex(const CString& strTail) const;
+
+    // Copies pSrc's fields, attribute texts and data list (not its children or
+    // parent) into this node. False when pSrc is null.
+    virtual bool CopyData(CXMLBase* pSrc);
+
+    // The default quota-library code of the bill (bQD) or quota variant; empty
+    // when none was set.
+    virtual void GetDefDeLibCode(CString& strCode, bool bQD);
+    virtual void SetDefDeLibCode(const CString& strCode, bool bQD);
+
+    static CRuntimeClass classCXMLBase;
+    static CRuntimeClass* GetThisClass() { return &classCXMLBase; }
+    CRuntimeClass* GetRuntimeClass() const override;
+
+    // Non-virtual views for hot paths: no copy.
+    const CString& NodeName() const { return m_strNodeName; }
+    const CString& NodeIndex() const { return m_strNodeIndex; }
+
+protected:
+    CXMLBase();
+    CXMLBase(const CXMLBase&) = delete;
+    CXMLBase& operator=(const CXMLBase&) = delete;
+
+    // The fields; the Trelis implementation may add private state below.
+    CString m_strNodeName;
+    CString m_strNodeIndex;
+    CString m_strItemName;
+    CString m_strItemVal;
+    CXMLBase* m_pParent = nullptr;
+    // Implementation-defined storage of attribute texts and data list.
+    struct CExtra;
+    CExtra* m_pExtra = nullptr;
+
+    friend class CXMLComposite;
+    friend class CTopXML;
+};

@@ -1,0 +1,74 @@
+// A node with ordered, owned children.
+#pragma once
+
+#include "Trelis/CCpsIndexAry.h"
+#include "Trelis/CXMLBase.h"
+#include "Trelis/ObjIterator.h"
+#include "Trelis/TrelisExport.h"
+
+using CXMLIterator = ObjIterator<CXMLBase*>;
+
+class TRELIS_API CXMLComposite : public CXMLBase {
+public:
+    ~CXMLComposite() override;  // deletes every child, without recursion
+
+    static CRuntimeClass classCXMLComposite;
+    static CRuntimeClass* GetThisClass() { return &classCXMLComposite; }
+    CRuntimeClass* GetRuntimeClass() const override;
+    static CObject* CreateObject();
+    CObject* CreateNew() const override;
+
+    // Reads or writes this node's element and, with bDeep, its whole subtree
+    // (children created through the class registry on reading). Walks without
+    // recursion; every descendant's own Serialize is called with bDeep false.
+    bool Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep) override;
+
+    // Follows arrDir from this node's children: each entry is a child's node
+    // name (bByName) or node index; the first match in child order wins.
+    // Returns the node reached, or null.
+    virtual CXMLBase* GetItemsByDir(CStringArray& arrDir, bool bByName);
+    // Appends pNode as last child and owns it. False for null or a node that
+    // already has a parent.
+    virtual bool Add(CXMLBase* pNode);
+    // Detaches child pNode (deleting it when bDelete). False when not a child.
+    virtual bool Remove(CXMLBase* pNode, bool bDelete);
+    // A new iterator over the children; null only when no memory is obtained.
+    virtual CXMLIterator* CreateIterator() const;
+    // Records of every node of the subtree below this node, in pre-order
+    // (this node itself not included); the caller owns array and records.
+    virtual CCpsIndexAry* CreateIndexAry();
+    // Appends records for the subtree below this node at level nLevel + 1 and
+    // deeper to pAry; returns the number of records added.
+    virtual int CreIndex(int nLevel, CCpsIndexAry* pAry);
+    // Deep copy of this node and its subtree, of the same class, without a
+    // parent; null when no memory is obtained.
+    virtual CXMLBase* Clone();
+    // Deletes an iterator made by CreateIterator and nulls the pointer.
+    virtual void DeleteIterator(CXMLIterator*& pIter) const;
+    // True when a child has node index strIndex / node name strName.
+    virtual bool IsIndexRepeat(const CString& strIndex);
+    virtual bool IsNameRepeat(const CString& strName);
+    // A node name that no child has, made from strName (see docs/file-format.md
+    // for the numbering). With bFlag the numbered form is used even when
+    // strName itself is free.
+    virtual CString GetUniqueName(const CString& strName, bool bFlag);
+    // Same as GetUniqueName(strName, false).
+    virtual CString GetUniqueName(const CString& strName);
+    // A node index that no child has.
+    virtual CString GetUniqueIndex();
+
+    // Non-virtual helpers.
+    int GetChildCount() const;
+    CXMLBase* GetChildAt(int nIndex) const;
+    // First child in child order with node name strName, or null. Indexed.
+    CXMLBase* FindChildByName(const CString& strName) const;
+
+protected:
+    CXMLComposite();
+
+private:
+    struct CChildren;
+    CChildren* m_pChildren = nullptr;
+    friend class CXMLBase;
+    friend class CTopXML;
+};
