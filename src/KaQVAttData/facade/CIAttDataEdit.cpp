@@ -1,0 +1,159 @@
+// Creating, naming, copying, renaming and deleting nodes of the component tree.
+// Unique names and node indexes are the parent composite's; the copy, rename
+// and delete themselves are the document's.
+#include <memory>
+#include <new>
+
+#include "KaQVAttData/facade/CIAttData.h"
+#include "KaQVAttData/hostlibs/HostLibs.h"
+#include "KaQVAttData/manager/CAttDataMng.h"
+#include "KaQVAttData/manager/FullPath.h"
+#include "KaQVAttData/model/CAttDataItem.h"
+#include "KaQVAttData/model/CAttDataNode.h"
+#include "KaQVAttData/model/Texts.h"
+
+namespace KAQV {
+
+namespace {
+
+// The composite at component path strParentPath, or null.
+CXMLComposite* FindParent(const CString& strParentPath)
+{
+    return KindCast<CXMLComposite>(Paths::ResolveNode(strParentPath));
+}
+
+// The caller's name; else the definitions' default for the place; else "新构件".
+CString ChooseBaseName(const CString& strParentPath, CString strName)
+{
+    if (strName.IsEmpty()) {
+        strName = CISysDetail::GetDefName(strParentPath);
+    }
+    if (strName.IsEmpty()) {
+        strName = Texts::kNewItemBase;
+    }
+    return strName;
+}
+
+// Attaches a copy of a system node (which stays the definitions') to the item.
+void AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
+{
+    CXMLComposite* pTemplate = KindCast<CXMLComposite>(pSysNode);
+    if (pTemplate == nullptr) {
+        return;
+    }
+    std::unique_ptr<CXMLBase> pCopy(pTemplate->Clone());
+    if (pCopy != nullptr && item.Add(pCopy.get())) {
+        pCopy.release();
+    }
+}
+
+// The data node, with the manager it came from in pMng; null when there is none.
+CAttDataNode* FindDataNode(CAttDataMng*& pMng)
+{
+    pMng = CAttDataMng::instance();
+    return pMng != nullptr ? pMng->GetDataNode() : nullptr;
+}
+
+}  // namespace
+
+CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bNameFlag)
+{
+    CXMLComposite* pParent = FindParent(strParentPath);
+    if (pParent == nullptr) {
+        return CString();
+    }
+    std::unique_ptr<CAttDataItem> pItem(new (std::nothrow) CAttDataItem);
+    if (pItem == nullptr) {
+        return CString();
+    }
+    // Asked while the new item is not yet a child, so it takes no part in either.
+    const CString strUnique = pParent->GetUniqueName(ChooseBaseName(strParentPath, strName), bNameFlag);
+    const CString strIndex = pParent->GetUniqueIndex();
+    if (pItem->GetItemName().IsEmpty()) {
+        pItem->SetItemName(Texts::kNewNodeItemName);
+    }
+    pItem->SetNodeName(strUnique);
+    pItem->SetNodeIndex(strIndex);
+    // A refused child would be lost: keep it out of the tree and say so.
+    if (!pParent->Add(pItem.get())) {
+        return CString();
+    }
+    CAttDataItem& item = *pItem.release();
+
+    // All three are fetched before any copy is attached.
+    CXMLBase* pDesc = CISysDetail::GetSysDescItem(strParentPath);
+    CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
+    CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
+    AttachCopy(item, pDesc);
+    AttachCopy(item, pSect);
+    AttachCopy(item, pDeLib);
+    return strUnique;
+}
+
+CString CIAttData::GetUniqueName(CString strParentPath, CString strName)
+{
+    CXMLComposite* pParent = FindParent(strParentPath);
+    if (pParent == nullptr) {
+        return CString();
+    }
+    return pParent->GetUniqueName(ChooseBaseName(strParentPath, strName));
+}
+
+CString CIAttData::Copy(CString strPath1, CString strPath2, CString strThird)
+{
+    CAttDataMng* pMng = nullptr;
+    CAttDataNode* pData = FindDataNode(pMng);
+    if (pData == nullptr) {
+        return CString();
+    }
+    const CString strFull1 = Paths::MakeFullPath(*pData, strPath1);
+    const CString strFull2 = Paths::MakeFullPath(*pData, strPath2);
+    CTopXML* pDoc = pMng->GetTopXML();
+    if (pDoc == nullptr) {
+        return CString();
+    }
+    return pDoc->Copy(strFull1, strFull2, strThird);
+}
+
+CString CIAttData::ReSetName(CString strPath, CString strNewName)
+{
+    CAttDataMng* pMng = nullptr;
+    CAttDataNode* pData = FindDataNode(pMng);
+    if (pData == nullptr) {
+        return CString();
+    }
+    const CString strFull = Paths::MakeFullPath(*pData, strPath);
+    CTopXML* pDoc = pMng->GetTopXML();
+    if (pDoc == nullptr) {
+        return CString();
+    }
+    CXMLBase* pNode = pDoc->GetNodeItem(strFull, true);
+    if (pNode == nullptr) {
+        return CString();
+    }
+    CXMLComposite* pParent = KindCast<CXMLComposite>(pNode->GetParent());
+    if (pParent == nullptr) {
+        return CString();
+    }
+    // No default is substituted here: an empty name goes to the parent as it is.
+    const CString strUnique = pParent->GetUniqueName(strNewName, false);
+    pDoc->ReSetName(strFull, strUnique);
+    return strUnique;
+}
+
+bool CIAttData::Delete(CString strPath)
+{
+    CAttDataMng* pMng = nullptr;
+    CAttDataNode* pData = FindDataNode(pMng);
+    if (pData == nullptr) {
+        return false;
+    }
+    const CString strFull = Paths::MakeFullPath(*pData, strPath);
+    CTopXML* pDoc = pMng->GetTopXML();
+    if (pDoc == nullptr) {
+        return false;
+    }
+    return pDoc->Delete(strFull);
+}
+
+}  // namespace KAQV

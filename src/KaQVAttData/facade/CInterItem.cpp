@@ -1,0 +1,224 @@
+// What other modules read and change of one component item: the attribute list
+// and section record kept by the system nodes below it, level records, and the
+// conversion between name paths and index paths.
+#include "KaQVAttData/facade/CInterItem.h"
+
+#include "KaQVAttData/hostlibs/HostLibs.h"
+#include "KaQVAttData/manager/CAttDataMng.h"
+#include "KaQVAttData/model/CAttDataItem.h"
+
+namespace KAQV {
+
+void (*CInterItem::m_pSetMarkAftAttChg)(const CString& strPath) = nullptr;
+
+namespace {
+
+constexpr char kSeparator = '\\';
+// Entries per attribute record: flag, second entry, value, key.
+constexpr int kRecordSize = 4;
+constexpr int kValueEntry = 2;
+constexpr int kKeyEntry = 3;
+constexpr const char kLevelFlag[] = "1";
+constexpr const char kLevelKeyMark[] = "LE_";
+
+// Walks the children of parent to the first of kind T that passes bMatch and
+// runs work on it while the walk's iterator is still out; the iterator is
+// handed back before this returns. False when parent gives no iterator or no
+// child qualifies (work is then not run).
+template <class T, class Match, class Work>
+bool VisitFirstChild(const CXMLComposite& parent, Match bMatch, Work work)
+{
+    CXMLIterator* pIter = parent.CreateIterator();
+    if (pIter == nullptr) {
+        return false;
+    }
+    T* pFound = nullptr;
+    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
+        T* pChild = KindCast<T>(pIter->CurrentItem());
+        if (pChild != nullptr && bMatch(*pChild)) {
+            pFound = pChild;
+            break;
+        }
+    }
+    if (pFound != nullptr) {
+        work(*pFound);
+    }
+    parent.DeleteIterator(pIter);
+    return pFound != nullptr;
+}
+
+// The same for the first child of kind T below the item at component path strPath.
+template <class T, class Work>
+bool VisitItemChild(const CString& strPath, Work work)
+{
+    CAttDataMng* pMng = CAttDataMng::instance();
+    CAttDataItem* pItem = pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
+    if (pItem == nullptr) {
+        return false;
+    }
+    return VisitFirstChild<T>(*pItem, [](T&) { return true; }, work);
+}
+
+// Index of the first record keyed strKey, or -1; a list that is not made of
+// whole records has none.
+int FindRecord(const CStringArray& arrAtt, const CString& strKey)
+{
+    const int nSize = arrAtt.GetSize();
+    if (nSize % kRecordSize != 0) {
+        return -1;
+    }
+    for (int i = 0; i < nSize / kRecordSize; ++i) {
+        if (arrAtt[i * kRecordSize + kKeyEntry] == strKey) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Reads the item's attribute list into arrAtt (empty, a new local list) and
+// answers the first record keyed strKey, or -1 when the list cannot be read,
+// is not made of whole records or has no such key.
+int ReadRecord(const CString& strPath, const CString& strKey, CStringArray& arrAtt)
+{
+    if (!CInterItem::GetAttList(strPath, arrAtt)) {
+        return -1;
+    }
+    return FindRecord(arrAtt, strKey);
+}
+
+bool IsLevelRecord(const CStringArray& arrAtt, int nRecord)
+{
+    const int nFirst = nRecord * kRecordSize;
+    return arrAtt[nFirst] == kLevelFlag && arrAtt[nFirst + kKeyEntry].Find(kLevelKeyMark) >= 0;
+}
+
+}  // namespace
+
+bool CInterItem::GetAttList(const CString& strPath, CStringArray& arrAtt)
+{
+    return VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.GetAttList(arrAtt); });
+}
+
+bool CInterItem::SetAttList(const CString& strPath, const CStringArray& arrAtt)
+{
+    if (!VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.SetAttList(arrAtt); })) {
+        return false;
+    }
+    // Read once: the host may set or clear the pointer at any time.
+    void (*pNotify)(const CString&) = m_pSetMarkAftAttChg;
+    if (pNotify != nullptr) {
+        pNotify(strPath);
+    }
+    return true;
+}
+
+bool CInterItem::GetSectInfo(const CString& strPath, SectInfoStruct& sectInfo)
+{
+    return VisitItemChild<CItemAttSect>(strPath, [&](CItemAttSect& sect) { sect.GetSectInfo(sectInfo); });
+}
+
+bool CInterItem::SetSectInfo(const CString& strPath, const SectInfoStruct& sectInfo)
+{
+    return VisitItemChild<CItemAttSect>(strPath, [&](CItemAttSect& sect) { sect.SetSectInfo(sectInfo); });
+}
+
+bool CInterItem::GetAttVal(const CString& strPath, const CString& strAttName, CString& strAttVal)
+{
+    strAttVal.Empty();
+    CStringArray arrAtt;
+    const int nRecord = ReadRecord(strPath, strAttName, arrAtt);
+    if (nRecord < 0) {
+        return false;
+    }
+    strAttVal = arrAtt[nRecord * kRecordSize + kValueEntry];
+    return true;
+}
+
+bool CInterItem::SetAttVal(const CString& strPath, const CString& strAttName, const CString& strAttVal)
+{
+    CStringArray arrAtt;
+    const int nRecord = ReadRecord(strPath, strAttName, arrAtt);
+    if (nRecord < 0) {
+        return false;
+    }
+    arrAtt[nRecord * kRecordSize + kValueEntry] = strAttVal;
+    return SetAttList(strPath, arrAtt);
+}
+
+bool CInterItem::GetObjLevelInfo(const CString& strPath, CStringArray& arrInfo)
+{
+    arrInfo.RemoveAll();
+    CStringArray arrAtt;
+    if (!VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.GetAttList(arrAtt); })) {
+        return false;
+    }
+    // Entries after the last whole record are ignored.
+    const int nRecords = arrAtt.GetSize() / kRecordSize;
+    for (int i = 0; i < nRecords; ++i) {
+        if (IsLevelRecord(arrAtt, i)) {
+            for (int j = 0; j < kRecordSize; ++j) {
+                arrInfo.Add(arrAtt[i * kRecordSize + j]);
+            }
+        }
+    }
+    return !arrInfo.IsEmpty();
+}
+
+CString CInterItem::GetIndexPath(CString strPath)
+{
+    CAttDataMng* pMng = CAttDataMng::instance();
+    CAttDataItem* pItem = pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
+    if (pItem == nullptr) {
+        return CString();
+    }
+    // An item directly below the data node has no index path.
+    const int nLast = strPath.ReverseFind(kSeparator);
+    if (nLast <= 0) {
+        return CString();
+    }
+    const CString strIndex = pItem->GetNodeIndex();
+    if (strIndex.IsEmpty()) {
+        return CString();
+    }
+    return CISysAtt::getIndexPath(strPath.Left(nLast)) + kSeparator + strIndex;
+}
+
+CString CInterItem::GetNamePath(CString strIndexPath)
+{
+    const int nLast = strIndexPath.ReverseFind(kSeparator);
+    if (nLast <= 0) {
+        return CString();
+    }
+    const CString strTail = strIndexPath.Mid(nLast + 1);
+    CString strNamePath = CISysAtt::getNamePath(strIndexPath.Left(nLast));
+    // The definitions answer with their top folder's name in front.
+    const int nFirst = strNamePath.Find(kSeparator);
+    if (nFirst >= 0) {
+        strNamePath = strNamePath.Mid(nFirst + 1);
+    }
+    CAttDataMng* pMng = CAttDataMng::instance();
+    CXMLBase* pHolder = pMng != nullptr ? pMng->GetAttItem(strNamePath) : nullptr;
+    if (pHolder == nullptr) {
+        return CString();
+    }
+    if (strTail.IsEmpty()) {
+        return CString();
+    }
+    // A node that is no composite gives no iterator.
+    CXMLComposite* pComposite = KindCast<CXMLComposite>(pHolder);
+    if (pComposite == nullptr) {
+        return CString();
+    }
+    CString strName;
+    const bool bFound = VisitFirstChild<CAttDataItem>(
+        *pComposite, [&](CAttDataItem& item) { return item.GetNodeIndex() == strTail; },
+        [&](CAttDataItem& item) { strName = item.GetNodeName(); });
+    if (!bFound) {
+        return CString();
+    }
+    return strNamePath + kSeparator + strName;
+}
+
+CInterItem& CInterItem::operator=(const CInterItem&) { return *this; }
+
+}  // namespace KAQV
