@@ -1,0 +1,138 @@
+// File status: times and attributes read and applied again. Permission bits
+// are checked directly, since the tests may run as root (who may write to
+// any file, read-only or not).
+#include "platform/FileStatus.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+
+#include <string>
+
+#include "common/TestUtil.h"
+
+namespace {
+
+using kaqvtest::CTempDir;
+
+// A past time with nanoseconds, so that a write-back that rounds or touches
+// the file shows.
+constexpr timespec kOldTime{978307200, 123456789};  // 2001-01-01
+
+struct stat StatOf(const std::string& strPath)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(strPath.c_str(), &st), 0) << strPath;
+    return st;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+class FileStatusTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strFile = m_dir.File("data.xml");
+        kaqvtest::WriteFile(m_strFile, "<x/>");
+        const timespec arrTimes[2] = {kOldTime, kOldTime};
+        ASSERT_EQ(utimensat(AT_FDCWD, m_strFile.c_str(), arrTimes, 0), 0);
+    }
+
+    void MakeReadOnly() { ASSERT_EQ(chmod(m_strFile.c_str(), 0444), 0); }
+
+    // What a save does before writing: read the status, set normal, apply it.
+    void ClearAttributes()
+    {
+        CFileStatus status;
+        ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
+        status.m_attribute = CFile::normal;
+        ASSERT_TRUE(CFile::SetStatus(m_strFile.c_str(), status));
+    }
+
+    CTempDir m_dir;
+    std::string m_strFile;
+};
+
+TEST_F(FileStatusTest, ReadsTimesSizeAndAttributes)
+{
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
+    EXPECT_TRUE(SameTime(status.m_mtime, kOldTime));
+    EXPECT_TRUE(SameTime(status.m_atime, kOldTime));
+    EXPECT_EQ(status.m_size, 4u);
+    EXPECT_EQ(status.m_attribute & CFile::readOnly, 0);
+    EXPECT_EQ(status.m_attribute & CFile::directory, 0);
+}
+
+TEST_F(FileStatusTest, ReadOnlyMeansNoOwnerWritePermission)
+{
+    MakeReadOnly();
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
+    EXPECT_NE(status.m_attribute & CFile::readOnly, 0);
+}
+
+TEST_F(FileStatusTest, ClearingReadOnlyMakesWritableAndKeepsTheTimes)
+{
+    MakeReadOnly();
+    ClearAttributes();
+
+    const struct stat st = StatOf(m_strFile);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(st.st_mode & 0777 & ~S_IWUSR, 0444u) << "other permission bits changed";
+    EXPECT_TRUE(SameTime(st.st_mtim, kOldTime))
+        << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+
+    CFileStatus statusAfter;
+    ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), statusAfter));
+    EXPECT_EQ(statusAfter.m_attribute & CFile::readOnly, 0);
+}
+
+TEST_F(FileStatusTest, SettingReadOnlyRemovesWritePermission)
+{
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
+    status.m_attribute = CFile::readOnly;
+    ASSERT_TRUE(CFile::SetStatus(m_strFile.c_str(), status));
+    EXPECT_EQ(StatOf(m_strFile).st_mode & S_IWUSR, 0u);
+}
+
+TEST_F(FileStatusTest, AppliesTheTimesOfTheStatus)
+{
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
+    status.m_mtime = {1262304000, 5};  // 2010-01-01
+    ASSERT_TRUE(CFile::SetStatus(m_strFile.c_str(), status));
+    EXPECT_TRUE(SameTime(StatOf(m_strFile).st_mtim, status.m_mtime));
+}
+
+TEST_F(FileStatusTest, ContentIsUntouched)
+{
+    MakeReadOnly();
+    ClearAttributes();
+    EXPECT_EQ(kaqvtest::ReadFile(m_strFile), "<x/>");
+}
+
+TEST_F(FileStatusTest, FolderHasTheDirectoryAttribute)
+{
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(m_dir.Path().string().c_str(), status));
+    EXPECT_NE(status.m_attribute & CFile::directory, 0);
+}
+
+TEST_F(FileStatusTest, MissingFileAnswersFalse)
+{
+    const std::string strMissing = m_dir.File("missing.xml");
+    CFileStatus status;
+    EXPECT_FALSE(CFile::GetStatus(strMissing.c_str(), status));
+    EXPECT_FALSE(CFile::GetStatus(nullptr, status));
+    EXPECT_FALSE(CFile::GetStatus("", status));
+
+    ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
+    EXPECT_FALSE(CFile::SetStatus(strMissing.c_str(), status));
+    EXPECT_FALSE(CFile::SetStatus(nullptr, status));
+    EXPECT_FALSE(std::filesystem::exists(strMissing)) << "SetStatus created the file";
+}
+
+}  // namespace
