@@ -18,38 +18,69 @@ struct SectInfoStruct {
     friend bool operator==(const SectInfoStruct&, const SectInfoStruct&) = default;
 };
 
+// Attribute description: the attribute list is the node's data list.
 class KAQVSYSDATA_API CItemAttDesc : public CXMLComposite {
     DECLARE_DYNCREATE(CItemAttDesc)
 public:
+    static constexpr const char* kClassIndex = "QV_9_1";
     CItemAttDesc();
+    // kClassIndex; CreateNew: a new, empty node of this class, or null.
     CString GetClassIndex() override;
     CObject* CreateNew() const override;
-    // Empties arrAtt, then fills it with the attribute list (records of four).
+    // Empties arrAtt, then fills it with the attribute list (records of four:
+    // flag, display name, value, key); empty when none was set.
     void GetAttList(CStringArray& arrAtt);
-    // Stores a copy of arrAtt as the attribute list.
+    // Stores a copy of arrAtt as the attribute list, as given; cannot fail.
     void SetAttList(const CStringArray& arrAtt);
 };
 
+// Section information: the record's fields are attribute texts (the names
+// below; numbers in the shortest text that reads back to the same double).
 class KAQVSYSDATA_API CItemAttSect : public CXMLComposite {
     DECLARE_DYNCREATE(CItemAttSect)
 public:
+    static constexpr const char* kClassIndex = "QV_9_2";
+    static constexpr const char* kAttShape = "Shape";
+    static constexpr const char* kAttWidth = "Width";
+    static constexpr const char* kAttHeight = "Height";
+    static constexpr const char* kAttThick1 = "Thick1";
+    static constexpr const char* kAttThick2 = "Thick2";
+    static constexpr const char* kAttMaterial = "Material";
     CItemAttSect();
+    // kClassIndex; CreateNew: a new, empty node of this class, or null.
     CString GetClassIndex() override;
     CObject* CreateNew() const override;
-    // Fills sectInfo from the node (a default record when nothing was set).
+    // Fills sectInfo from the node; a field never set (or a number that does
+    // not read) comes back empty / 0.
     void GetSectInfo(SectInfoStruct& sectInfo);
+    // Writes all six fields; cannot fail.
     void SetSectInfo(const SectInfoStruct& sectInfo);
+
+private:
+    // The attribute text, empty when there is none.
+    CString ReadText(const char* pszName);
 };
 
 namespace KAQV {
+// Default quota library: the two codes are the attribute texts
+// "DeLibCode_QD" (bill variant) and "DeLibCode_DE" (quota variant).
 class KAQVSYSDATA_API CItemDefDeLib : public CXMLComposite {
     DECLARE_DYNCREATE(CItemDefDeLib)
 public:
+    static constexpr const char* kClassIndex = "QV_9_3";
+    static constexpr const char* kAttCodeQD = "DeLibCode_QD";
+    static constexpr const char* kAttCodeDE = "DeLibCode_DE";
     CItemDefDeLib();
+    // kClassIndex; CreateNew: a new, empty node of this class, or null.
     CString GetClassIndex() override;
     CObject* CreateNew() const override;
-    // The default quota-library code of the bill (bQD) or quota variant.
+    // The default quota-library code of the bill (bQD) or quota variant;
+    // empty when none was set.
     CString GetDeLibCode(bool bQD);
+    // Stores strCode (also when empty); cannot fail.
     void SetDeLibCode(const CString& strCode, bool bQD);
+    // The same two texts through the node base's interface.
+    void GetDefDeLibCode(CString& strCode, bool bQD) override;
+    void SetDefDeLibCode(const CString& strCode, bool bQD) override;
 };
 }  // namespace KAQV

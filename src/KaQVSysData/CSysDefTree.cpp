@@ -1,0 +1,144 @@
+#include "KaQVSysData/CSysDefTree.h"
+
+#include "KaQVSysData/SysPath.h"
+
+namespace KAQV {
+namespace {
+
+void CollectBelow(const CSysDefNode& node, const CString& strPrefix, CStringArray& arrPaths)
+{
+    for (const auto& pChild : node.m_arrChildren) {
+        CString strPath = strPrefix;
+        if (!strPath.IsEmpty()) strPath += sysdata::kSeparator;
+        strPath += pChild->m_folder.m_strNodeName;
+        arrPaths.Add(strPath);
+        CollectBelow(*pChild, strPath, arrPaths);
+    }
+}
+
+}  // namespace
+
+CSysDefNode* CSysDefNode::FindChildByName(const CString& strName) const
+{
+    for (const auto& pChild : m_arrChildren) {
+        if (pChild->m_folder.m_strNodeName == strName) return pChild.get();
+    }
+    return nullptr;
+}
+
+CSysDefNode* CSysDefNode::FindChildByIndex(const CString& strIndex) const
+{
+    for (const auto& pChild : m_arrChildren) {
+        if (pChild->m_folder.m_strNodeIndex == strIndex) return pChild.get();
+    }
+    return nullptr;
+}
+
+CSysDefTree::CSysDefTree() : m_strTopName(kDefaultTopName) {}
+
+bool CSysDefTree::SetTopName(const CString& strName)
+{
+    if (!sysdata::IsSegment(strName)) return false;
+    m_strTopName = strName;
+    return true;
+}
+
+const CSysDefNode* CSysDefTree::FindNearest(const CString& strPath) const
+{
+    const CSysDefNode* pFound = nullptr;
+    const CSysDefNode* pNode = &m_top;
+    for (const CString& strName : sysdata::SplitPath(strPath)) {
+        pNode = pNode->FindChildByName(strName);
+        if (pNode == nullptr) break;
+        pFound = pNode;
+    }
+    return pFound;
+}
+
+CSysDefNode* CSysDefTree::FindExact(const CString& strPath, bool bTopForEmpty)
+{
+    if (strPath.IsEmpty()) return bTopForEmpty ? &m_top : nullptr;
+    CSysDefNode* pNode = &m_top;
+    for (const CString& strName : sysdata::SplitPath(strPath)) {
+        pNode = pNode->FindChildByName(strName);
+        if (pNode == nullptr) return nullptr;
+    }
+    return pNode;
+}
+
+CString CSysDefTree::ToIndexPath(const CString& strNamePath) const
+{
+    std::vector<CString> arrSegments = sysdata::SplitPath(strNamePath);
+    if (arrSegments.empty()) return CString();
+    const CSysDefNode* pNode = &m_top;
+    for (CString& strSegment : arrSegments) {
+        pNode = pNode->FindChildByName(strSegment);
+        if (pNode == nullptr) return CString();
+        strSegment = pNode->m_folder.m_strNodeIndex;
+    }
+    return sysdata::JoinPath(arrSegments);
+}
+
+CString CSysDefTree::ToNamePath(const CString& strIndexPath) const
+{
+    std::vector<CString> arrSegments = sysdata::SplitPath(strIndexPath);
+    if (arrSegments.empty()) return CString();
+    const CSysDefNode* pNode = &m_top;
+    for (CString& strSegment : arrSegments) {
+        pNode = pNode->FindChildByIndex(strSegment);
+        if (pNode == nullptr) return CString();
+        strSegment = pNode->m_folder.m_strNodeName;
+    }
+    return m_strTopName + sysdata::kSeparator + sysdata::JoinPath(arrSegments);
+}
+
+CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const CSysDefFolder& folder,
+                                    bool bReplace, CString& strWhy)
+{
+    if (!sysdata::IsSegment(folder.m_strNodeName)) {
+        strWhy = "a folder's node name is empty or holds a backslash";
+        return nullptr;
+    }
+    if (!sysdata::IsSegment(folder.m_strNodeIndex)) {
+        strWhy = "the node index of folder " + folder.m_strNodeName + " is empty or holds a backslash";
+        return nullptr;
+    }
+    if (nParentDepth + 1 > kMaxDepth) {
+        strWhy = "folders nest deeper than 64 levels";
+        return nullptr;
+    }
+    CSysDefNode* pSame = parent.FindChildByName(folder.m_strNodeName);
+    if (pSame != nullptr && !bReplace) {
+        strWhy = "two sibling folders are named " + folder.m_strNodeName;
+        return nullptr;
+    }
+    const CSysDefNode* pSameIndex = parent.FindChildByIndex(folder.m_strNodeIndex);
+    if (pSameIndex != nullptr && pSameIndex != pSame) {
+        strWhy = "folders " + pSameIndex->m_folder.m_strNodeName + " and " + folder.m_strNodeName +
+                 " share the node index " + folder.m_strNodeIndex;
+        return nullptr;
+    }
+    if (pSame != nullptr) {
+        pSame->m_folder = folder;
+        return pSame;
+    }
+    parent.m_arrChildren.push_back(std::make_unique<CSysDefNode>());
+    parent.m_arrChildren.back()->m_folder = folder;
+    return parent.m_arrChildren.back().get();
+}
+
+bool CSysDefTree::SetDefinition(const CString& strParentPath, const CSysDefFolder& folder)
+{
+    CSysDefNode* pParent = FindExact(strParentPath, true);
+    if (pParent == nullptr) return false;
+    const int nDepth = static_cast<int>(sysdata::SplitPath(strParentPath).size());
+    CString strWhy;
+    return PutFolder(*pParent, nDepth, folder, true, strWhy) != nullptr;
+}
+
+void CSysDefTree::CollectPaths(CStringArray& arrPaths) const
+{
+    CollectBelow(m_top, CString(), arrPaths);
+}
+
+}  // namespace KAQV
