@@ -9,7 +9,7 @@ class CAttDataNode;
 
 namespace KAQV::Paths {
 
-// pData's node name, the separator, strPath as given (nothing trimmed).
+// The data node's name, the separator, strPath as given (nothing trimmed).
 CString MakeFullPath(const CAttDataNode& data, const CString& strPath);
 
 // Data node, full path, document, lookup with names: the node at component
