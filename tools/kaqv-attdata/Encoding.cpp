@@ -1,0 +1,141 @@
+#include "Encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "ToolError.h"
+
+namespace kaqvtool {
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// One iconv conversion descriptor, closed with the object.
+class CIconv {
+public:
+    CIconv(const char* pszTo, const char* pszFrom) : m_cd(iconv_open(pszTo, pszFrom)) {}
+    ~CIconv()
+    {
+        if (IsOpen()) iconv_close(m_cd);
+    }
+    CIconv(const CIconv&) = delete;
+    CIconv& operator=(const CIconv&) = delete;
+
+    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts as much of strIn as it can, appending to strOut; answers the
+    // number of input bytes consumed (all of them on success).
+    size_t Convert(std::string_view strIn, std::string& strOut)
+    {
+        char* pIn = const_cast<char*>(strIn.data());
+        size_t nIn = strIn.size();
+        char buf[256];
+        while (nIn > 0) {
+            char* pOut = buf;
+            size_t nOut = sizeof buf;
+            size_t r = iconv(m_cd, &pIn, &nIn, &pOut, &nOut);
+            strOut.append(buf, static_cast<size_t>(pOut - buf));
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
+        }
+        return strIn.size() - nIn;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// The code point of the UTF-8 sequence at the start of str, or -1 when the
+// bytes are not UTF-8.
+long DecodeUtf8(std::string_view str, size_t& nLength)
+{
+    auto b = static_cast<unsigned char>(str[0]);
+    nLength = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (nLength == 0 || nLength > str.size()) return -1;
+    if (nLength == 1) return b;
+    long nCode = b & (0x7F >> nLength);
+    for (size_t i = 1; i < nLength; ++i) {
+        auto c = static_cast<unsigned char>(str[i]);
+        if ((c >> 6) != 0x2) return -1;
+        nCode = (nCode << 6) | (c & 0x3F);
+    }
+    return nCode;
+}
+
+std::string DescribeBadCharacter(std::string_view strRest)
+{
+    size_t nLength = 0;
+    long nCode = DecodeUtf8(strRest, nLength);
+    if (nCode < 0) return "is not valid UTF-8";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "U+%04lX", nCode);
+    return "has a character with no GBK form: " + std::string(buf) + " '" +
+           std::string(strRest.substr(0, nLength)) + "'";
+}
+
+bool IsWide(long nCode)
+{
+    return (nCode >= 0x1100 && nCode <= 0x115F) || (nCode >= 0x2E80 && nCode <= 0xA4CF) ||
+           (nCode >= 0xAC00 && nCode <= 0xD7A3) || (nCode >= 0xF900 && nCode <= 0xFAFF) ||
+           (nCode >= 0xFE30 && nCode <= 0xFE4F) || (nCode >= 0xFF00 && nCode <= 0xFF60) ||
+           (nCode >= 0xFFE0 && nCode <= 0xFFE6) || (nCode >= 0x20000 && nCode <= 0x3FFFD);
+}
+
+}  // namespace
+
+std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
+{
+    CIconv conv("GBK", "UTF-8");
+    if (!conv.IsOpen()) throw CToolError(ExitEncoding, "the system offers no UTF-8 to GBK conversion");
+    std::string strOut;
+    size_t nDone = conv.Convert(strUtf8, strOut);
+    if (nDone == strUtf8.size()) return strOut;
+    throw CToolError(ExitEncoding, std::string(strWhat) + " \"" + std::string(strUtf8) + "\" " +
+                                       DescribeBadCharacter(strUtf8.substr(nDone)));
+}
+
+std::string ToUtf8(std::string_view strGbk)
+{
+    CIconv conv("UTF-8", "GBK");
+    if (!conv.IsOpen()) return std::string(strGbk);
+    std::string strOut;
+    while (!strGbk.empty()) {
+        size_t nDone = conv.Convert(strGbk, strOut);
+        if (nDone == strGbk.size()) break;
+        // Skip the byte that does not convert (or a lead byte cut short).
+        strOut += kReplacement;
+        strGbk.remove_prefix(nDone + 1);
+    }
+    return strOut;
+}
+
+std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw)
+{
+    if (strRaw.empty()) return ToUtf8(strGbk);
+    std::string strOut;
+    size_t nAt = 0;
+    while (true) {
+        size_t nFound = strGbk.find(strRaw, nAt);
+        if (nFound == std::string_view::npos) break;
+        strOut += ToUtf8(strGbk.substr(nAt, nFound - nAt));
+        strOut += strRaw;
+        nAt = nFound + strRaw.size();
+    }
+    return strOut + ToUtf8(strGbk.substr(nAt));
+}
+
+int DisplayWidth(std::string_view strUtf8)
+{
+    int nWidth = 0;
+    while (!strUtf8.empty()) {
+        size_t nLength = 0;
+        long nCode = DecodeUtf8(strUtf8, nLength);
+        if (nCode < 0) nLength = 1;
+        nWidth += nCode >= 0 && IsWide(nCode) ? 2 : 1;
+        strUtf8.remove_prefix(nLength);
+    }
+    return nWidth;
+}
+
+}  // namespace kaqvtool

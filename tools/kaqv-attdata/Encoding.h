@@ -1,0 +1,23 @@
+// The terminal speaks UTF-8, the library GBK: every text crosses here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kaqvtool {
+
+// GBK bytes of UTF-8 text. Throws CToolError(ExitEncoding) naming strWhat
+// and the character when the text is not UTF-8 or a character has no GBK form.
+std::string ToGbk(std::string_view strUtf8, std::string_view strWhat);
+
+// UTF-8 of GBK text; a byte that does not convert becomes U+FFFD.
+std::string ToUtf8(std::string_view strGbk);
+
+// As ToUtf8, but every occurrence of strRaw (bytes that are already the
+// terminal's, such as a file path inside a library message) is kept as is.
+std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw);
+
+// Columns the UTF-8 text takes at a terminal (CJK characters take two).
+int DisplayWidth(std::string_view strUtf8);
+
+}  // namespace kaqvtool

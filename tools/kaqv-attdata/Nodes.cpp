@@ -1,0 +1,113 @@
+#include "Nodes.h"
+
+#include "Encoding.h"
+#include "ToolError.h"
+
+namespace kaqvtool {
+namespace {
+
+// Class indexes of the attribute tree's node classes, as in the file.
+constexpr const char* kClassRoot = "QV_3_0";
+constexpr const char* kClassData = "QV_3_1";
+constexpr const char* kClassFolder = "QV_3_1_1";
+constexpr const char* kClassComposite = "";
+
+bool IsSystemCopy(CXMLBase* pNode)
+{
+    return KindCast<CItemAttDesc>(pNode) != nullptr || KindCast<CItemAttSect>(pNode) != nullptr ||
+           KindCast<KAQV::CItemDefDeLib>(pNode) != nullptr;
+}
+
+}  // namespace
+
+ENodeKind KindOf(CXMLBase* pNode)
+{
+    if (KindCast<KAQV::CAttDataItem>(pNode) != nullptr) return ENodeKind::Item;
+    if (KindCast<CAttDataRoot>(pNode) != nullptr) return ENodeKind::Root;
+    if (IsSystemCopy(pNode)) return ENodeKind::SystemCopy;
+    CString strClass = pNode->GetClassIndex();
+    if (strClass == kClassFolder) return ENodeKind::Folder;
+    if (strClass == kClassData) return ENodeKind::Data;
+    if (strClass == kClassComposite && KindCast<CXMLComposite>(pNode) != nullptr &&
+        pNode->GetRuntimeClass() != CXMLComposite::GetThisClass())
+        return ENodeKind::Composite;
+    return ENodeKind::Unknown;
+}
+
+const char* KindName(ENodeKind nKind)
+{
+    switch (nKind) {
+        case ENodeKind::Data: return "data";
+        case ENodeKind::Folder: return "folder";
+        case ENodeKind::Composite: return "composite";
+        case ENodeKind::Item: return "item";
+        case ENodeKind::SystemCopy: return "system copy";
+        case ENodeKind::Root: return "root";
+        case ENodeKind::Unknown: break;
+    }
+    return "unknown";
+}
+
+CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat)
+{
+    std::string str = strUtf8;
+    for (char& ch : str) {
+        if (ch == '/') ch = '\\';
+    }
+    size_t nFirst = str.find_first_not_of('\\');
+    if (nFirst == std::string::npos) return CString();
+    size_t nLast = str.find_last_not_of('\\');
+    return CString(ToGbk(std::string_view(str).substr(nFirst, nLast - nFirst + 1), strWhat));
+}
+
+CString JoinPath(const CString& strParent, const CString& strName)
+{
+    return strParent.IsEmpty() ? strName : strParent + "\\" + strName;
+}
+
+std::string ShowPath(const CString& strPath)
+{
+    return strPath.IsEmpty() ? "(data node)" : ToUtf8(strPath.View());
+}
+
+CXMLBase* DataNode()
+{
+    for (CXMLBase* pChild : Children(CAttDataMng::instance()->GetBuild())) {
+        if (KindOf(pChild) == ENodeKind::Data) return pChild;
+    }
+    return nullptr;
+}
+
+CXMLBase* FindNode(const CString& strPath)
+{
+    if (strPath.IsEmpty()) return DataNode();
+    return CAttDataMng::instance()->GetAttItem(strPath);
+}
+
+CXMLBase* RequireNode(const CString& strPath, ENodeKind nKind, const std::string& strFile)
+{
+    CXMLBase* pNode = FindNode(strPath);
+    if (pNode == nullptr) {
+        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + strFile);
+    }
+    ENodeKind nFound = KindOf(pNode);
+    if (nFound == nKind) return pNode;
+    throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + strFile + " is a " +
+                                     KindName(nFound) + ", not a " + KindName(nKind));
+}
+
+std::vector<CXMLBase*> Children(CXMLBase* pNode)
+{
+    std::vector<CXMLBase*> arrChildren;
+    auto* pComposite = KindCast<CXMLComposite>(pNode);
+    if (pComposite == nullptr) return arrChildren;
+    CXMLIterator* pIter = pComposite->CreateIterator();
+    if (pIter == nullptr) return arrChildren;
+    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
+        if (CXMLBase* pChild = pIter->CurrentItem()) arrChildren.push_back(pChild);
+    }
+    pComposite->DeleteIterator(pIter);
+    return arrChildren;
+}
+
+}  // namespace kaqvtool

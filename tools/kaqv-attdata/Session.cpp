@@ -1,0 +1,90 @@
+#include "Session.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "Encoding.h"
+#include "KaQVAttData/KaQVAttData.h"
+#include "KaQVSysData/SysData.h"
+#include "ToolError.h"
+#include "platform/MessageBox.h"
+
+namespace kaqvtool {
+namespace {
+
+// Text of the last message box the library showed during a save.
+std::string g_strBoxText;
+
+int CaptureMessageBox(const char* pszText, unsigned int)
+{
+    g_strBoxText = pszText != nullptr ? pszText : "";
+    return IDOK;
+}
+
+std::filesystem::path ExecutableDir()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::string DocumentError(std::string_view strRawPath)
+{
+    CTopXML* pDoc = CAttDataMng::instance()->GetTopXML();
+    if (pDoc == nullptr) return {};
+    return ToUtf8Keeping(pDoc->GetLastError().View(), strRawPath);
+}
+
+}  // namespace
+
+std::string DefaultSysdataPath()
+{
+    std::filesystem::path installed = ExecutableDir() / ".." / "share" / "kaqv-attdata" / "sysdata.xml";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(installed, ec)) return installed.lexically_normal().string();
+    return KAQV_TOOL_SOURCE_SYSDATA;
+}
+
+void LoadDefinitions(const CCommandArgs& args)
+{
+    std::string strPath = args.m_strSysdata.empty() ? DefaultSysdataPath() : args.m_strSysdata;
+    if (KAQV::CISysdata::LoadDefinitions(CString(strPath))) return;
+    std::string strWhy = ToUtf8Keeping(KAQV::CISysdata::GetLastError().View(), strPath);
+    throw CToolError(ExitCannotOpen, "cannot read the definitions " + strPath +
+                                         (strWhy.empty() ? "" : ": " + strWhy));
+}
+
+void OpenProject(const CCommandArgs& args)
+{
+    if (KAQV::CIAttDataFile::Open(CString(args.m_strFile))) return;
+    std::string strWhy = DocumentError(args.m_strFile);
+    throw CToolError(ExitCannotOpen,
+                     "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
+}
+
+void RequireSaveTarget(const CCommandArgs& args)
+{
+    if (!args.m_strOut.empty() || args.m_bInPlace) return;
+    throw CToolError(ExitRefused, args.m_strCommand + " changes " + args.m_strFile +
+                                      ": give -o OUT to save a copy or --in-place to change it; "
+                                      "nothing was written");
+}
+
+std::string SaveProject(const CCommandArgs& args)
+{
+    g_strBoxText.clear();
+    PFN_MESSAGEBOX_HANDLER pfnOld = SetMessageBoxHandler(&CaptureMessageBox);
+    bool bSaved = args.m_bInPlace ? KAQV::CIAttDataFile::Save()
+                                  : KAQV::CIAttDataFile::SaveAs(CString(args.m_strOut));
+    SetMessageBoxHandler(pfnOld);
+    std::string strTarget = args.m_bInPlace ? args.m_strFile : args.m_strOut;
+    if (bSaved) return strTarget;
+    std::string strLine = g_strBoxText.empty() ? "cannot save " + strTarget
+                                               : ToUtf8Keeping(g_strBoxText, strTarget);
+    std::string strWhy = DocumentError(strTarget);
+    throw CToolError(ExitCannotSave, strLine + (strWhy.empty() ? "" : " (" + strWhy + ")"));
+}
+
+}  // namespace kaqvtool

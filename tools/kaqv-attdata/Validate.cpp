@@ -1,0 +1,178 @@
+// validate: opens the file and reports what it holds and what a host would
+// trip on. It opens the file itself, so that --json also answers a failure.
+#include <map>
+#include <set>
+
+#include "Commands.h"
+#include "Encoding.h"
+#include "JsonWriter.h"
+#include "Nodes.h"
+#include "Session.h"
+#include "Terminal.h"
+#include "ToolError.h"
+
+namespace kaqvtool {
+namespace {
+
+struct CProblem {
+    std::string m_strWhere;
+    std::string m_strWhat;
+};
+
+struct CReport {
+    std::string m_strDataNode;
+    bool m_bHasData = false;
+    int m_nFolders = 0;
+    int m_nComposites = 0;
+    int m_nItems = 0;
+    int m_nSystemCopies = 0;
+    std::map<std::string, int> m_mapUnknown;  // class index -> nodes kept
+    std::vector<CProblem> m_arrProblems;
+};
+
+std::string Below(const std::string& strParent, const std::string& strName)
+{
+    return strParent.empty() ? strName : strParent + "\\" + strName;
+}
+
+void CheckItem(CXMLBase* pItem, const std::string& strWhere, ENodeKind nParent, CReport& report)
+{
+    if (nParent == ENodeKind::Data) {
+        report.m_arrProblems.push_back({strWhere, "item directly below the data node, outside any folder (it has no index path)"});
+    } else if (nParent == ENodeKind::Item) {
+        report.m_arrProblems.push_back({strWhere, "item below another item (folder listings leave it out)"});
+    }
+    bool bHasDesc = false;
+    for (CXMLBase* pChild : Children(pItem)) {
+        auto* pDesc = KindCast<CItemAttDesc>(pChild);
+        if (pDesc == nullptr || bHasDesc) continue;
+        bHasDesc = true;
+        CStringArray arrAtt;
+        pDesc->GetAttList(arrAtt);
+        if (arrAtt.GetSize() % 4 != 0) {
+            report.m_arrProblems.push_back({strWhere, "attribute list of " + std::to_string(arrAtt.GetSize()) +
+                                                          " entries, not whole records of four (values cannot be read by key)"});
+        }
+    }
+    if (!bHasDesc) report.m_arrProblems.push_back({strWhere, "item without an attribute description (its attribute calls fail)"});
+}
+
+void Count(CXMLBase* pNode, ENodeKind nKind, CReport& report)
+{
+    switch (nKind) {
+        case ENodeKind::Folder: ++report.m_nFolders; break;
+        case ENodeKind::Composite: ++report.m_nComposites; break;
+        case ENodeKind::Item: ++report.m_nItems; break;
+        case ENodeKind::SystemCopy: ++report.m_nSystemCopies; break;
+        case ENodeKind::Unknown: ++report.m_mapUnknown[ToUtf8(pNode->GetClassIndex().View())]; break;
+        default: break;
+    }
+}
+
+// Walks the children of a node inside the data node; strWhere is its component path.
+void WalkComponents(CXMLBase* pNode, const std::string& strWhere, ENodeKind nKind, CReport& report)
+{
+    std::set<CString> setNames;
+    for (CXMLBase* pChild : Children(pNode)) {
+        ENodeKind nChild = KindOf(pChild);
+        std::string strChild = Below(strWhere, ToUtf8(pChild->GetNodeName().View()));
+        Count(pChild, nChild, report);
+        if (!setNames.insert(pChild->GetNodeName()).second) {
+            report.m_arrProblems.push_back({strChild, "a second child of this name; only the first is reachable by path"});
+        }
+        if (nChild == ENodeKind::Item) CheckItem(pChild, strChild, nKind, report);
+        bool bFolderKind = nChild == ENodeKind::Folder || nChild == ENodeKind::Composite;
+        if (bFolderKind && nKind == ENodeKind::Item) {
+            report.m_arrProblems.push_back({strChild, "folder below an item (folder listings leave it out)"});
+        }
+        WalkComponents(pChild, strChild, nChild, report);
+    }
+}
+
+CReport Inspect()
+{
+    CReport report;
+    CXMLBase* pData = DataNode();
+    for (CXMLBase* pChild : Children(CAttDataMng::instance()->GetBuild())) {
+        std::string strName = ToUtf8(pChild->GetNodeName().View());
+        if (pChild == pData) continue;
+        report.m_arrProblems.push_back({"(root)\\" + strName, KindOf(pChild) == ENodeKind::Data
+                                            ? "a second data node; only the first is used"
+                                            : "node outside the data node; no component path reaches it"});
+    }
+    if (pData == nullptr) {
+        report.m_arrProblems.push_back({"(root)", "no data node: every component path fails"});
+        return report;
+    }
+    report.m_bHasData = true;
+    report.m_strDataNode = ToUtf8(pData->GetNodeName().View());
+    WalkComponents(pData, "", ENodeKind::Data, report);
+    return report;
+}
+
+void DrawReport(const std::string& strFile, const CReport& report, std::ostream& out)
+{
+    out << strFile << ": opened\n";
+    std::vector<std::vector<std::string>> arrRows = {
+        {"holds", "count"},
+        {"data node", report.m_bHasData ? report.m_strDataNode : "none"},
+        {"folders", std::to_string(report.m_nFolders)},
+        {"items", std::to_string(report.m_nItems)},
+        {"system copies", std::to_string(report.m_nSystemCopies)}};
+    if (report.m_nComposites > 0) arrRows.push_back({"plain composites", std::to_string(report.m_nComposites)});
+    for (const auto& [strClass, nCount] : report.m_mapUnknown) {
+        arrRows.push_back({"unknown class " + (strClass.empty() ? "(none)" : strClass) + ", kept", std::to_string(nCount)});
+    }
+    WriteTable(arrRows, "  ", out);
+    if (report.m_arrProblems.empty()) {
+        out << "problems: none\n";
+        return;
+    }
+    out << "problems: " << report.m_arrProblems.size() << '\n';
+    for (const CProblem& p : report.m_arrProblems) out << "  " << p.m_strWhere << ": " << p.m_strWhat << '\n';
+}
+
+void WriteReportJson(const std::string& strFile, const CReport& report, std::ostream& out)
+{
+    CJsonWriter json(out);
+    json.BeginObject().Key("file").String(strFile).Key("opened").Bool(true);
+    json.Key("dataNode");
+    if (report.m_bHasData) json.String(report.m_strDataNode); else json.Null();
+    json.Key("folders").Int(report.m_nFolders);
+    json.Key("composites").Int(report.m_nComposites);
+    json.Key("items").Int(report.m_nItems);
+    json.Key("systemCopies").Int(report.m_nSystemCopies);
+    json.Key("unknownClasses").BeginObject();
+    for (const auto& [strClass, nCount] : report.m_mapUnknown) json.Key(strClass).Int(nCount);
+    json.EndObject();
+    json.Key("problems").BeginArray();
+    for (const CProblem& p : report.m_arrProblems) {
+        json.BeginObject().Key("path").String(p.m_strWhere).Key("problem").String(p.m_strWhat).EndObject();
+    }
+    json.EndArray().EndObject();
+}
+
+}  // namespace
+
+int RunValidate(const CCommandArgs& args, std::ostream& out)
+{
+    try {
+        OpenProject(args);
+    } catch (const CToolError& e) {
+        if (args.m_bJson) {
+            CJsonWriter json(out);
+            json.BeginObject().Key("file").String(args.m_strFile).Key("opened").Bool(false);
+            json.Key("error").String(e.what()).EndObject();
+        }
+        throw;
+    }
+    CReport report = Inspect();
+    if (args.m_bJson) {
+        WriteReportJson(args.m_strFile, report, out);
+    } else {
+        DrawReport(args.m_strFile, report, out);
+    }
+    return report.m_arrProblems.empty() ? ExitOk : ExitProblems;
+}
+
+}  // namespace kaqvtool
