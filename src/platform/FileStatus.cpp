@@ -1,5 +1,7 @@
 #include "platform/FileStatus.h"
 
+// The Windows form (file attributes and file times) is in FileStatusWin32.cpp.
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -29,3 +31,4 @@ bool CFile::SetStatus(const char* pszPath, const CFileStatus& status)
     struct timespec times[2] = {status.m_atime, status.m_mtime};
     return ::utimensat(AT_FDCWD, pszPath, times, 0) == 0;
 }
+#endif  // !_WIN32

@@ -1,5 +1,9 @@
 #include "platform/MessageBox.h"
 
+#include "platform/MessageBoxDefault.h"
+
+// The Windows form of the default box is in MessageBoxWin32.cpp.
+#if !defined(_WIN32)
 #include <iconv.h>
 
 #include <cstdio>
@@ -33,14 +37,19 @@ std::string GbkToUtf8(const char* pszText)
     return out;
 }
 
-int DefaultHandler(const char* pszText, unsigned int)
+}  // namespace
+
+int platform::detail::ShowDefaultMessageBox(const char* pszText, unsigned int)
 {
     std::string text = GbkToUtf8(pszText);
     std::fprintf(stderr, "%s\n", text.c_str());
     return IDOK;
 }
+#endif  // !_WIN32
 
-PFN_MESSAGEBOX_HANDLER g_pfnHandler = &DefaultHandler;
+namespace {
+
+PFN_MESSAGEBOX_HANDLER g_pfnHandler = &platform::detail::ShowDefaultMessageBox;
 
 }  // namespace
 
@@ -52,6 +61,6 @@ int AfxMessageBox(const char* pszText, unsigned int nType)
 PFN_MESSAGEBOX_HANDLER SetMessageBoxHandler(PFN_MESSAGEBOX_HANDLER pfn)
 {
     PFN_MESSAGEBOX_HANDLER pfnOld = g_pfnHandler;
-    g_pfnHandler = pfn != nullptr ? pfn : &DefaultHandler;
+    g_pfnHandler = pfn != nullptr ? pfn : &platform::detail::ShowDefaultMessageBox;
     return pfnOld;
 }
