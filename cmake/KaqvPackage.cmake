@@ -1,5 +1,6 @@
-# Installed CMake package: find_package(KaQVAttData CONFIG) gives
-# KaQVAttData::KaQVAttData (and the sibling libraries it links).
+# Installed packages: find_package(KaQVAttData CONFIG) gives
+# KaQVAttData::KaQVAttData (and the sibling libraries it links);
+# pkg-config gives the same as KaQVAttData.
 include(CMakePackageConfigHelpers)
 
 set(KAQV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KaQVAttData)
@@ -18,3 +19,12 @@ install(FILES
   ${PROJECT_BINARY_DIR}/KaQVAttDataConfig.cmake
   ${PROJECT_BINARY_DIR}/KaQVAttDataConfigVersion.cmake
   DESTINATION ${KAQV_CMAKE_DIR})
+
+# The .pc file finds its prefix from its own place, so that the installed tree
+# can be moved (and installed with cmake --install --prefix).
+set(KAQV_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH KAQV_PC_TO_PREFIX /prefix/${KAQV_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" KAQV_PC_TO_PREFIX "${KAQV_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/KaQVAttData.pc.in
+  ${PROJECT_BINARY_DIR}/KaQVAttData.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/KaQVAttData.pc DESTINATION ${KAQV_PC_DIR})
