@@ -6,7 +6,7 @@
 #include <string>
 
 #include "KaQVAttData/model/CAttDataFold.h"
-#include "TestUtil.h"
+#include "common/TestUtil.h"
 
 namespace {
 
