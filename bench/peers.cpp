@@ -1,0 +1,555 @@
+// The library against what a host could use instead, in one run.
+//
+// For each file size (5, 50 and 200 MB unless KAQV_BENCH_SIZES says otherwise)
+// the loads and saves of the library and of its peers are registered in
+// rounds, so that one round measures all of them close together in time:
+//   load/<impl>/<N>MB/r<k>, save/<impl>/<N>MB/r<k>, then the library's queries.
+// impl is kaqv (CIAttDataFile::Open / SaveAs), pugixml (load_file + a walk
+// touching every name and attribute: the floor), libxml2 (xmlReadFile + walk,
+// xmlSaveFormatFileEnc) or boost (property_tree read_xml + walk, write_xml).
+// Peak memory of one load is measured in a fresh process of this program
+// (--kaqv-peak IMPL FILE) and given as the counter peak_MB.
+//
+// Environment: KAQV_BENCH_DATA (folder of the project files, made when
+// missing), KAQV_BENCH_SIZES ("5,50,200"), KAQV_BENCH_ROUNDS (3),
+// KAQV_BENCH_OUT (folder for saved files; tmpfs by default so that a save
+// measures the writing, not the disk).
+#include "common/ProjectGen.h"
+
+#include "KaQVAttData/KaQVAttData.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using boost::property_tree::ptree;
+
+struct CDataset {
+    int m_nMegabytes = 0;
+    std::string m_strPath;
+    kaqvbench::CProjectInfo m_info;
+};
+
+std::vector<CDataset> g_arrData;
+std::string g_strOutDir;
+
+std::string EnvOr(const char* szName, const std::string& strDefault) {
+    const char* sz = std::getenv(szName);
+    return sz != nullptr && *sz != '\0' ? std::string(sz) : strDefault;
+}
+
+// ---- loads: each answers a checksum of what it touched ---------------------
+
+std::size_t WalkPugi(const pugi::xml_node& top) {
+    std::size_t nSum = 0;
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        nSum += std::strlen(node.name()) + std::strlen(node.value());
+        for (pugi::xml_attribute att = node.first_attribute(); att; att = att.next_attribute()) {
+            nSum += std::strlen(att.name()) + std::strlen(att.value());
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != top && !node.next_sibling()) {
+            node = node.parent();
+        }
+        if (!node || node == top) {
+            break;
+        }
+        node = node.next_sibling();
+    }
+    return nSum;
+}
+
+std::size_t LoadPugi(const std::string& strPath, pugi::xml_document& doc) {
+    if (!doc.load_file(strPath.c_str(), pugi::parse_default)) {
+        return 0;
+    }
+    return WalkPugi(doc);
+}
+
+std::size_t WalkLibXml2(xmlNodePtr pTop) {
+    std::size_t nSum = 0;
+    xmlNodePtr pNode = pTop;
+    while (pNode != nullptr) {
+        if (pNode->type == XML_ELEMENT_NODE) {
+            nSum += std::strlen(reinterpret_cast<const char*>(pNode->name));
+            for (xmlAttrPtr pAtt = pNode->properties; pAtt != nullptr; pAtt = pAtt->next) {
+                nSum += std::strlen(reinterpret_cast<const char*>(pAtt->name));
+                if (pAtt->children != nullptr && pAtt->children->content != nullptr) {
+                    nSum += std::strlen(reinterpret_cast<const char*>(pAtt->children->content));
+                }
+            }
+        }
+        if (pNode->children != nullptr && pNode->type == XML_ELEMENT_NODE) {
+            pNode = pNode->children;
+            continue;
+        }
+        while (pNode != nullptr && pNode != pTop && pNode->next == nullptr) {
+            pNode = pNode->parent;
+        }
+        if (pNode == nullptr || pNode == pTop) {
+            break;
+        }
+        pNode = pNode->next;
+    }
+    return nSum;
+}
+
+constexpr int kLibXml2Options = XML_PARSE_NOBLANKS | XML_PARSE_HUGE | XML_PARSE_NONET;
+
+std::size_t LoadLibXml2(const std::string& strPath, xmlDocPtr* ppKeep) {
+    xmlDocPtr pDoc = xmlReadFile(strPath.c_str(), nullptr, kLibXml2Options);
+    if (pDoc == nullptr) {
+        return 0;
+    }
+    const std::size_t nSum = WalkLibXml2(xmlDocGetRootElement(pDoc));
+    if (ppKeep != nullptr) {
+        *ppKeep = pDoc;
+    } else {
+        xmlFreeDoc(pDoc);
+    }
+    return nSum;
+}
+
+std::size_t WalkBoost(const ptree& tree) {
+    std::size_t nSum = tree.data().size();
+    for (const auto& child : tree) {
+        nSum += child.first.size() + WalkBoost(child.second);
+    }
+    return nSum;
+}
+
+std::size_t LoadBoost(const std::string& strPath, ptree& tree) {
+    try {
+        boost::property_tree::read_xml(strPath, tree);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return WalkBoost(tree);
+}
+
+std::size_t LoadKaqv(const std::string& strPath) {
+    return KAQV::CIAttDataFile::Open(strPath.c_str()) ? 1 : 0;
+}
+
+// ---- peak memory in a fresh process ---------------------------------------
+
+long StatusKb(const char* szField) {
+    std::ifstream in("/proc/self/status");
+    std::string strLine;
+    const std::size_t nLen = std::strlen(szField);
+    while (std::getline(in, strLine)) {
+        if (strLine.compare(0, nLen, szField) == 0) {
+            return std::atol(strLine.c_str() + nLen + 1);
+        }
+    }
+    return -1;
+}
+
+// Child side: load once and print how far the resident set rose (kB).
+int RunPeakChild(const std::string& strImpl, const std::string& strPath) {
+    const long nBefore = StatusKb("VmRSS");
+    std::size_t nSum = 0;
+    if (strImpl == "kaqv") {
+        nSum = LoadKaqv(strPath);
+    } else if (strImpl == "pugixml") {
+        pugi::xml_document doc;
+        nSum = LoadPugi(strPath, doc);
+    } else if (strImpl == "libxml2") {
+        nSum = LoadLibXml2(strPath, nullptr);
+    } else if (strImpl == "boost") {
+        ptree tree;
+        nSum = LoadBoost(strPath, tree);
+    }
+    if (nSum == 0) {
+        return 1;
+    }
+    std::printf("%ld\n", StatusKb("VmHWM") - nBefore);
+    return 0;
+}
+
+// Parent side: run this program with --kaqv-peak and read its answer; -1 on failure.
+double PeakMegabytes(const std::string& strImpl, const std::string& strPath) {
+    static std::map<std::string, double> mapCache;
+    const std::string strKey = strImpl + "|" + strPath;
+    if (auto it = mapCache.find(strKey); it != mapCache.end()) {
+        return it->second;
+    }
+    int arrPipe[2];
+    if (pipe(arrPipe) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(arrPipe[1], STDOUT_FILENO);
+        close(arrPipe[0]);
+        close(arrPipe[1]);
+        execl("/proc/self/exe", "bench_peers", "--kaqv-peak", strImpl.c_str(), strPath.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(arrPipe[1]);
+    std::string strOut;
+    char szBuf[256];
+    for (ssize_t n; (n = read(arrPipe[0], szBuf, sizeof szBuf)) > 0;) {
+        strOut.append(szBuf, static_cast<std::size_t>(n));
+    }
+    close(arrPipe[0]);
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    const bool bOk = pid > 0 && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0 && !strOut.empty();
+    const double dPeak = bOk ? std::atof(strOut.c_str()) / 1024.0 : -1;
+    mapCache[strKey] = dPeak;
+    return dPeak;
+}
+
+// ---- the document each save starts from, kept for one file at a time ------
+
+struct CLoaded {
+    std::string m_strPath;
+    std::unique_ptr<pugi::xml_document> m_pPugi;
+    xmlDocPtr m_pLibXml2 = nullptr;
+    std::unique_ptr<ptree> m_pBoost;
+
+    void Reset(const std::string& strPath) {
+        if (m_strPath == strPath) {
+            return;
+        }
+        m_pPugi.reset();
+        m_pBoost.reset();
+        if (m_pLibXml2 != nullptr) {
+            xmlFreeDoc(m_pLibXml2);
+            m_pLibXml2 = nullptr;
+        }
+        m_strPath = strPath;
+    }
+};
+
+CLoaded g_loaded;
+std::string g_strKaqvLoaded;
+
+// The library's tree holds strPath (loading it outside any timing).
+bool EnsureKaqv(const std::string& strPath) {
+    if (g_strKaqvLoaded == strPath) {
+        return true;
+    }
+    g_strKaqvLoaded.clear();
+    if (LoadKaqv(strPath) == 0) {
+        return false;
+    }
+    g_strKaqvLoaded = strPath;
+    return true;
+}
+
+void SetFileCounters(benchmark::State& state, const CDataset& data) {
+    const double dMegabytes = static_cast<double>(data.m_info.m_nBytes) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = dMegabytes;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(data.m_info.m_nBytes));
+}
+
+void BenchLoad(benchmark::State& state, const std::string& strImpl, const CDataset& data) {
+    if (strImpl == "kaqv" && !EnsureKaqv(data.m_strPath)) {
+        state.SkipWithError("CIAttDataFile::Open failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::size_t nSum = 0;
+        if (strImpl == "kaqv") {
+            nSum = LoadKaqv(data.m_strPath);
+        } else if (strImpl == "pugixml") {
+            pugi::xml_document doc;
+            nSum = LoadPugi(data.m_strPath, doc);
+        } else if (strImpl == "libxml2") {
+            nSum = LoadLibXml2(data.m_strPath, nullptr);
+        } else {
+            ptree tree;
+            nSum = LoadBoost(data.m_strPath, tree);
+        }
+        if (nSum == 0) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(nSum);
+    }
+    SetFileCounters(state, data);
+    state.counters["peak_MB"] = PeakMegabytes(strImpl, data.m_strPath);
+}
+
+bool SaveOnce(const std::string& strImpl, const std::string& strOut) {
+    if (strImpl == "kaqv") {
+        return KAQV::CIAttDataFile::SaveAs(strOut.c_str());
+    }
+    if (strImpl == "pugixml") {
+        return g_loaded.m_pPugi->save_file(strOut.c_str(), "\t", pugi::format_default, pugi::encoding_auto);
+    }
+    if (strImpl == "libxml2") {
+        return xmlSaveFormatFileEnc(strOut.c_str(), g_loaded.m_pLibXml2, "GBK", 1) > 0;
+    }
+    try {
+        boost::property_tree::write_xml(strOut, *g_loaded.m_pBoost, std::locale(),
+                                        boost::property_tree::xml_writer_make_settings<std::string>('\t', 1));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Loads what the save of strImpl starts from; false when the load fails.
+bool PrepareSave(const std::string& strImpl, const CDataset& data) {
+    if (strImpl == "kaqv") {
+        return EnsureKaqv(data.m_strPath);
+    }
+    g_loaded.Reset(data.m_strPath);
+    if (strImpl == "pugixml" && !g_loaded.m_pPugi) {
+        g_loaded.m_pPugi = std::make_unique<pugi::xml_document>();
+        return LoadPugi(data.m_strPath, *g_loaded.m_pPugi) != 0;
+    }
+    if (strImpl == "libxml2" && g_loaded.m_pLibXml2 == nullptr) {
+        return LoadLibXml2(data.m_strPath, &g_loaded.m_pLibXml2) != 0;
+    }
+    if (strImpl == "boost" && !g_loaded.m_pBoost) {
+        g_loaded.m_pBoost = std::make_unique<ptree>();
+        return LoadBoost(data.m_strPath, *g_loaded.m_pBoost) != 0;
+    }
+    return true;
+}
+
+void BenchSave(benchmark::State& state, const std::string& strImpl, const CDataset& data) {
+    if (!PrepareSave(strImpl, data)) {
+        state.SkipWithError("load before save failed");
+        return;
+    }
+    const std::string strOut = g_strOutDir + "/" + strImpl + "-" + std::to_string(data.m_nMegabytes) + "MB.xml";
+    for (auto _ : state) {
+        if (!SaveOnce(strImpl, strOut)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    std::error_code ec;
+    const std::uintmax_t nOut = fs::file_size(strOut, ec);
+    state.counters["out_MB"] = ec ? -1.0 : static_cast<double>(nOut) / (1024.0 * 1024.0);
+    fs::remove(strOut, ec);
+    SetFileCounters(state, data);
+}
+
+// ---- the library's queries --------------------------------------------------
+
+void BenchGetAllItem(benchmark::State& state, const CDataset& data) {
+    if (!EnsureKaqv(data.m_strPath)) {
+        state.SkipWithError("CIAttDataFile::Open failed");
+        return;
+    }
+    std::size_t nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        CStringArray arrItems;
+        for (const std::string& strTop : data.m_info.m_arrTopFolders) {
+            KAQV::CIAttData::GetAllItem(strTop.c_str(), arrItems);
+            nFound += static_cast<std::size_t>(arrItems.GetSize());
+        }
+        benchmark::DoNotOptimize(nFound);
+    }
+    if (nFound != data.m_info.m_nItems) {
+        state.SkipWithError("GetAllItem missed items");
+    }
+    state.counters["items"] = static_cast<double>(nFound);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * nFound));
+}
+
+constexpr std::size_t kQueries = 1000;
+
+std::vector<std::size_t> RandomItems(const CDataset& data) {
+    std::mt19937 rnd(7);
+    std::vector<std::size_t> arr(kQueries);
+    for (std::size_t& n : arr) {
+        n = rnd() % data.m_info.m_arrItemPaths.size();
+    }
+    return arr;
+}
+
+void BenchGetDataItem(benchmark::State& state, const CDataset& data) {
+    if (!EnsureKaqv(data.m_strPath)) {
+        state.SkipWithError("CIAttDataFile::Open failed");
+        return;
+    }
+    std::vector<CString> arrPaths;
+    for (std::size_t n : RandomItems(data)) {
+        arrPaths.emplace_back(data.m_info.m_arrItemPaths[n].c_str());
+    }
+    CAttDataMng* pMng = CAttDataMng::instance();
+    std::size_t nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        for (const CString& strPath : arrPaths) {
+            nFound += pMng->GetDataItem(strPath) != nullptr ? 1 : 0;
+        }
+    }
+    if (nFound != arrPaths.size()) {
+        state.SkipWithError("GetDataItem missed items");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kQueries));
+}
+
+void BenchGetAttVal(benchmark::State& state, const CDataset& data) {
+    if (!EnsureKaqv(data.m_strPath)) {
+        state.SkipWithError("CIAttDataFile::Open failed");
+        return;
+    }
+    std::vector<std::pair<CString, CString>> arrQueries;
+    std::mt19937 rnd(11);
+    for (std::size_t n : RandomItems(data)) {
+        const std::string& strKey = data.m_info.m_arrKeys[rnd() % data.m_info.m_arrKeys.size()];
+        arrQueries.emplace_back(data.m_info.m_arrItemPaths[n].c_str(), strKey.c_str());
+    }
+    std::size_t nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        CString strVal;
+        for (const auto& query : arrQueries) {
+            nFound += KAQV::CInterItem::GetAttVal(query.first, query.second, strVal) ? 1 : 0;
+        }
+    }
+    if (nFound != arrQueries.size()) {
+        state.SkipWithError("GetAttVal missed values");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kQueries));
+}
+
+void BenchGetSubNodeNames(benchmark::State& state, const CDataset& data) {
+    if (!EnsureKaqv(data.m_strPath)) {
+        state.SkipWithError("CIAttDataFile::Open failed");
+        return;
+    }
+    const CString strFolder(data.m_info.m_strWidestFolder.c_str());
+    std::size_t nNames = 0;
+    for (auto _ : state) {
+        CStringArray arrNames;
+        KAQV::CIAttData::GetSubNodeNames(strFolder, arrNames);
+        nNames = static_cast<std::size_t>(arrNames.GetSize());
+    }
+    if (nNames != data.m_info.m_nWidestCount) {
+        state.SkipWithError("GetSubNodeNames missed names");
+    }
+    state.counters["names"] = static_cast<double>(nNames);
+}
+
+// ---- set-up -----------------------------------------------------------------
+
+std::vector<int> Sizes() {
+    std::vector<int> arr;
+    std::stringstream in(EnvOr("KAQV_BENCH_SIZES", "5,50,200"));
+    for (std::string str; std::getline(in, str, ',');) {
+        if (std::atoi(str.c_str()) > 0) {
+            arr.push_back(std::atoi(str.c_str()));
+        }
+    }
+    return arr;
+}
+
+// The project files, written when missing or not what the generator makes now.
+bool PrepareData() {
+    const fs::path dir = EnvOr("KAQV_BENCH_DATA", std::string(KAQV_SOURCE_DIR) + "/bench/data");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (int nMegabytes : Sizes()) {
+        CDataset data;
+        data.m_nMegabytes = nMegabytes;
+        data.m_strPath = (dir / ("project-" + std::to_string(nMegabytes) + "MB.xml")).string();
+        const kaqvbench::CProjectSpec spec = kaqvbench::SpecForMegabytes(nMegabytes);
+        data.m_info = kaqvbench::DescribeProject(spec);
+        if (fs::file_size(data.m_strPath, ec) != data.m_info.m_nBytes &&
+            !kaqvbench::WriteProject(data.m_strPath, spec, &data.m_info)) {
+            std::fprintf(stderr, "cannot write %s\n", data.m_strPath.c_str());
+            return false;
+        }
+        g_arrData.push_back(std::move(data));
+    }
+    const fs::path out = EnvOr("KAQV_BENCH_OUT", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : dir.string());
+    g_strOutDir = (out / ("kaqv-bench-" + std::to_string(getpid()))).string();
+    return fs::create_directories(g_strOutDir, ec);
+}
+
+int Iterations(int nMegabytes) {
+    return nMegabytes <= 10 ? 5 : nMegabytes <= 100 ? 2 : 1;
+}
+
+void RegisterAll() {
+    const char* const arrImpls[] = {"kaqv", "pugixml", "libxml2", "boost"};
+    const int nRounds = std::max(1, std::atoi(EnvOr("KAQV_BENCH_ROUNDS", "3").c_str()));
+    for (const CDataset& data : g_arrData) {
+        const std::string strSize = std::to_string(data.m_nMegabytes) + "MB";
+        const int nIter = Iterations(data.m_nMegabytes);
+        for (const char* szStep : {"load", "save"}) {
+            const bool bLoad = std::strcmp(szStep, "load") == 0;
+            for (int r = 1; r <= nRounds; ++r) {
+                for (const char* szImpl : arrImpls) {
+                    const std::string strName =
+                        std::string(szStep) + "/" + szImpl + "/" + strSize + "/r" + std::to_string(r);
+                    const std::string strImpl = szImpl;
+                    benchmark::RegisterBenchmark(strName.c_str(), [strImpl, &data, bLoad](benchmark::State& state) {
+                        bLoad ? BenchLoad(state, strImpl, data) : BenchSave(state, strImpl, data);
+                    })->Iterations(nIter)->Unit(benchmark::kMillisecond)->UseRealTime();
+                }
+            }
+        }
+        benchmark::RegisterBenchmark(("GetAllItem/kaqv/" + strSize).c_str(),
+                                     [&data](benchmark::State& state) { BenchGetAllItem(state, data); })
+            ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+        benchmark::RegisterBenchmark(("GetDataItem/kaqv/" + strSize).c_str(),
+                                     [&data](benchmark::State& state) { BenchGetDataItem(state, data); })
+            ->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+        benchmark::RegisterBenchmark(("GetAttVal/kaqv/" + strSize).c_str(),
+                                     [&data](benchmark::State& state) { BenchGetAttVal(state, data); })
+            ->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+        benchmark::RegisterBenchmark(("GetSubNodeNames/kaqv/" + strSize).c_str(),
+                                     [&data](benchmark::State& state) { BenchGetSubNodeNames(state, data); })
+            ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--kaqv-peak") == 0) {
+        return RunPeakChild(argv[2], argv[3]);
+    }
+    xmlInitParser();
+    benchmark::Initialize(&argc, argv);
+    if (!PrepareData()) {
+        return 1;
+    }
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_loaded.Reset(std::string());
+    std::error_code ec;
+    fs::remove_all(g_strOutDir, ec);
+    return 0;
+}
