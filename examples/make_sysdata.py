@@ -140,51 +140,31 @@ SLABS = folder(
                sect=section("矩形", "600", "120", "0", "0", "C30"), delib=BUILD),
     ])
 
+def opening(name, index, def_name, color, width, height, sill, material, extra=(),
+            children=()):
+    """A door or window folder: opening size, sill height as a level record."""
+    atts = ([("0", "洞口宽度(mm)", width, "WIDTH"), ("0", "洞口高度(mm)", height, "HEIGHT")]
+            + list(extra) + [("1", "离地高度(mm)", sill, "LE_SILL")])
+    return folder(name, index, def_name, color, 5, atts=atts,
+                  sect=section("矩形", width, height, "0", "0", material), delib=DECO,
+                  children=children)
+
+
 OPENINGS = folder(
     "门窗", "5", "", 0, 5,
     children=[
-        folder("门", "1", "M", 30, 5,
-               atts=[("0", "洞口宽度(mm)", "1000", "WIDTH"),
-                     ("0", "洞口高度(mm)", "2100", "HEIGHT"),
-                     ("1", "离地高度(mm)", "0", "LE_SILL")],
-               sect=section("矩形", "1000", "2100", "0", "0", "木"), delib=DECO,
-               children=[
-                   folder("木门", "1", "M", 30, 5,
-                          atts=[("0", "洞口宽度(mm)", "900", "WIDTH"),
-                                ("0", "洞口高度(mm)", "2100", "HEIGHT"),
-                                ("0", "门类型", "平开夹板门", "DOOR_TYPE"),
-                                ("1", "离地高度(mm)", "0", "LE_SILL")],
-                          sect=section("矩形", "900", "2100", "0", "0", "木"),
-                          delib=DECO),
-                   folder("防火门", "2", "FM", 31, 5,
-                          atts=[("0", "洞口宽度(mm)", "1200", "WIDTH"),
-                                ("0", "洞口高度(mm)", "2100", "HEIGHT"),
-                                ("0", "耐火等级", "甲级", "FIRE_CLASS"),
-                                ("1", "离地高度(mm)", "0", "LE_SILL")],
-                          sect=section("矩形", "1200", "2100", "0", "0", "钢质"),
-                          delib=DECO),
-               ]),
-        folder("窗", "2", "C", 40, 5,
-               atts=[("0", "洞口宽度(mm)", "1500", "WIDTH"),
-                     ("0", "洞口高度(mm)", "1500", "HEIGHT"),
-                     ("1", "离地高度(mm)", "900", "LE_SILL")],
-               sect=section("矩形", "1500", "1500", "0", "0", "铝合金"), delib=DECO,
-               children=[
-                   folder("铝合金窗", "1", "LC", 40, 5,
-                          atts=[("0", "洞口宽度(mm)", "1800", "WIDTH"),
-                                ("0", "洞口高度(mm)", "1500", "HEIGHT"),
-                                ("0", "玻璃", "中空玻璃6+12A+6", "GLASS"),
-                                ("1", "离地高度(mm)", "900", "LE_SILL")],
-                          sect=section("矩形", "1800", "1500", "0", "0", "铝合金"),
-                          delib=DECO),
-                   folder("塑钢窗", "2", "SC", 41, 5,
-                          atts=[("0", "洞口宽度(mm)", "1200", "WIDTH"),
-                                ("0", "洞口高度(mm)", "1500", "HEIGHT"),
-                                ("0", "玻璃", "单层玻璃5mm", "GLASS"),
-                                ("1", "离地高度(mm)", "900", "LE_SILL")],
-                          sect=section("矩形", "1200", "1500", "0", "0", "塑钢"),
-                          delib=DECO),
-               ]),
+        opening("门", "1", "M", 30, "1000", "2100", "0", "木", children=[
+            opening("木门", "1", "M", 30, "900", "2100", "0", "木",
+                    extra=[("0", "门类型", "平开夹板门", "DOOR_TYPE")]),
+            opening("防火门", "2", "FM", 31, "1200", "2100", "0", "钢质",
+                    extra=[("0", "耐火等级", "甲级", "FIRE_CLASS")]),
+        ]),
+        opening("窗", "2", "C", 40, "1500", "1500", "900", "铝合金", children=[
+            opening("铝合金窗", "1", "LC", 40, "1800", "1500", "900", "铝合金",
+                    extra=[("0", "玻璃", "中空玻璃6+12A+6", "GLASS")]),
+            opening("塑钢窗", "2", "SC", 41, "1200", "1500", "900", "塑钢",
+                    extra=[("0", "玻璃", "单层玻璃5mm", "GLASS")]),
+        ]),
     ])
 
 STAIRS = folder(
@@ -292,6 +272,16 @@ def folder_writer(spec):
     return write
 
 
+def write_document(target, fields, atts, children):
+    """Writes one document: the root node (fields, attribute texts, children
+    as writers) with format="1", GBK bytes."""
+    lines = ['<?xml version="1.0" encoding="GBK"?>']
+    write_node(lines, 0, [("format", "1")] + fields, atts, [], children)
+    data = ("\n".join(lines) + "\n").encode("gbk")
+    with open(target, "wb") as out:
+        out.write(data)
+
+
 def print_table():
     """The folders as Markdown table rows (for docs/system-definitions.md)."""
     def rows(specs, names, indexes):
@@ -312,14 +302,8 @@ def main():
         return
     here = os.path.dirname(os.path.abspath(__file__))
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "sysdata.xml")
-    lines = ['<?xml version="1.0" encoding="GBK"?>']
-    write_node(lines, 0, [("name", TOP_NAME)], [("SysDefFormat", "1")], [],
-               [folder_writer(spec) for spec in FOLDERS])
-    # The root element carries format="1"; insert it first among its attributes.
-    lines[1] = lines[1].replace("<node", '<node format="1"', 1)
-    data = ("\n".join(lines) + "\n").encode("gbk")
-    with open(target, "wb") as out:
-        out.write(data)
+    write_document(target, [("name", TOP_NAME)], [("SysDefFormat", "1")],
+                   [folder_writer(spec) for spec in FOLDERS])
 
 
 if __name__ == "__main__":

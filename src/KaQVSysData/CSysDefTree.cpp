@@ -68,28 +68,26 @@ CSysDefNode* CSysDefTree::FindExact(const CString& strPath, bool bTopForEmpty)
 
 CString CSysDefTree::ToIndexPath(const CString& strNamePath) const
 {
-    std::vector<CString> arrSegments = sysdata::SplitPath(strNamePath);
-    if (arrSegments.empty()) return CString();
-    const CSysDefNode* pNode = &m_top;
-    for (CString& strSegment : arrSegments) {
-        pNode = pNode->FindChildByName(strSegment);
-        if (pNode == nullptr) return CString();
-        strSegment = pNode->m_folder.m_strNodeIndex;
-    }
-    return sysdata::JoinPath(arrSegments);
+    return ConvertPath(strNamePath, true);
 }
 
 CString CSysDefTree::ToNamePath(const CString& strIndexPath) const
 {
-    std::vector<CString> arrSegments = sysdata::SplitPath(strIndexPath);
+    const CString strNames = ConvertPath(strIndexPath, false);
+    return strNames.IsEmpty() ? strNames : m_strTopName + sysdata::kSeparator + strNames;
+}
+
+CString CSysDefTree::ConvertPath(const CString& strPath, bool bFromNames) const
+{
+    std::vector<CString> arrSegments = sysdata::SplitPath(strPath);
     if (arrSegments.empty()) return CString();
     const CSysDefNode* pNode = &m_top;
     for (CString& strSegment : arrSegments) {
-        pNode = pNode->FindChildByIndex(strSegment);
+        pNode = bFromNames ? pNode->FindChildByName(strSegment) : pNode->FindChildByIndex(strSegment);
         if (pNode == nullptr) return CString();
-        strSegment = pNode->m_folder.m_strNodeName;
+        strSegment = bFromNames ? pNode->m_folder.m_strNodeIndex : pNode->m_folder.m_strNodeName;
     }
-    return m_strTopName + sysdata::kSeparator + sysdata::JoinPath(arrSegments);
+    return sysdata::JoinPath(arrSegments);
 }
 
 CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const CSysDefFolder& folder,

@@ -61,6 +61,10 @@ public:
     void CollectPaths(CStringArray& arrPaths) const;
 
 private:
+    // Names to indexes (bFromNames) or back, segment by segment; empty when a
+    // segment is not defined.
+    CString ConvertPath(const CString& strPath, bool bFromNames) const;
+
     CString m_strTopName;
     CSysDefNode m_top;
 };
