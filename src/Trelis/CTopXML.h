@@ -4,6 +4,9 @@
 // (multibyte-aware split), the first name naming a child of the top node.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "Trelis/CXMLComposite.h"
 #include "Trelis/TrelisExport.h"
 #include "platform/CString.h"
@@ -41,6 +44,11 @@ public:
     CXMLComposite* GetTop() const { return m_pTop; }
 
 private:
+    bool Load(const std::string& strPath, std::string& strError);
+    bool Save(const std::string& strPath, std::string& strError);
+    // "path: line L, column C: why" for byte nOffset of the file read as GBK.
+    static std::string Where(const std::string& strPath, std::size_t nOffset, const std::string& strWhy);
+
     CXMLComposite* m_pTop;
     CString m_strFileName;
     CString m_strLastError;

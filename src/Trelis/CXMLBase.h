@@ -93,4 +93,10 @@ protected:
 
     friend class CXMLComposite;
     friend class CTopXML;
+    friend class CTrelisIO;
+
+private:
+    // Sets the node name, keeping the parent's name index right.
+    void AssignNodeName(const CString& strName);
+    CExtra& Extra();
 };

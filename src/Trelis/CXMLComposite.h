@@ -71,4 +71,15 @@ private:
     CChildren* m_pChildren = nullptr;
     friend class CXMLBase;
     friend class CTopXML;
+    friend class CTrelisIO;
+
+    // Deletes every child and its subtree, without recursion.
+    void DeleteChildren();
+    // Appends without the checks of Add (for nodes just made by this library).
+    void AddChild(CXMLBase* pNode);
+    // Keeps the name index right while child pNode is renamed.
+    void ChildRenaming(CXMLBase* pNode, const CString& strNew);
+    // Moves fields and children of pFrom into this node; pFrom keeps this
+    // node's former content.
+    void SwapContent(CXMLComposite* pFrom);
 };

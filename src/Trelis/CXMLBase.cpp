@@ -1,0 +1,175 @@
+#include "Trelis/CXMLBase.h"
+
+#include <vector>
+
+#include "Trelis/DocContext.h"
+#include "Trelis/NodeState.h"
+#include "Trelis/TrelisIO.h"
+
+namespace {
+CRuntimeClass* XMLBaseBase() { return CObject::GetThisClass(); }
+
+// Names (or indexes) from the outermost ancestor down to pNode, joined by "\\".
+template <class Field>
+CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
+{
+    std::vector<const CXMLBase*> arrChain;
+    for (const CXMLBase* p = pNode; p != nullptr; p = const_cast<CXMLBase*>(p)->GetParent()) arrChain.push_back(p);
+    std::string str;
+    for (auto it = arrChain.rbegin(); it != arrChain.rend(); ++it) {
+        if (it != arrChain.rbegin()) str += '\\';
+        str += field(*it).View();
+    }
+    if (!strTail.IsEmpty()) {
+        str += '\\';
+        str += strTail.View();
+    }
+    return CString(std::move(str));
+}
+}  // namespace
+
+// Not creatable: only its subclasses make nodes.
+CRuntimeClass CXMLBase::classCXMLBase = {"CXMLBase", sizeof(CXMLBase), 1, nullptr, &XMLBaseBase, nullptr, nullptr};
+
+CRuntimeClass* CXMLBase::GetRuntimeClass() const { return &classCXMLBase; }
+
+CXMLBase::CXMLBase() = default;
+
+CXMLBase::~CXMLBase() { delete m_pExtra; }
+
+CXMLBase::CExtra& CXMLBase::Extra()
+{
+    if (m_pExtra == nullptr) m_pExtra = new CExtra;
+    return *m_pExtra;
+}
+
+CString CXMLBase::GetClassIndex() { return CString(); }
+
+int CXMLBase::GetFoldType() { return -1; }
+
+CObject* CXMLBase::CreateNew() const { return GetRuntimeClass()->CreateObject(); }
+
+bool CXMLBase::Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool)
+{
+    if (bLoad) return CTrelisIO::ReadOwn(*this, pNode.Get(), trelis_impl::CLoadDoc::Active(pDoc));
+    trelis_impl::CSaveDoc* pSave = trelis_impl::CSaveDoc::Active(pDoc);
+    return pSave != nullptr && CTrelisIO::WriteOwn(*this, *pSave);
+}
+
+void CXMLBase::SetParentObj(CXMLBase* pParent) { m_pParent = pParent; }
+
+CXMLBase* CXMLBase::GetParent() { return m_pParent; }
+
+bool CXMLBase::GetAttText(const CString& strName, CString& strText)
+{
+    if (m_pExtra != nullptr) {
+        for (const auto& att : m_pExtra->m_arrAtts) {
+            if (att.first == strName) {
+                strText = att.second;
+                return true;
+            }
+        }
+    }
+    strText.Empty();
+    return false;
+}
+
+bool CXMLBase::SetAttText(const CString& strName, const CString& strText)
+{
+    if (strName.IsEmpty()) return false;
+    auto& arrAtts = Extra().m_arrAtts;
+    for (auto& att : arrAtts) {
+        if (att.first == strName) {
+            att.second = strText;
+            return true;
+        }
+    }
+    arrAtts.emplace_back(strName, strText);
+    return true;
+}
+
+void CXMLBase::SetItemName(const CString& strName) { m_strItemName = strName; }
+
+void CXMLBase::SetItemVal(const CString& strVal) { m_strItemVal = strVal; }
+
+bool CXMLBase::SetDataList(const CStringArray& arrData)
+{
+    if (arrData.IsEmpty() && m_pExtra == nullptr) return true;
+    Extra().m_arrData.Copy(arrData);
+    return true;
+}
+
+void CXMLBase::SetNodeName(const CString& strName) { AssignNodeName(strName); }
+
+void CXMLBase::AssignNodeName(const CString& strName)
+{
+    if (m_strNodeName == strName) return;
+    CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent);
+    if (pParent != nullptr) {
+        pParent->ChildRenaming(this, strName);
+        return;
+    }
+    m_strNodeName = strName;
+}
+
+void CXMLBase::SetNodeIndex(const CString& strIndex) { m_strNodeIndex = strIndex; }
+
+CString CXMLBase::GetItemVal() const { return m_strItemVal; }
+
+CString CXMLBase::GetItemName() const { return m_strItemName; }
+
+CString CXMLBase::GetNodeName() const { return m_strNodeName; }
+
+CString CXMLBase::GetNodeIndex() const { return m_strNodeIndex; }
+
+bool CXMLBase::GetDataList(CStringArray& arrData) const
+{
+    if (m_pExtra == nullptr) {
+        arrData.RemoveAll();
+        return true;
+    }
+    arrData.Copy(m_pExtra->m_arrData);
+    return true;
+}
+
+CString CXMLBase::GetDir(const CString& strTail) const
+{
+    return JoinUp(this, strTail, [](const CXMLBase* p) -> const CString& { return p->NodeName(); });
+}
+
+CString CXMLBase::GetDirIndex(const CString& strTail) const
+{
+    return JoinUp(this, strTail, [](const CXMLBase* p) -> const CString& { return p->NodeIndex(); });
+}
+
+bool CXMLBase::CopyData(CXMLBase* pSrc)
+{
+    if (pSrc == nullptr) return false;
+    if (pSrc == this) return true;
+    AssignNodeName(pSrc->m_strNodeName);
+    m_strNodeIndex = pSrc->m_strNodeIndex;
+    m_strItemName = pSrc->m_strItemName;
+    m_strItemVal = pSrc->m_strItemVal;
+    if (pSrc->m_pExtra == nullptr) {
+        delete m_pExtra;
+        m_pExtra = nullptr;
+        return true;
+    }
+    Extra() = *pSrc->m_pExtra;
+    return true;
+}
+
+void CXMLBase::GetDefDeLibCode(CString& strCode, bool bQD)
+{
+    if (m_pExtra == nullptr) {
+        strCode.Empty();
+        return;
+    }
+    strCode = bQD ? m_pExtra->m_strDeLibQD : m_pExtra->m_strDeLibDE;
+}
+
+void CXMLBase::SetDefDeLibCode(const CString& strCode, bool bQD)
+{
+    if (strCode.IsEmpty() && m_pExtra == nullptr) return;
+    (bQD ? Extra().m_strDeLibQD : Extra().m_strDeLibDE) = strCode;
+}

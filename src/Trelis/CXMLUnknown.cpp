@@ -1,0 +1,18 @@
+#include "Trelis/CXMLUnknown.h"
+
+#include <new>
+
+namespace {
+CRuntimeClass* UnknownBase() { return CXMLComposite::GetThisClass(); }
+}  // namespace
+
+// Not creatable by itself: it needs its class index.
+CRuntimeClass CXMLUnknown::classCXMLUnknown = {
+    "CXMLUnknown", sizeof(CXMLUnknown), 1, nullptr, &UnknownBase, nullptr, nullptr};
+
+CXMLUnknown* CXMLUnknown::Make(const CString& strClassIndex)
+{
+    CXMLUnknown* pNode = new (std::nothrow) CXMLUnknown;
+    if (pNode != nullptr) pNode->m_strClassIndex = strClassIndex;
+    return pNode;
+}

@@ -1,0 +1,10 @@
+// Registry lookup by byte string (private to Trelis).
+#pragma once
+
+#include <string_view>
+
+#include "Trelis/ClassRegistry.h"
+
+namespace trelis_impl {
+const ClassType* FindClassType(std::string_view strClassIndex);
+}

@@ -1,0 +1,159 @@
+#include "Trelis/FileEncoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace trelis_impl {
+namespace {
+
+struct CBom {
+    const char* m_pszBytes;
+    std::size_t m_nLength;
+    const char* m_pszEncoding;
+};
+
+// Longer marks first: the UTF-32 little-endian mark begins like UTF-16's.
+constexpr CBom kBoms[] = {{"\xFF\xFE\0\0", 4, "UTF-32LE"},
+                          {"\0\0\xFE\xFF", 4, "UTF-32BE"},
+                          {"\xEF\xBB\xBF", 3, "UTF-8"},
+                          {"\xFF\xFE", 2, "UTF-16LE"},
+                          {"\xFE\xFF", 2, "UTF-16BE"}};
+
+std::string Upper(std::string str)
+{
+    for (char& c : str) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return str;
+}
+
+// The encoding named in an ASCII-compatible declaration; "UTF-8" when none.
+std::string DeclaredEncoding(const std::string& strBytes)
+{
+    if (strBytes.compare(0, 5, "<?xml") != 0) return "UTF-8";
+    std::size_t nEnd = strBytes.find("?>");
+    if (nEnd == std::string::npos || nEnd > 1024) return "UTF-8";
+    std::string strDecl = strBytes.substr(0, nEnd);
+    std::size_t nPos = strDecl.find("encoding");
+    if (nPos == std::string::npos) return "UTF-8";
+    nPos = strDecl.find_first_not_of(" \t\r\n", nPos + 8);
+    if (nPos == std::string::npos || strDecl[nPos] != '=') return "UTF-8";
+    nPos = strDecl.find_first_not_of(" \t\r\n", nPos + 1);
+    if (nPos == std::string::npos || (strDecl[nPos] != '"' && strDecl[nPos] != '\'')) return "UTF-8";
+    std::size_t nClose = strDecl.find(strDecl[nPos], nPos + 1);
+    if (nClose == std::string::npos) return "UTF-8";
+    return strDecl.substr(nPos + 1, nClose - nPos - 1);
+}
+
+bool IsGbkName(const std::string& strUpper)
+{
+    return strUpper == "GBK" || strUpper == "GB2312" || strUpper == "CP936" || strUpper == "MS936" ||
+           strUpper == "WINDOWS-936" || strUpper == "X-GBK";
+}
+
+bool IsAscii(const std::string& str)
+{
+    return std::all_of(str.begin(), str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// "U+XXXX" of the character at p (of encoding pszFrom), or empty when the
+// bytes there are no character of that encoding.
+std::string CharacterAt(const char* pszFrom, const char* p, std::size_t nLeft)
+{
+    iconv_t cd = iconv_open("UTF-32LE", pszFrom);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+    std::string strResult;
+    for (std::size_t nTake = 1; nTake <= std::min<std::size_t>(nLeft, 4) && strResult.empty(); ++nTake) {
+        unsigned char out[8];
+        char* pIn = const_cast<char*>(p);
+        char* pOut = reinterpret_cast<char*>(out);
+        std::size_t nIn = nTake;
+        std::size_t nOut = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) || sizeof out - nOut < 4) continue;
+        unsigned nCode = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<unsigned>(out[3]) << 24);
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "U+%04X", nCode);
+        strResult = sz;
+    }
+    iconv_close(cd);
+    return strResult;
+}
+
+bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFrom, std::string& strWhy, int& nLine,
+             int& nColumn)
+{
+    iconv_t cd = iconv_open("GBK", strFrom.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        strWhy = "unknown encoding '" + strFrom + "'";
+        nLine = nColumn = 1;
+        return false;
+    }
+    std::string strOut(strBytes.size() + strBytes.size() / 2 + 16, '\0');
+    char* pIn = strBytes.data() + nSkip;
+    std::size_t nIn = strBytes.size() - nSkip;
+    char* pOut = strOut.data();
+    std::size_t nOut = strOut.size();
+    while (nIn > 0) {
+        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            std::size_t nDone = static_cast<std::size_t>(pOut - strOut.data());
+            strOut.resize(strOut.size() * 2);
+            pOut = strOut.data() + nDone;
+            nOut = strOut.size() - nDone;
+            continue;
+        }
+        std::size_t nDone = static_cast<std::size_t>(pOut - strOut.data());
+        strOut.resize(nDone);
+        LineColumn(strOut, nDone, nLine, nColumn);
+        std::string strChar = errno == EILSEQ ? CharacterAt(strFrom.c_str(), pIn, nIn) : std::string();
+        if (!strChar.empty()) strWhy = "character " + strChar + " has no GBK form";
+        else strWhy = "bytes that are not valid " + strFrom + " text";
+        iconv_close(cd);
+        return false;
+    }
+    iconv_close(cd);
+    strOut.resize(static_cast<std::size_t>(pOut - strOut.data()));
+    strBytes.swap(strOut);
+    return true;
+}
+
+}  // namespace
+
+void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int& nColumn)
+{
+    nOffset = std::min(nOffset, strGbk.size());
+    nLine = 1;
+    nColumn = 1;
+    for (std::size_t i = 0; i < nOffset; ++i) {
+        unsigned char c = static_cast<unsigned char>(strGbk[i]);
+        if (c == '\n') {
+            ++nLine;
+            nColumn = 1;
+            continue;
+        }
+        if (c >= 0x81 && c <= 0xFE && i + 1 < nOffset) ++i;
+        ++nColumn;
+    }
+}
+
+bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& nColumn)
+{
+    for (const CBom& bom : kBoms) {
+        if (strBytes.size() >= bom.m_nLength && std::memcmp(strBytes.data(), bom.m_pszBytes, bom.m_nLength) == 0)
+            return Convert(strBytes, bom.m_nLength, bom.m_pszEncoding, strWhy, nLine, nColumn);
+    }
+    // Without a mark, UTF-16 shows in the zero bytes of "<?".
+    if (strBytes.compare(0, 4, std::string("<\0?\0", 4)) == 0) return Convert(strBytes, 0, "UTF-16LE", strWhy, nLine, nColumn);
+    if (strBytes.compare(0, 4, std::string("\0<\0?", 4)) == 0) return Convert(strBytes, 0, "UTF-16BE", strWhy, nLine, nColumn);
+    std::string strEncoding = DeclaredEncoding(strBytes);
+    std::string strUpper = Upper(strEncoding);
+    if (IsGbkName(strUpper)) return true;
+    if ((strUpper == "UTF-8" || strUpper == "US-ASCII" || strUpper == "ASCII") && IsAscii(strBytes)) return true;
+    return Convert(strBytes, 0, strEncoding, strWhy, nLine, nColumn);
+}
+
+}  // namespace trelis_impl

@@ -1,0 +1,17 @@
+// Bringing a file's bytes into GBK before it is parsed (private to Trelis).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace trelis_impl {
+
+// Converts strBytes in place to GBK by its byte-order mark or declared
+// encoding (GBK, GB2312 and CP936 stay as they are). On failure strWhy says
+// what is wrong and nLine/nColumn where (1-based, in characters).
+bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& nColumn);
+
+// Line and column (1-based, in GBK characters) of byte nOffset of strGbk.
+void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int& nColumn);
+
+}  // namespace trelis_impl

@@ -1,0 +1,262 @@
+#include "Trelis/XmlText.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace trelis_impl {
+namespace {
+
+constexpr int kLeadFirst = 0x81;
+constexpr int kTrailFirst = 0x40;
+constexpr int kTrailCount = 0xFF - kTrailFirst;  // trail bytes 0x40..0xFE
+
+// Which two-byte sequences the system's GBK converter accepts, found once.
+class CGbkTable {
+public:
+    CGbkTable()
+    {
+        iconv_t cd = iconv_open("UTF-8", "GBK");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (int nLead = kLeadFirst; nLead <= 0xFE; ++nLead) {
+            for (int nTrail = kTrailFirst; nTrail <= 0xFE; ++nTrail) {
+                char in[2] = {static_cast<char>(nLead), static_cast<char>(nTrail)};
+                char out[8];
+                char* pIn = in;
+                char* pOut = out;
+                size_t nIn = 2;
+                size_t nOut = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0)
+                    m_bits.set(Slot(nLead, nTrail));
+            }
+        }
+        iconv_close(cd);
+    }
+    bool Has(unsigned char nLead, unsigned char nTrail) const
+    {
+        if (nLead < kLeadFirst || nLead > 0xFE || nTrail < kTrailFirst || nTrail > 0xFE) return false;
+        return m_bits.test(Slot(nLead, nTrail));
+    }
+
+private:
+    static size_t Slot(int nLead, int nTrail)
+    {
+        return static_cast<size_t>((nLead - kLeadFirst) * kTrailCount + (nTrail - kTrailFirst));
+    }
+    std::bitset<126 * kTrailCount> m_bits;
+};
+
+const CGbkTable& GbkTable()
+{
+    static const CGbkTable s_table;
+    return s_table;
+}
+
+// Byte classes for writing: 0 plain, 1 escaped, 2 hex form only, 3 GBK lead byte.
+constexpr std::array<unsigned char, 256> MakeWriteClasses()
+{
+    std::array<unsigned char, 256> a{};
+    for (int c = 0; c < 0x20; ++c) a[c] = 2;
+    a['\t'] = a['\n'] = a['\r'] = 1;
+    a['&'] = a['<'] = a['>'] = a['"'] = 1;
+    for (int c = 0x81; c <= 0xFE; ++c) a[c] = 3;
+    a[0x80] = a[0xFF] = 2;
+    return a;
+}
+constexpr std::array<unsigned char, 256> kWriteClass = MakeWriteClasses();
+
+// Byte classes for reading: 0 plain, 1 needs a closer look.
+constexpr std::array<unsigned char, 256> MakeReadClasses()
+{
+    std::array<unsigned char, 256> a{};
+    for (int c = 0; c < 0x20; ++c) a[c] = 1;
+    a['&'] = a['<'] = 1;
+    for (int c = 0x80; c <= 0xFF; ++c) a[c] = 1;
+    return a;
+}
+constexpr std::array<unsigned char, 256> kReadClass = MakeReadClasses();
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// GBK bytes of a Unicode character; false when GBK has none.
+bool CodePointToGbk(uint32_t nCode, std::string& strOut)
+{
+    iconv_t cd = iconv_open("GBK", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    unsigned char in[4] = {static_cast<unsigned char>(nCode), static_cast<unsigned char>(nCode >> 8),
+                           static_cast<unsigned char>(nCode >> 16), static_cast<unsigned char>(nCode >> 24)};
+    char out[8];
+    char* pIn = reinterpret_cast<char*>(in);
+    char* pOut = out;
+    size_t nIn = 4;
+    size_t nOut = sizeof out;
+    bool bOk = iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0;
+    iconv_close(cd);
+    if (bOk) strOut.append(out, sizeof out - nOut);
+    return bOk;
+}
+
+bool Refuse(const char* pAt, const char*& pErrAt, std::string& strWhy, std::string strText)
+{
+    pErrAt = pAt;
+    strWhy = std::move(strText);
+    return false;
+}
+
+// Expands the reference starting at p ('&'); advances p past its ';'.
+bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, std::string& strWhy)
+{
+    const char* pStart = p;
+    const char* pEnd = static_cast<const char*>(std::memchr(p, ';', 12));
+    const char* pNul = static_cast<const char*>(std::memchr(p, '\0', 12));
+    if (pEnd == nullptr || (pNul != nullptr && pNul < pEnd))
+        return Refuse(pStart, pErrAt, strWhy, "'&' that starts no reference (write it as &amp;)");
+    std::string_view name(p + 1, static_cast<size_t>(pEnd - p - 1));
+    p = pEnd + 1;
+    static constexpr struct { std::string_view m_name; char m_ch; } kNamed[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& named : kNamed) {
+        if (name == named.m_name) {
+            strOut += named.m_ch;
+            return true;
+        }
+    }
+    if (name.size() < 2 || name[0] != '#')
+        return Refuse(pStart, pErrAt, strWhy, "unknown entity &" + std::string(name) + ";");
+    bool bHex = name[1] == 'x';
+    std::string_view digits = name.substr(bHex ? 2 : 1);
+    uint32_t nCode = 0;
+    if (digits.empty() || digits.size() > 8)
+        return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
+    for (char c : digits) {
+        int n = bHex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (n < 0) return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
+        nCode = nCode * (bHex ? 16 : 10) + static_cast<uint32_t>(n);
+    }
+    char szCode[16];
+    std::snprintf(szCode, sizeof szCode, "U+%04X", nCode);
+    bool bXmlChar = nCode == 0x9 || nCode == 0xA || nCode == 0xD || (nCode >= 0x20 && nCode <= 0xD7FF) ||
+                    (nCode >= 0xE000 && nCode <= 0xFFFD) || (nCode >= 0x10000 && nCode <= 0x10FFFF);
+    if (!bXmlChar) return Refuse(pStart, pErrAt, strWhy, std::string("reference to ") + szCode + ", not an XML character");
+    if (nCode < 0x80) {
+        strOut += static_cast<char>(nCode);
+        return true;
+    }
+    if (!CodePointToGbk(nCode, strOut))
+        return Refuse(pStart, pErrAt, strWhy, std::string("character ") + szCode + " has no GBK form");
+    return true;
+}
+
+}  // namespace
+
+bool IsGbkPair(unsigned char nLead, unsigned char nTrail) { return GbkTable().Has(nLead, nTrail); }
+
+ETextForm ClassifyText(std::string_view str)
+{
+    ETextForm eForm = ETextForm::Plain;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(str.data());
+    const unsigned char* pEnd = p + str.size();
+    while (p < pEnd) {
+        switch (kWriteClass[*p]) {
+        case 0: ++p; break;
+        case 1: eForm = ETextForm::Escaped; ++p; break;
+        case 2: return ETextForm::Hex;
+        default:
+            if (p + 1 >= pEnd || !IsGbkPair(p[0], p[1])) return ETextForm::Hex;
+            p += 2;
+        }
+    }
+    return eForm;
+}
+
+void AppendEscaped(std::string& strOut, std::string_view str)
+{
+    size_t nStart = 0;
+    for (size_t i = 0; i < str.size(); ++i) {
+        const char* pszRef = nullptr;
+        switch (str[i]) {
+        case '&': pszRef = "&amp;"; break;
+        case '<': pszRef = "&lt;"; break;
+        case '>': pszRef = "&gt;"; break;
+        case '"': pszRef = "&quot;"; break;
+        case '\t': pszRef = "&#9;"; break;
+        case '\n': pszRef = "&#10;"; break;
+        case '\r': pszRef = "&#13;"; break;
+        default: continue;
+        }
+        strOut.append(str.data() + nStart, i - nStart);
+        strOut += pszRef;
+        nStart = i + 1;
+    }
+    strOut.append(str.data() + nStart, str.size() - nStart);
+}
+
+void AppendHex(std::string& strOut, std::string_view str)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (unsigned char c : str) {
+        strOut += kDigits[c >> 4];
+        strOut += kDigits[c & 0xF];
+    }
+}
+
+bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy)
+{
+    const char* p = pszRaw;
+    while (kReadClass[static_cast<unsigned char>(*p)] == 0) ++p;
+    if (*p == '\0') {
+        strOut.assign(pszRaw, static_cast<size_t>(p - pszRaw));
+        return true;
+    }
+    strOut.assign(pszRaw, static_cast<size_t>(p - pszRaw));
+    for (;;) {
+        const char* pRun = p;
+        while (kReadClass[static_cast<unsigned char>(*p)] == 0) ++p;
+        strOut.append(pRun, static_cast<size_t>(p - pRun));
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\0') return true;
+        if (c >= 0x80) {
+            if (!IsGbkPair(c, static_cast<unsigned char>(p[1])))
+                return Refuse(p, pErrAt, strWhy, "bytes that are not GBK text");
+            strOut.append(p, 2);
+            p += 2;
+        } else if (c == '&') {
+            if (!DecodeReference(p, strOut, pErrAt, strWhy)) return false;
+        } else if (c == '<') {
+            return Refuse(p, pErrAt, strWhy, "'<' in an attribute value");
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            // XML reads raw white space in a value as one blank (CR LF as one).
+            strOut += ' ';
+            p += (c == '\r' && p[1] == '\n') ? 2 : 1;
+        } else {
+            return Refuse(p, pErrAt, strWhy, "a control character, which XML 1.0 cannot carry");
+        }
+    }
+}
+
+bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy)
+{
+    strOut.clear();
+    const char* p = pszRaw;
+    while (*p != '\0') {
+        int nHigh = HexDigit(p[0]);
+        int nLow = nHigh < 0 ? -1 : HexDigit(p[1]);
+        if (nLow < 0) return Refuse(p, pErrAt, strWhy, "a hexadecimal text with a character that is no hex digit pair");
+        strOut += static_cast<char>(nHigh * 16 + nLow);
+        p += 2;
+    }
+    return true;
+}
+
+}  // namespace trelis_impl

@@ -1,0 +1,86 @@
+// Replacing a file so that a crash or a full disk leaves the old file or the
+// whole new one.
+//
+// The new content goes to a temporary file beside the target; Commit flushes it
+// to disk, renames it over the target and flushes the folder. The new file
+// takes the old one's permission bits (a new target gets the usual mode, 0666
+// less the umask). Temporary files left by killed saves of the same target are
+// removed when the next save of it starts.
+//
+// Every file operation of a save passes through a fault seam, so that tests can
+// make the Nth operation fail once or for good.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/PlatformExport.h"
+
+namespace platform {
+
+// The file operations of a save, in the order a save makes them.
+enum class EFileOp {
+    Open,     // create the temporary file
+    Chmod,    // give it the old file's mode
+    Write,    // one write of a chunk
+    Sync,     // fsync of the temporary file
+    Close,    // close of the temporary file
+    OpenDir,  // open of the folder (for its fsync)
+    Rename,   // rename over the target
+    SyncDir   // fsync of the folder
+};
+
+// Asked before each operation with its running number (1 = first since the
+// seam was set); answering true makes the operation fail with EIO.
+using PFN_FILE_FAULT = bool (*)(EFileOp eOp, int nCall, void* pContext);
+
+// Installs the seam (null removes it) and restarts the count.
+KAQVPLATFORM_API void SetFileFaultInjector(PFN_FILE_FAULT pfn, void* pContext);
+// Makes the nCall-th operation fail (bForGood: it and every later one);
+// nCall <= 0 removes the seam. Restarts the count.
+KAQVPLATFORM_API void SetFileFaultAt(int nCall, bool bForGood);
+// Operations seen since the seam was last set.
+KAQVPLATFORM_API int GetFileOpCount();
+
+class KAQVPLATFORM_API CAtomicFile {
+public:
+    CAtomicFile() = default;
+    ~CAtomicFile();  // abandons an uncommitted save
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Starts a save of strTarget: cleans leftovers, creates the temporary file.
+    // False (see GetError) when the target is a folder or the file cannot be made.
+    bool Open(const std::string& strTarget);
+    // Appends bytes; false (and the save is abandoned) when the write fails.
+    bool Write(const void* pData, std::size_t nSize);
+    // Flushes, closes and renames over the target. False when any step before
+    // the rename fails: the target is then untouched and no temporary is left.
+    // A failed flush of the folder after the rename is not a failure: the new
+    // file is complete and in place by then.
+    bool Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Abort();
+
+    // What went wrong, with the system's reason; empty when nothing did.
+    const std::string& GetError() const { return m_strError; }
+    const std::string& GetTempPath() const { return m_strTemp; }
+
+    // The folder and name prefix of temporary files for strTarget.
+    static std::string TempPrefix(const std::string& strTarget);
+
+private:
+    bool Fail(const char* pszWhat);
+    bool Fail(const char* pszWhat, int nErr);
+
+    std::string m_strTarget;
+    std::string m_strTemp;
+    std::string m_strError;
+    int m_fd = -1;
+    bool m_bHaveMode = false;
+    unsigned int m_nMode = 0;
+    unsigned int m_nUid = 0;
+    unsigned int m_nGid = 0;
+};
+
+}  // namespace platform

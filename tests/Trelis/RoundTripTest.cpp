@@ -1,0 +1,99 @@
+// A tree goes through save and open unchanged: every hard text in every field,
+// unknown class indexes, the format's declaration and root.
+#include <gtest/gtest.h>
+
+#include "TrelisTestNodes.h"
+#include "common/TestUtil.h"
+
+using namespace trelistest;
+
+namespace {
+
+class RoundTripTest : public ::testing::Test {
+protected:
+    kaqvtest::CTempDir m_dir;
+    std::string File(const char* pszName) { return m_dir.File(pszName); }
+};
+
+TEST_F(RoundTripTest, HardTextsInEveryFieldSurvive)
+{
+    CTestRoot root;
+    BuildSample(root);
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.SaveXMLData(File("a.xml").c_str())) << doc.GetLastError().Str();
+
+    CTestRoot reread;
+    CTopXML doc2(&reread);
+    ASSERT_TRUE(doc2.InitXMLData(File("a.xml").c_str(), false)) << doc2.GetLastError().Str();
+    EXPECT_EQ(Dump(&root), Dump(&reread));
+
+    // Saving the reread tree gives the same bytes.
+    ASSERT_TRUE(doc2.SaveXMLData(File("b.xml").c_str()));
+    EXPECT_EQ(kaqvtest::ReadFile(File("a.xml")), kaqvtest::ReadFile(File("b.xml")));
+}
+
+TEST_F(RoundTripTest, UnknownClassIsKeptAndWrittenBack)
+{
+    CTestRoot root;
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.InitXMLData(kaqvtest::SourcePath("tests/data/Trelis/unknown-class.xml").c_str(), false))
+        << doc.GetLastError().Str();
+    CXMLBase* pStranger = doc.GetNodeItem("Stranger", true);
+    ASSERT_NE(pStranger, nullptr);
+    EXPECT_EQ(pStranger->GetClassIndex(), "ZZ_UNKNOWN");
+    EXPECT_TRUE(pStranger->IsKindOf(CXMLComposite::GetThisClass()));
+    EXPECT_NE(dynamic_cast<CTestItem*>(doc.GetNodeItem("Stranger\\Inner", true)), nullptr);
+    EXPECT_EQ(doc.GetNodeItem("Stranger\\Deeper", true)->GetClassIndex(), "ZZ_OTHER");
+    EXPECT_EQ(doc.GetNodeItem("Stranger\\Deeper\\Generic", true)->GetClassIndex(), "");
+
+    // A clone and CreateNew keep the class index too.
+    CXMLBase* pClone = static_cast<CXMLComposite*>(pStranger)->Clone();
+    EXPECT_EQ(pClone->GetClassIndex(), "ZZ_UNKNOWN");
+    CObject* pNew = pStranger->CreateNew();
+    EXPECT_EQ(static_cast<CXMLBase*>(pNew)->GetClassIndex(), "ZZ_UNKNOWN");
+    delete pNew;
+    delete pClone;
+
+    BuildSample(root);
+    ASSERT_TRUE(doc.SaveXMLData(File("u.xml").c_str())) << doc.GetLastError().Str();
+    EXPECT_NE(kaqvtest::ReadFile(File("u.xml")).find("class=\"ZZ_UNKNOWN\""), std::string::npos);
+    CTestRoot reread;
+    CTopXML doc2(&reread);
+    ASSERT_TRUE(doc2.InitXMLData(File("u.xml").c_str(), false)) << doc2.GetLastError().Str();
+    EXPECT_EQ(Dump(&root), Dump(&reread));
+}
+
+TEST_F(RoundTripTest, FileStartsWithTheGbkDeclarationAndFormat)
+{
+    CTestRoot root;
+    root.SetNodeName("R");
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.SaveXMLData(File("d.xml").c_str()));
+    std::string strFile = kaqvtest::ReadFile(File("d.xml"));
+    EXPECT_EQ(strFile.rfind("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\" name=\"R\"", 0), 0u)
+        << strFile;
+}
+
+TEST_F(RoundTripTest, OpenRunsTheTopSerializeAndSetsTheFileName)
+{
+    CTestRoot root;
+    BuildSample(root);
+    CTopXML doc(&root);
+    EXPECT_EQ(doc.GetFileName(), "");
+    int nSaves = CTestRoot::s_nSaves;
+    ASSERT_TRUE(doc.SaveXMLData(File("s.xml").c_str()));
+    EXPECT_EQ(CTestRoot::s_nSaves, nSaves + 1);
+    EXPECT_EQ(doc.GetFileName().Str(), File("s.xml"));
+
+    CTestRoot other;
+    CTopXML doc2(&other);
+    int nLoads = CTestRoot::s_nLoads;
+    CTestRoot::s_strHeader.Empty();
+    ASSERT_TRUE(doc2.InitXMLData(File("s.xml").c_str(), false));
+    EXPECT_EQ(CTestRoot::s_nLoads, nLoads + 1);
+    EXPECT_EQ(CTestRoot::s_strHeader.Str(), kaqvtest::Gbk("工程"));
+    EXPECT_EQ(doc2.GetFileName().Str(), File("s.xml"));
+    EXPECT_EQ(doc2.GetLastError(), "");
+}
+
+}  // namespace
