@@ -36,6 +36,8 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
 get_filename_component(KAQV_MINGW_RUNTIME_DIR "${_kaqv_libstdcxx}" DIRECTORY)
 set(KAQV_MINGW_SYSROOT_BIN /usr/${KAQV_MINGW_TRIPLE}/lib)
 
+set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/WindowsNames.cmake)
+
 # Every program and DLL of the build lands in one folder, where Windows looks
 # for the DLLs a program needs.
 if(NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)

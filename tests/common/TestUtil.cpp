@@ -1,7 +1,17 @@
 #include "common/TestUtil.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <random>
+#else
 #include <iconv.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +21,41 @@
 namespace kaqvtest {
 namespace {
 
+#if defined(_WIN32)
+constexpr UINT kGbkCodePage = 936;
+
+// Windows converts through UTF-16; a character with no place in the target
+// code page is an error, as it is for iconv.
+std::wstring ToWide(UINT nCodePage, const std::string& strIn)
+{
+    if (strIn.empty()) return {};
+    int nIn = static_cast<int>(strIn.size());
+    int nChars = ::MultiByteToWideChar(nCodePage, MB_ERR_INVALID_CHARS, strIn.data(), nIn, nullptr, 0);
+    if (nChars <= 0) throw std::runtime_error("text not convertible: " + strIn);
+    std::wstring wide(static_cast<size_t>(nChars), L'\0');
+    ::MultiByteToWideChar(nCodePage, MB_ERR_INVALID_CHARS, strIn.data(), nIn, wide.data(), nChars);
+    return wide;
+}
+
+std::string FromWide(UINT nCodePage, const std::wstring& wide, const std::string& strIn)
+{
+    if (wide.empty()) return {};
+    int nIn = static_cast<int>(wide.size());
+    BOOL bDefaulted = FALSE;
+    // UTF-8 takes neither the default-character flag nor its answer.
+    BOOL* pbDefaulted = nCodePage == CP_UTF8 ? nullptr : &bDefaulted;
+    int nBytes = ::WideCharToMultiByte(nCodePage, 0, wide.data(), nIn, nullptr, 0, nullptr, pbDefaulted);
+    if (nBytes <= 0 || bDefaulted) throw std::runtime_error("text not convertible: " + strIn);
+    std::string out(static_cast<size_t>(nBytes), '\0');
+    ::WideCharToMultiByte(nCodePage, 0, wide.data(), nIn, out.data(), nBytes, nullptr, nullptr);
+    return out;
+}
+
+std::string Convert(UINT nTo, UINT nFrom, const std::string& strIn)
+{
+    return FromWide(nTo, ToWide(nFrom, strIn), strIn);
+}
+#else
 std::string Convert(const char* pszTo, const char* pszFrom, const std::string& strIn)
 {
     iconv_t cd = iconv_open(pszTo, pszFrom);
@@ -26,9 +71,30 @@ std::string Convert(const char* pszTo, const char* pszFrom, const std::string& s
     out.resize(out.size() - nOut);
     return out;
 }
+#endif
 
 }  // namespace
 
+#if defined(_WIN32)
+std::string Gbk(const std::string& strUtf8) { return Convert(kGbkCodePage, CP_UTF8, strUtf8); }
+std::string Utf8(const std::string& strGbk) { return Convert(CP_UTF8, kGbkCodePage, strGbk); }
+
+CTempDir::CTempDir()
+{
+    // No mkdtemp: try fresh random names until one folder is created.
+    std::random_device rd;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        std::filesystem::path candidate = base / ("kaqvtest-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) {
+            m_path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder could be made");
+}
+#else
 std::string Gbk(const std::string& strUtf8) { return Convert("GBK", "UTF-8", strUtf8); }
 std::string Utf8(const std::string& strGbk) { return Convert("UTF-8", "GBK", strGbk); }
 
@@ -38,6 +104,7 @@ CTempDir::CTempDir()
     if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;
 }
+#endif
 
 CTempDir::~CTempDir()
 {

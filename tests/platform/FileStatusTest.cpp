@@ -1,9 +1,17 @@
 // File status: times and attributes read and applied again. Permission bits
 // are checked directly, since the tests may run as root (who may write to
-// any file, read-only or not).
+// any file, read-only or not). The Windows form has its own tests in
+// FileStatusWin32Test.cpp.
 #include "platform/FileStatus.h"
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+TEST(FileStatusTest, PosixPermissionBitsAndTimes)
+{
+    GTEST_SKIP() << "POSIX permission bits and nanosecond times; Windows attributes are tested in FileStatusWin32Test";
+}
+#else
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -136,3 +144,4 @@ TEST_F(FileStatusTest, MissingFileAnswersFalse)
 }
 
 }  // namespace
+#endif  // !_WIN32

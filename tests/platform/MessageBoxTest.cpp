@@ -69,6 +69,9 @@ TEST_F(MessageBoxTest, SetHandlerAnswersThePreviousOne)
 
 TEST_F(MessageBoxTest, DefaultHandlerWritesUtf8OnStandardError)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the default handler opens a real modal box, nothing is written";
+#endif
     const std::string strText = Gbk("保存") + "/tmp/x.xml" + Gbk("失败!");
     testing::internal::CaptureStderr();
     const int nResult = AfxMessageBox(strText.c_str());
@@ -80,6 +83,9 @@ TEST_F(MessageBoxTest, DefaultHandlerWritesUtf8OnStandardError)
 
 TEST_F(MessageBoxTest, DefaultHandlerSurvivesBytesThatAreNotGbk)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the default handler opens a real modal box, nothing is written";
+#endif
     // A lone lead byte at the end and bytes outside the code page.
     const std::string strText = "bad\xFF\xFF text\xD6";
     testing::internal::CaptureStderr();
@@ -91,6 +97,9 @@ TEST_F(MessageBoxTest, DefaultHandlerSurvivesBytesThatAreNotGbk)
 
 TEST_F(MessageBoxTest, DefaultHandlerShowsLongTextWhole)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the default handler opens a real modal box, nothing is written";
+#endif
     const std::string strText = std::string(3000, 'a') + Gbk("中") + std::string(3000, 'b');
     testing::internal::CaptureStderr();
     AfxMessageBox(strText.c_str());
