@@ -37,7 +37,13 @@ bool CSysDefReader::Read(const CString& strPath, CSysDefTree& tree)
         return Fail(CString(), "out of memory");
     }
     CTopXML doc(pTop.get());
-    if (!doc.InitXMLData(strPath, false)) return Fail(CString(), doc.GetLastError());
+    if (!doc.InitXMLData(strPath, false)) {
+        // The document's own description names the file already.
+        const CString strWhy = doc.GetLastError();
+        if (strWhy.Left(strPath.GetLength()) != strPath) return Fail(CString(), strWhy);
+        m_strError = strWhy;
+        return false;
+    }
     return ReadTop(*pTop, tree);
 }
 

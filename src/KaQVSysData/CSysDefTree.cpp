@@ -94,7 +94,7 @@ CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const
                                     bool bReplace, CString& strWhy)
 {
     if (!sysdata::IsSegment(folder.m_strNodeName)) {
-        strWhy = "a folder's node name is empty or holds a backslash";
+        strWhy = "a folder's node name is empty or holds a backslash: \"" + folder.m_strNodeName + "\"";
         return nullptr;
     }
     if (!sysdata::IsSegment(folder.m_strNodeIndex)) {

@@ -304,10 +304,10 @@ TEST_F(SetDefinitionTest, FoldersThatBreakTheRulesAreRefused)
 
     CString strParent;
     for (int i = 0; i < 64; ++i) {
-        ASSERT_TRUE(CISysdata::SetDefinition(strParent, Folder("d", "1", "", 0, 0))) << i;
+        ASSERT_TRUE(CISysdata::SetDefinition(strParent, Folder("d", "9", "", 0, 0))) << i;
         strParent += strParent.IsEmpty() ? "d" : "\\d";
     }
-    EXPECT_FALSE(CISysdata::SetDefinition(strParent, Folder("d", "1", "", 0, 0)));
+    EXPECT_FALSE(CISysdata::SetDefinition(strParent, Folder("d", "9", "", 0, 0)));
 
     EXPECT_FALSE(CISysdata::SetTopName("a\\b"));
     EXPECT_FALSE(CISysdata::SetTopName(""));
