@@ -34,6 +34,13 @@ ENodeKind KindOf(CXMLBase* pNode)
     return ENodeKind::Unknown;
 }
 
+std::string WithArticle(ENodeKind nKind)
+{
+    std::string strName = KindName(nKind);
+    bool bVowel = strName[0] == 'a' || strName[0] == 'i' || strName[0] == 'u';
+    return (bVowel ? "an " : "a ") + strName;
+}
+
 const char* KindName(ENodeKind nKind)
 {
     switch (nKind) {
@@ -92,8 +99,8 @@ CXMLBase* RequireNode(const CString& strPath, ENodeKind nKind, const std::string
     }
     ENodeKind nFound = KindOf(pNode);
     if (nFound == nKind) return pNode;
-    throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + strFile + " is a " +
-                                     KindName(nFound) + ", not a " + KindName(nKind));
+    throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + strFile + " is " + WithArticle(nFound) +
+                                     ", not " + WithArticle(nKind));
 }
 
 std::vector<CXMLBase*> Children(CXMLBase* pNode)

@@ -22,6 +22,8 @@ enum class ENodeKind {
 ENodeKind KindOf(CXMLBase* pNode);
 // "folder", "item", ... for messages and JSON.
 const char* KindName(ENodeKind nKind);
+// "a folder", "an item", ...
+std::string WithArticle(ENodeKind nKind);
 
 // GBK component path of a command-line path: "/" is taken as "\\", and
 // separators at either end are dropped. Throws CToolError(ExitEncoding).

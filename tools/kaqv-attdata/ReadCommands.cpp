@@ -180,8 +180,8 @@ int RunItems(const CCommandArgs& args, std::ostream& out)
     if (pNode == nullptr) throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
     CStringArray arrItems;
     if (!KAQV::CIAttData::GetAllItem(strPath, arrItems)) {
-        throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile + " is a " +
-                                         KindName(KindOf(pNode)) + ", neither a folder nor an item");
+        throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile +  " is " +
+                                         WithArticle(KindOf(pNode)) + ", neither a folder nor an item");
     }
     WriteList(args, "items", strPath, arrItems, out);
     return ExitOk;

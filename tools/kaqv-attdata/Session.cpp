@@ -30,11 +30,19 @@ std::filesystem::path ExecutableDir()
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-std::string DocumentError(std::string_view strRawPath)
+// strWhy without a leading "strPath: ", which the caller's line already names.
+std::string WithoutPathPrefix(std::string strWhy, const std::string& strPath)
+{
+    std::string strPrefix = strPath + ": ";
+    if (strWhy.rfind(strPrefix, 0) == 0) strWhy.erase(0, strPrefix.size());
+    return strWhy;
+}
+
+std::string DocumentError(const std::string& strRawPath)
 {
     CTopXML* pDoc = CAttDataMng::instance()->GetTopXML();
     if (pDoc == nullptr) return {};
-    return ToUtf8Keeping(pDoc->GetLastError().View(), strRawPath);
+    return WithoutPathPrefix(ToUtf8Keeping(pDoc->GetLastError().View(), strRawPath), strRawPath);
 }
 
 }  // namespace
@@ -51,7 +59,8 @@ void LoadDefinitions(const CCommandArgs& args)
 {
     std::string strPath = args.m_strSysdata.empty() ? DefaultSysdataPath() : args.m_strSysdata;
     if (KAQV::CISysdata::LoadDefinitions(CString(strPath))) return;
-    std::string strWhy = ToUtf8Keeping(KAQV::CISysdata::GetLastError().View(), strPath);
+    std::string strWhy =
+        WithoutPathPrefix(ToUtf8Keeping(KAQV::CISysdata::GetLastError().View(), strPath), strPath);
     throw CToolError(ExitCannotOpen, "cannot read the definitions " + strPath +
                                          (strWhy.empty() ? "" : ": " + strWhy));
 }

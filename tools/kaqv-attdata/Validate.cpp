@@ -112,10 +112,9 @@ CReport Inspect()
 
 void DrawReport(const std::string& strFile, const CReport& report, std::ostream& out)
 {
-    out << strFile << ": opened\n";
+    out << strFile << ": opened, data node " << (report.m_bHasData ? report.m_strDataNode : "none") << '\n';
     std::vector<std::vector<std::string>> arrRows = {
-        {"holds", "count"},
-        {"data node", report.m_bHasData ? report.m_strDataNode : "none"},
+        {"nodes", "count"},
         {"folders", std::to_string(report.m_nFolders)},
         {"items", std::to_string(report.m_nItems)},
         {"system copies", std::to_string(report.m_nSystemCopies)}};

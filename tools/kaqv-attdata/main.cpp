@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include "Commands.h"
 #include "Session.h"
@@ -118,8 +119,12 @@ int Run(const CCommandArgs& args)
     LoadDefinitions(args);
     if (cmd.m_bChanges) RequireSaveTarget(args);
     if (args.m_strCommand != "validate") OpenProject(args);
-    int nExit = cmd.m_pfnRun(args, std::cout);
-    if (cmd.m_bChanges) std::cout << "saved " << SaveProject(args) << '\n';
+    if (!cmd.m_bChanges) return cmd.m_pfnRun(args, std::cout);
+    // What a change did is told only once it is saved.
+    std::ostringstream done;
+    int nExit = cmd.m_pfnRun(args, done);
+    std::string strSaved = SaveProject(args);
+    std::cout << done.str() << "saved " << strSaved << '\n';
     return nExit;
 }
 

@@ -1,0 +1,130 @@
+// Failures: each gives one line on standard error and its exit code.
+#include "ToolFixture.h"
+
+namespace kaqvtest {
+namespace {
+
+struct CFailCase {
+    const char* m_pszName;
+    std::vector<std::string> m_arrArgs;  // "@" stands for the example project
+    int m_nExit;
+    std::string m_strError;              // the whole line, "@" for the project's path
+};
+
+std::string Expand(std::string str, const std::string& strProject)
+{
+    for (size_t n = str.find('@'); n != std::string::npos; n = str.find('@', n + strProject.size())) {
+        str.replace(n, 1, strProject);
+    }
+    return str;
+}
+
+void PrintTo(const CFailCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+class ToolFailTest : public ToolTest, public ::testing::WithParamInterface<CFailCase> {};
+
+TEST_P(ToolFailTest, OneLineOnStandardErrorAndTheExitCode)
+{
+    std::vector<std::string> arrArgs;
+    for (const std::string& str : GetParam().m_arrArgs) arrArgs.push_back(Expand(str, ExampleProject()));
+    CToolRun run = RunTool(arrArgs);
+    EXPECT_EQ(run.m_nExit, GetParam().m_nExit) << run.m_strErr;
+    EXPECT_EQ(run.m_strErr, "kaqv-attdata: " + Expand(GetParam().m_strError, ExampleProject()) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolFailTest,
+    ::testing::Values(
+        CFailCase{"MissingPath", {"show", "@", "墙/没有"}, 3, "no node at 墙\\没有 in @"},
+        CFailCase{"MissingLsPath", {"ls", "@", "没有"}, 3, "no node at 没有 in @"},
+        CFailCase{"ShowOfAFolder", {"show", "@", "墙"}, 3, "墙 in @ is a folder, not an item"},
+        CFailCase{"ColourOfAnItem", {"color", "@", "墙/混凝土墙/Q-1", "3", "-o", "/tmp/x"}, 3,
+                  "墙\\混凝土墙\\Q-1 in @ is an item, not a folder"},
+        CFailCase{"MissingFile", {"tree", "/nonexistent/p.xml"}, 2, "cannot open /nonexistent/p.xml: cannot be read: No such file or directory"},
+        CFailCase{"MissingDefinitions", {"tree", "@", "--sysdata", "/nonexistent/s.xml"}, 2,
+                  "cannot read the definitions /nonexistent/s.xml: cannot be read: No such file or directory"},
+        CFailCase{"NoGbkForm", {"add", "@", "墙", "墙😀", "-o", "/tmp/x"}, 6,
+                  "name \"墙😀\" has a character with no GBK form: U+1F600 '😀'"},
+        CFailCase{"NotUtf8", {"ls", "@", "\xff"}, 6, "path \"\xff\" is not valid UTF-8"}),
+    [](const auto& info) { return std::string(info.param.m_pszName); });
+
+}  // namespace
+}  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+class ToolUsageTest : public ToolTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ToolUsageTest, BadCommandLineIsExitOne)
+{
+    std::vector<std::string> arrArgs = GetParam();
+    for (std::string& str : arrArgs) str = Expand(str, ExampleProject());
+    CToolRun run = RunTool(arrArgs);
+    EXPECT_EQ(run.m_nExit, 1) << run.m_strErr;
+    EXPECT_EQ(run.m_strErr.rfind("kaqv-attdata: ", 0), 0u) << run.m_strErr;
+    EXPECT_EQ(LineCount(run.m_strErr), 1u) << run.m_strErr;
+    EXPECT_TRUE(run.m_strOut.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolUsageTest,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frobnicate", "@"},
+                      std::vector<std::string>{"tree"}, std::vector<std::string>{"show", "@"},
+                      std::vector<std::string>{"tree", "@", "墙", "extra"},
+                      std::vector<std::string>{"color", "@", "墙", "256", "--in-place"},
+                      std::vector<std::string>{"color", "@", "墙", "red", "--in-place"},
+                      std::vector<std::string>{"code", "@", "墙", "--in-place"},
+                      std::vector<std::string>{"code", "@", "墙", "--qd", "a", "--de", "b", "--in-place"},
+                      std::vector<std::string>{"delete", "@", "墙", "-o", "/tmp/x", "--in-place"}));
+
+TEST_F(ToolTest, HelpIsNoFailure)
+{
+    CToolRun run = RunTool({"--help"});
+    EXPECT_EQ(run.m_nExit, 0);
+    for (const char* pszCommand : {"tree", "ls", "items", "show", "header", "validate", "add", "rename", "copy",
+                                   "delete", "set", "color", "code"}) {
+        EXPECT_NE(run.m_strOut.find(pszCommand), std::string::npos) << pszCommand;
+    }
+}
+
+TEST_F(ToolTest, DamagedFileNamesLineAndColumn)
+{
+    std::string strFile = Scratch("bad.xml");
+    WriteFile(strFile, "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node class=\"QV_3_0\" name=\"p\">\n  <node class=\"QV_3_1\"\n</node>\n");
+    for (const char* pszCommand : {"tree", "validate"}) {
+        CToolRun run = RunTool({pszCommand, strFile});
+        EXPECT_EQ(run.m_nExit, 2) << pszCommand;
+        EXPECT_EQ(run.m_strErr.rfind("kaqv-attdata: cannot open " + strFile + ": ", 0), 0u) << run.m_strErr;
+        EXPECT_NE(run.m_strErr.find("line 4"), std::string::npos) << run.m_strErr;
+        EXPECT_NE(run.m_strErr.find("column"), std::string::npos) << run.m_strErr;
+        EXPECT_EQ(LineCount(run.m_strErr), 1u) << run.m_strErr;
+    }
+    CToolRun json = RunTool({"validate", strFile, "--json"});
+    EXPECT_EQ(json.m_nExit, 2);
+    CJson report = ParseJson(json.m_strOut);
+    EXPECT_FALSE(report["opened"].m_b);
+    EXPECT_EQ("kaqv-attdata: " + report["error"].m_str + "\n", json.m_strErr);
+}
+
+TEST_F(ToolTest, ValidateReportsItemsOutsideFoldersAndExitsSeven)
+{
+    // An item below another item, made with the tool itself; the definitions
+    // have no place for it, so it also gets no attribute description.
+    std::string strOut = Scratch("out.xml");
+    ASSERT_EQ(RunTool({"add", ExampleProject(), kWallItem, "内", "-o", strOut}).m_nExit, 0);
+    CToolRun run = RunTool({"validate", strOut});
+    EXPECT_EQ(run.m_nExit, 7) << run.m_strOut << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find("problems: 2\n"
+                                "  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings leave it out)\n"
+                                "  墙\\混凝土墙\\Q-1\\内: item without an attribute description"),
+              std::string::npos)
+        << run.m_strOut;
+    CJson report = Json({"validate", strOut, "--json"}, 7);
+    ASSERT_EQ(report["problems"].m_arr.size(), 2u);
+    EXPECT_EQ(report["problems"][0]["path"].m_str, "墙\\混凝土墙\\Q-1\\内");
+    EXPECT_EQ(report["items"].m_d, 15);
+}
+
+}  // namespace
+}  // namespace kaqvtest

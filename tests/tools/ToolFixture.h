@@ -1,0 +1,47 @@
+// Shared by the tool's tests: the example project, a scratch folder, and a
+// few places of the example that the tests work on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "MiniJson.h"
+#include "ToolRun.h"
+#include "common/TestUtil.h"
+
+namespace kaqvtest {
+
+// Places in examples/project.xml (UTF-8, as typed at a terminal).
+inline const std::string kDataNode = "构件数据";
+inline const std::string kWallFolder = "墙/混凝土墙";
+inline const std::string kWallItem = "墙/混凝土墙/Q-1";
+inline const std::string kColumnFolder = "柱/框架柱";
+
+class ToolTest : public ::testing::Test {
+protected:
+    // A copy of the example project in the scratch folder.
+    std::string CopyOfExample(const std::string& strName = "project.xml")
+    {
+        std::string strPath = m_dir.File(strName);
+        WriteFile(strPath, ReadFile(ExampleProject()));
+        return strPath;
+    }
+    std::string Scratch(const std::string& strName) const { return m_dir.File(strName); }
+
+    // Runs the tool, expects exit nExit and parses its standard output as JSON.
+    static CJson Json(const std::vector<std::string>& arrArgs, int nExit = 0)
+    {
+        CToolRun run = RunTool(arrArgs);
+        EXPECT_EQ(run.m_nExit, nExit) << run.m_strErr;
+        return ParseJson(run.m_strOut);
+    }
+
+    CTempDir m_dir;
+};
+
+// Line count of a text (the lines ended by '\n').
+inline size_t LineCount(const std::string& str) { return static_cast<size_t>(std::count(str.begin(), str.end(), '\n')); }
+
+}  // namespace kaqvtest

@@ -1,0 +1,176 @@
+// The reading commands on examples/project.xml, text and --json.
+#include <functional>
+
+#include "ToolFixture.h"
+
+namespace kaqvtest {
+namespace {
+
+// Every entry of a tree --json document, depth first.
+void ForEachEntry(const CJson& entry, const std::function<void(const CJson&)>& fn)
+{
+    fn(entry);
+    for (const CJson& child : entry["children"].m_arr) ForEachEntry(child, fn);
+}
+
+std::vector<std::string> Strings(const CJson& arr)
+{
+    std::vector<std::string> arrOut;
+    for (const CJson& v : arr.m_arr) arrOut.push_back(v.m_str);
+    return arrOut;
+}
+
+TEST_F(ToolTest, TreeDrawsOneLinePerNodeWithBoxCharacters)
+{
+    CJson tree = Json({"tree", ExampleProject(), "--json"});
+    CToolRun run = RunTool({"tree", ExampleProject()});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(tree["name"].m_str, kDataNode);
+    EXPECT_EQ(tree["kind"].m_str, "data");
+    size_t nEntries = 0;
+    ForEachEntry(tree, [&](const CJson& entry) {
+        ++nEntries;
+        EXPECT_NE(run.m_strOut.find(entry["name"].m_str), std::string::npos) << entry["name"].m_str;
+    });
+    EXPECT_EQ(LineCount(run.m_strOut), nEntries);
+    EXPECT_EQ(run.m_strOut.rfind(kDataNode + "\n", 0), 0u) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("├── 墙  colour 3  main 1  QD GB50854-2013  DE TY01-31-2015\n"), std::string::npos)
+        << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("│   ├── 混凝土墙  "), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("│   │   ├── Q-1  (5 attributes)\n"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("└── "), std::string::npos);
+}
+
+TEST_F(ToolTest, TreeJsonCarriesFolderValuesAndItemCounts)
+{
+    CJson tree = Json({"tree", ExampleProject(), "--json"});
+    int nItems = 0;
+    ForEachEntry(tree, [&](const CJson& entry) {
+        if (entry["kind"].m_str == "item") {
+            ++nItems;
+            EXPECT_GT(entry["attributes"].m_d, 0) << entry["path"].m_str;
+        }
+        if (entry["path"].m_str == "柱\\框架柱") {
+            EXPECT_EQ(entry["color"].m_d, 14);
+            EXPECT_EQ(entry["mainColor"].m_d, 2);
+            EXPECT_EQ(entry["qdCode"].m_str, "GB50854-2013");
+            EXPECT_EQ(entry["deCode"].m_str, "TY01-31-2015");
+        }
+    });
+    CJson items = Json({"items", ExampleProject(), "墙", "--json"});
+    CJson wall = Json({"tree", ExampleProject(), "墙", "--json"});
+    int nWallItems = 0;
+    ForEachEntry(wall, [&](const CJson& entry) { nWallItems += entry["kind"].m_str == "item"; });
+    EXPECT_EQ(static_cast<size_t>(nWallItems), items["items"].m_arr.size());
+    EXPECT_GT(nItems, nWallItems);
+}
+
+TEST_F(ToolTest, LsListsChildrenInNaturalOrder)
+{
+    CToolRun run = RunTool({"ls", ExampleProject(), kColumnFolder});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "KZ-1\nKZ-2\nKZ-10\n");
+    CJson ls = Json({"ls", ExampleProject(), kColumnFolder, "--json"});
+    EXPECT_EQ(ls["path"].m_str, "柱\\框架柱");
+    EXPECT_EQ(Strings(ls["names"]), (std::vector<std::string>{"KZ-1", "KZ-2", "KZ-10"}));
+    CJson top = Json({"ls", ExampleProject(), "--json"});
+    EXPECT_EQ(Strings(top["names"]), (std::vector<std::string>{"墙", "柱", "梁", "门窗"}));
+}
+
+TEST_F(ToolTest, ItemsListsEveryItemBelowAFolderAndShowAcceptsEach)
+{
+    CToolRun run = RunTool({"items", ExampleProject(), "墙"});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "墙\\混凝土墙\\Q-1\n墙\\混凝土墙\\Q-2\n墙\\砌体墙\\填充墙\\TCQ-1\n"
+                            "墙\\砌体墙\\填充墙\\TCQ-2\n墙\\砌体墙\\承重墙\\CZQ-1\n");
+    CJson items = Json({"items", ExampleProject(), "墙", "--json"});
+    ASSERT_EQ(items["items"].m_arr.size(), 5u);
+    for (const CJson& path : items["items"].m_arr) {
+        CToolRun show = RunTool({"show", ExampleProject(), path.m_str});
+        EXPECT_EQ(show.m_nExit, 0) << path.m_str << ": " << show.m_strErr;
+    }
+}
+
+TEST_F(ToolTest, ShowGivesRecordsSectionLevelsAndIndexPath)
+{
+    CToolRun run = RunTool({"show", ExampleProject(), kWallItem});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find("index path  1\\1\\1\n"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("THICK"), std::string::npos);
+    EXPECT_NE(run.m_strOut.find("混凝土强度等级"), std::string::npos);
+
+    CJson show = Json({"show", ExampleProject(), kWallItem, "--json"});
+    EXPECT_EQ(show["indexPath"].m_str, "1\\1\\1");
+    const CJson& atts = show["attributes"];
+    ASSERT_EQ(atts.m_arr.size(), 5u);
+    EXPECT_EQ(atts[0]["key"].m_str, "THICK");
+    EXPECT_EQ(atts[0]["value"].m_str, "250");
+    EXPECT_EQ(atts[0]["name"].m_str, "墙厚(mm)");
+    EXPECT_EQ(atts[0]["flag"].m_str, "0");
+    EXPECT_EQ(show["section"]["shape"].m_str, "矩形");
+    EXPECT_EQ(show["section"]["width"].m_d, 250);
+    // Level records are the attribute records flagged "1" with "LE_" in the key.
+    std::vector<std::string> arrExpected;
+    for (const CJson& att : atts.m_arr) {
+        if (att["flag"].m_str == "1" && att["key"].m_str.find("LE_") != std::string::npos) arrExpected.push_back(att["key"].m_str);
+    }
+    std::vector<std::string> arrLevels;
+    for (const CJson& level : show["levels"].m_arr) arrLevels.push_back(level["key"].m_str);
+    EXPECT_EQ(arrLevels, arrExpected);
+    EXPECT_EQ(arrLevels, (std::vector<std::string>{"LE_BOTTOM", "LE_TOP"}));
+}
+
+TEST_F(ToolTest, HeaderGivesTheSevenValues)
+{
+    CJson header = Json({"header", ExampleProject(), "--json"});
+    EXPECT_EQ(header["area"].m_str, "北京");
+    EXPECT_EQ(header["qdFileName"].m_str, "GB50500-2013.qdk");
+    EXPECT_EQ(header["qdCode"].m_str, "010101001");
+    EXPECT_EQ(header["qdDeMode"].m_d, 1);
+    EXPECT_EQ(header["createVersion"].m_str, "1.0.0");
+    EXPECT_EQ(header["unit"].m_d, 1);
+    EXPECT_DOUBLE_EQ(header["elevation"].m_d, -0.45);
+    CToolRun run = RunTool({"header", ExampleProject()});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find("region (地区)"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("-0.450"), std::string::npos) << run.m_strOut;
+}
+
+TEST_F(ToolTest, ValidateFindsNoProblemInTheExample)
+{
+    CToolRun run = RunTool({"validate", ExampleProject()});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_strOut << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find("problems: none"), std::string::npos) << run.m_strOut;
+    CJson report = Json({"validate", ExampleProject(), "--json"});
+    EXPECT_TRUE(report["opened"].m_b);
+    EXPECT_EQ(report["dataNode"].m_str, kDataNode);
+    EXPECT_EQ(report["items"].m_d, 14);
+    EXPECT_EQ(report["folders"].m_d, 16);
+    EXPECT_EQ(report["systemCopies"].m_d, 3 * 14);
+    EXPECT_TRUE(report["problems"].m_arr.empty());
+}
+
+// Every reading command answers one JSON document with --json.
+class ToolJsonTest : public ToolTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ToolJsonTest, OutputIsOneJsonDocument)
+{
+    std::vector<std::string> arrArgs = GetParam();
+    arrArgs.insert(arrArgs.begin() + 1, ExampleProject());
+    arrArgs.push_back("--json");
+    CToolRun run = RunTool(arrArgs);
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    CJson doc = ParseJson(run.m_strOut);
+    EXPECT_EQ(doc.m_nType, CJson::EType::Object);
+    EXPECT_TRUE(run.m_strErr.empty()) << run.m_strErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ToolJsonTest,
+                         ::testing::Values(std::vector<std::string>{"tree"}, std::vector<std::string>{"tree", "柱"},
+                                           std::vector<std::string>{"ls"}, std::vector<std::string>{"ls", "门窗"},
+                                           std::vector<std::string>{"items", "门窗"},
+                                           std::vector<std::string>{"show", "门窗/门/木门/M-1"},
+                                           std::vector<std::string>{"header"}, std::vector<std::string>{"validate"}));
+
+}  // namespace
+}  // namespace kaqvtest

@@ -1,0 +1,88 @@
+#include "ToolRun.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "common/TestUtil.h"
+
+namespace kaqvtest {
+namespace {
+
+[[noreturn]] void ExecTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+{
+    unsetenv("NO_COLOR");
+    for (const std::string& strChange : arrEnv) {
+        size_t nEq = strChange.find('=');
+        if (nEq == std::string::npos) {
+            unsetenv(strChange.c_str());
+        } else {
+            setenv(strChange.substr(0, nEq).c_str(), strChange.substr(nEq + 1).c_str(), 1);
+        }
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(KAQV_TOOL_PATH));
+    for (const std::string& str : arrArgs) argv.push_back(const_cast<char*>(str.c_str()));
+    argv.push_back(nullptr);
+    execv(KAQV_TOOL_PATH, argv.data());
+    _exit(127);
+}
+
+int WaitFor(pid_t pid)
+{
+    int nStatus = 0;
+    if (waitpid(pid, &nStatus, 0) < 0) throw std::runtime_error("waitpid failed");
+    if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
+    return 128 + (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+}
+
+}  // namespace
+
+CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+{
+    CTempDir dir;
+    std::string strOut = dir.File("stdout");
+    std::string strErr = dir.File("stderr");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int fdOut = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int fdErr = open(strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fdOut < 0 || fdErr < 0) _exit(126);
+        dup2(fdOut, STDOUT_FILENO);
+        dup2(fdErr, STDERR_FILENO);
+        ExecTool(arrArgs, arrEnv);
+    }
+    CToolRun run;
+    run.m_nExit = WaitFor(pid);
+    run.m_strOut = ReadFile(strOut);
+    run.m_strErr = ReadFile(strErr);
+    return run;
+}
+
+CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+{
+    int fdMaster = -1;
+    pid_t pid = forkpty(&fdMaster, nullptr, nullptr, nullptr);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) ExecTool(arrArgs, arrEnv);
+    CToolRun run;
+    char buf[4096];
+    while (true) {
+        ssize_t n = read(fdMaster, buf, sizeof buf);
+        if (n <= 0) break;  // EIO once the child has closed the terminal
+        run.m_strOut.append(buf, static_cast<size_t>(n));
+    }
+    close(fdMaster);
+    run.m_nExit = WaitFor(pid);
+    return run;
+}
+
+std::string ExampleProject() { return SourcePath("examples/project.xml"); }
+std::string ExampleSysdata() { return SourcePath("examples/sysdata.xml"); }
+
+}  // namespace kaqvtest

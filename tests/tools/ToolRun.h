@@ -1,0 +1,28 @@
+// Runs the built kaqv-attdata as a separate process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kaqvtest {
+
+struct CToolRun {
+    int m_nExit = -1;      // exit status; 128 + signal when killed
+    std::string m_strOut;  // standard output (on a terminal: everything shown)
+    std::string m_strErr;  // standard error (empty on a terminal)
+};
+
+// Environment changes for the child: "NAME=VALUE" sets, "NAME" removes.
+// NO_COLOR is always removed first.
+using CEnvChanges = std::vector<std::string>;
+
+// The tool with arrArgs, output and error to pipes-as-files.
+CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv = {});
+// The tool on a pseudo-terminal, so that it sees a terminal on its output.
+CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv = {});
+
+// examples/project.xml and examples/sysdata.xml of the source tree.
+std::string ExampleProject();
+std::string ExampleSysdata();
+
+}  // namespace kaqvtest
