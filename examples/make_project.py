@@ -141,14 +141,8 @@ def main():
     data_node = lambda lines, depth: sysdata.write_node(
         lines, depth, [("class", "QV_3_1"), ("name", DATA_NAME)], [], [],
         [folder_writer(spec, []) for spec in PROJECT])
-    lines = ['<?xml version="1.0" encoding="GBK"?>']
-    sysdata.write_node(lines, 0, [("class", "QV_3_0"), ("name", ROOT_NAME)], HEADER, [],
-                       [data_node])
-    # The root element carries format="1"; insert it first among its attributes.
-    lines[1] = lines[1].replace("<node", '<node format="1"', 1)
-    data = ("\n".join(lines) + "\n").encode("gbk")
-    with open(target, "wb") as out:
-        out.write(data)
+    sysdata.write_document(target, [("class", "QV_3_0"), ("name", ROOT_NAME)], HEADER,
+                           [data_node])
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ std::string Label(const std::string& strText)
     }
     return strOut;
 }
+
+void PrintTo(const CCompareCase& c, std::ostream* pOut) { *pOut << Label(c.m_strA) << " vs " << Label(c.m_strB); }
 
 class CompareNodeNamesTest : public ::testing::TestWithParam<CCompareCase> {};
 
@@ -87,6 +90,8 @@ struct CSortCase {
     std::vector<std::string> m_arrIn;
     std::vector<std::string> m_arrOut;
 };
+
+void PrintTo(const CSortCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
 
 class SortNodeNamesTest : public ::testing::TestWithParam<CSortCase> {};
 

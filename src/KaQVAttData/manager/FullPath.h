@@ -3,6 +3,7 @@
 // document builds it here.
 #pragma once
 
+#include "KaQVAttData/KaQVAttDataExport.h"
 #include "KaQVAttData/hostlibs/HostLibs.h"
 
 class CAttDataNode;
@@ -10,10 +11,10 @@ class CAttDataNode;
 namespace KAQV::Paths {
 
 // The data node's name, the separator, strPath as given (nothing trimmed).
-CString MakeFullPath(const CAttDataNode& data, const CString& strPath);
+KAQVATTDATA_API CString MakeFullPath(const CAttDataNode& data, const CString& strPath);
 
 // Data node, full path, document, lookup with names: the node at component
 // path strPath, or null when any step fails.
-CXMLBase* ResolveNode(const CString& strPath);
+KAQVATTDATA_API CXMLBase* ResolveNode(const CString& strPath);
 
 }  // namespace KAQV::Paths
