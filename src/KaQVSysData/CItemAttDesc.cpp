@@ -4,15 +4,9 @@ IMPLEMENT_DYNCREATE_NAMED(CItemAttDesc, "CItemAttDesc", CXMLComposite)
 
 CItemAttDesc::CItemAttDesc() = default;
 
-CString CItemAttDesc::GetClassIndex()
-{
-    return kClassIndex;
-}
+CString CItemAttDesc::GetClassIndex() { return kClassIndex; }
 
-CObject* CItemAttDesc::CreateNew() const
-{
-    return CreateObject();
-}
+CObject* CItemAttDesc::CreateNew() const { return CreateObject(); }
 
 void CItemAttDesc::GetAttList(CStringArray& arrAtt)
 {
@@ -20,7 +14,4 @@ void CItemAttDesc::GetAttList(CStringArray& arrAtt)
     GetDataList(arrAtt);
 }
 
-void CItemAttDesc::SetAttList(const CStringArray& arrAtt)
-{
-    SetDataList(arrAtt);
-}
+void CItemAttDesc::SetAttList(const CStringArray& arrAtt) { SetDataList(arrAtt); }

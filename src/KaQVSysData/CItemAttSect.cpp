@@ -31,15 +31,9 @@ double ReadNumber(const CString& strText)
 
 CItemAttSect::CItemAttSect() = default;
 
-CString CItemAttSect::GetClassIndex()
-{
-    return kClassIndex;
-}
+CString CItemAttSect::GetClassIndex() { return kClassIndex; }
 
-CObject* CItemAttSect::CreateNew() const
-{
-    return CreateObject();
-}
+CObject* CItemAttSect::CreateNew() const { return CreateObject(); }
 
 CString CItemAttSect::ReadText(const char* pszName)
 {

@@ -6,15 +6,9 @@ IMPLEMENT_DYNCREATE_NAMED(CItemDefDeLib, "CItemDefDeLib", CXMLComposite)
 
 CItemDefDeLib::CItemDefDeLib() = default;
 
-CString CItemDefDeLib::GetClassIndex()
-{
-    return kClassIndex;
-}
+CString CItemDefDeLib::GetClassIndex() { return kClassIndex; }
 
-CObject* CItemDefDeLib::CreateNew() const
-{
-    return CreateObject();
-}
+CObject* CItemDefDeLib::CreateNew() const { return CreateObject(); }
 
 CString CItemDefDeLib::GetDeLibCode(bool bQD)
 {
@@ -28,14 +22,8 @@ void CItemDefDeLib::SetDeLibCode(const CString& strCode, bool bQD)
     SetAttText(bQD ? kAttCodeQD : kAttCodeDE, strCode);
 }
 
-void CItemDefDeLib::GetDefDeLibCode(CString& strCode, bool bQD)
-{
-    strCode = GetDeLibCode(bQD);
-}
+void CItemDefDeLib::GetDefDeLibCode(CString& strCode, bool bQD) { strCode = GetDeLibCode(bQD); }
 
-void CItemDefDeLib::SetDefDeLibCode(const CString& strCode, bool bQD)
-{
-    SetDeLibCode(strCode, bQD);
-}
+void CItemDefDeLib::SetDefDeLibCode(const CString& strCode, bool bQD) { SetDeLibCode(strCode, bQD); }
 
 }  // namespace KAQV

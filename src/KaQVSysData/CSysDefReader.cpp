@@ -51,7 +51,8 @@ bool CSysDefReader::ReadTop(CXMLComposite& top, CSysDefTree& tree)
 {
     CString strFormat;
     if (!top.GetAttText(kAttFormat, strFormat) || strFormat != "1") {
-        return Fail(CString(), "not a system-definition file (no attribute text SysDefFormat = 1 on the top node)");
+        return Fail(CString(),
+                    "not a system-definition file (no attribute text SysDefFormat = 1 on the top node)");
     }
     if (!tree.SetTopName(top.GetNodeName())) {
         return Fail(CString(), "the top node's name is empty or holds a backslash");

@@ -66,10 +66,7 @@ CSysDefNode* CSysDefTree::FindExact(const CString& strPath, bool bTopForEmpty)
     return pNode;
 }
 
-CString CSysDefTree::ToIndexPath(const CString& strNamePath) const
-{
-    return ConvertPath(strNamePath, true);
-}
+CString CSysDefTree::ToIndexPath(const CString& strNamePath) const { return ConvertPath(strNamePath, true); }
 
 CString CSysDefTree::ToNamePath(const CString& strIndexPath) const
 {
@@ -134,9 +131,6 @@ bool CSysDefTree::SetDefinition(const CString& strParentPath, const CSysDefFolde
     return PutFolder(*pParent, nDepth, folder, true, strWhy) != nullptr;
 }
 
-void CSysDefTree::CollectPaths(CStringArray& arrPaths) const
-{
-    CollectBelow(m_top, CString(), arrPaths);
-}
+void CSysDefTree::CollectPaths(CStringArray& arrPaths) const { CollectBelow(m_top, CString(), arrPaths); }
 
 }  // namespace KAQV

@@ -28,10 +28,7 @@ CSysState& State()
     return s_state;
 }
 
-CSysDefTree& Tree()
-{
-    return *State().m_pTree;
-}
+CSysDefTree& Tree() { return *State().m_pTree; }
 
 // A copy of a template the caller keeps; null for null.
 std::unique_ptr<CXMLBase> CopyTemplate(const CXMLComposite* pNode)
@@ -81,25 +78,13 @@ CXMLBase* CISysDetail::GetDefDeLibItem(const CString& strPath)
     return pNode != nullptr ? pNode->m_pDeLib.get() : nullptr;
 }
 
-CString CISysAtt::getIndexPath(const CString& strNamePath)
-{
-    return Tree().ToIndexPath(strNamePath);
-}
+CString CISysAtt::getIndexPath(const CString& strNamePath) { return Tree().ToIndexPath(strNamePath); }
 
-CString CISysAtt::getNamePath(const CString& strIndexPath)
-{
-    return Tree().ToNamePath(strIndexPath);
-}
+CString CISysAtt::getNamePath(const CString& strIndexPath) { return Tree().ToNamePath(strIndexPath); }
 
-CString CISysdata::GetUpVersion()
-{
-    return State().m_strUpVersion;
-}
+CString CISysdata::GetUpVersion() { return State().m_strUpVersion; }
 
-void CISysdata::SetUpVersion(const CString& strVersion)
-{
-    State().m_strUpVersion = strVersion;
-}
+void CISysdata::SetUpVersion(const CString& strVersion) { State().m_strUpVersion = strVersion; }
 
 bool CISysdata::LoadDefinitions(const CString& strPath)
 {
@@ -114,15 +99,9 @@ bool CISysdata::LoadDefinitions(const CString& strPath)
     return true;
 }
 
-CString CISysdata::GetLastError()
-{
-    return State().m_strLastError;
-}
+CString CISysdata::GetLastError() { return State().m_strLastError; }
 
-void CISysdata::ClearDefinitions()
-{
-    State().m_pTree = std::make_unique<CSysDefTree>();
-}
+void CISysdata::ClearDefinitions() { State().m_pTree = std::make_unique<CSysDefTree>(); }
 
 bool CISysdata::SetDefinition(const CString& strParentPath, const CSysDefFolder& folder)
 {
@@ -137,7 +116,8 @@ bool CISysdata::SetTemplates(const CString& strPath, const CItemAttDesc* pDesc, 
     auto pNewDesc = CopyTemplate(pDesc);
     auto pNewSect = CopyTemplate(pSect);
     auto pNewDeLib = CopyTemplate(pDeLib);
-    const bool bCopied = (pDesc == nullptr || pNewDesc != nullptr) && (pSect == nullptr || pNewSect != nullptr) &&
+    const bool bCopied = (pDesc == nullptr || pNewDesc != nullptr) &&
+                         (pSect == nullptr || pNewSect != nullptr) &&
                          (pDeLib == nullptr || pNewDeLib != nullptr);
     if (!bCopied) return false;
     pNode->m_pDesc = std::move(pNewDesc);
@@ -160,14 +140,8 @@ void CISysdata::GetFolderPaths(CStringArray& arrPaths)
     Tree().CollectPaths(arrPaths);
 }
 
-CString CISysdata::GetTopName()
-{
-    return Tree().GetTopName();
-}
+CString CISysdata::GetTopName() { return Tree().GetTopName(); }
 
-bool CISysdata::SetTopName(const CString& strName)
-{
-    return Tree().SetTopName(strName);
-}
+bool CISysdata::SetTopName(const CString& strName) { return Tree().SetTopName(strName); }
 
 }  // namespace KAQV

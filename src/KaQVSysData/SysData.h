@@ -19,11 +19,11 @@ namespace KAQV {
 
 // One definition folder, for the programmatic interface.
 struct CSysDefFolder {
-    CString m_strNodeName;     // matches the component folder's node name; not empty, no "\\"
-    CString m_strNodeIndex;    // its segment of an index path; not empty, no "\\", unique among siblings
-    CString m_strDefName;      // default name of a new component, may be empty
-    int m_nDefColor = 0;       // default detail colour, 0 = none
-    int m_nMainColor = 0;      // default main colour, 0 = none
+    CString m_strNodeName;   // matches the component folder's node name; not empty, no "\\"
+    CString m_strNodeIndex;  // its segment of an index path; not empty, no "\\", unique among siblings
+    CString m_strDefName;    // default name of a new component, may be empty
+    int m_nDefColor = 0;     // default detail colour, 0 = none
+    int m_nMainColor = 0;    // default main colour, 0 = none
 };
 
 class KAQVSYSDATA_API CISysDetail {
@@ -77,8 +77,8 @@ public:
     static bool SetDefinition(const CString& strParentPath, const CSysDefFolder& folder);
     // Templates of the three system nodes for a defined folder (copied; null
     // clears). False when the folder is not defined.
-    static bool SetTemplates(const CString& strPath, const CItemAttDesc* pDesc,
-                             const CItemAttSect* pSect, const CItemDefDeLib* pDeLib);
+    static bool SetTemplates(const CString& strPath, const CItemAttDesc* pDesc, const CItemAttSect* pSect,
+                             const CItemDefDeLib* pDeLib);
     // The fields of the folder defined exactly at strPath; false (folder
     // untouched) when none is.
     static bool GetDefinition(const CString& strPath, CSysDefFolder& folder);

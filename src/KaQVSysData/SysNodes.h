@@ -9,12 +9,12 @@
 
 // Section record of a construction component. Fields are ours; texts are GBK.
 struct SectInfoStruct {
-    CString m_strShape;      // section shape name, e.g. rectangle, circle, T, L
-    double m_dWidth = 0;     // b, mm
-    double m_dHeight = 0;    // h, mm
-    double m_dThick1 = 0;    // first plate thickness (web / wall), mm
-    double m_dThick2 = 0;    // second plate thickness (flange), mm
-    CString m_strMaterial;   // material / grade text
+    CString m_strShape;     // section shape name, e.g. rectangle, circle, T, L
+    double m_dWidth = 0;    // b, mm
+    double m_dHeight = 0;   // h, mm
+    double m_dThick1 = 0;   // first plate thickness (web / wall), mm
+    double m_dThick2 = 0;   // second plate thickness (flange), mm
+    CString m_strMaterial;  // material / grade text
     friend bool operator==(const SectInfoStruct&, const SectInfoStruct&) = default;
 };
 

@@ -2,6 +2,7 @@
 // setting definitions from code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,10 @@ namespace {
 
 class DefinitionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(CISysdata::LoadDefinitions(systest::ExamplePath())) << U(CISysdata::GetLastError()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(CISysdata::LoadDefinitions(systest::ExamplePath())) << U(CISysdata::GetLastError());
+    }
     void TearDown() override { CISysdata::ClearDefinitions(); }
 };
 
@@ -29,7 +33,7 @@ struct LookupCase {
     const char* pszDefName;
     int nColor;
     int nMainColor;
-    double dSectWidth;      // < 0: the folder has no templates
+    double dSectWidth;        // < 0: the folder has no templates
     const char* pszKeyValue;  // value of attribute CONC_GRADE or WIDTH, "" when none
     const char* pszCodeDE;
 };
@@ -129,11 +133,9 @@ TEST_F(DefinitionsTest, IndexAndNamePathsAreInverseOnEveryFolder)
         SCOPED_TRACE(U(strPath));
         const CString strIndexPath = CISysAtt::getIndexPath(strPath);
         ASSERT_FALSE(strIndexPath.IsEmpty());
-        int nSeparators = 0;
-        for (int i = 0; i < strPath.GetLength(); ++i) nSeparators += strPath[i] == '\\' ? 1 : 0;
-        int nIndexSeparators = 0;
-        for (int i = 0; i < strIndexPath.GetLength(); ++i) nIndexSeparators += strIndexPath[i] == '\\' ? 1 : 0;
-        EXPECT_EQ(nIndexSeparators, nSeparators);
+        // The example's names hold no byte 0x5C, so plain counting is exact here.
+        EXPECT_EQ(std::count(strIndexPath.Str().begin(), strIndexPath.Str().end(), '\\'),
+                  std::count(strPath.Str().begin(), strPath.Str().end(), '\\'));
         EXPECT_EQ(CISysAtt::getNamePath(strIndexPath), G("建筑构件") + "\\" + strPath);
         bSawDeepest = bSawDeepest || strPath == G("门窗\\窗\\塑钢窗");
     }
@@ -167,10 +169,9 @@ TEST_F(DefinitionsTest, TopNameComesFromTheFile)
 
 // Each file breaks one rule; loading it must fail and keep what was loaded.
 const char* const kBadFiles[] = {
-    "missing.xml",      "not_xml.xml",        "no_marker.xml",   "dup_index.xml",
-    "dup_name.xml",     "bad_color.xml",      "partial_record.xml", "two_desc.xml",
-    "foreign_class.xml", "empty_index.xml",   "template_on_top.xml", "backslash_name.xml",
-    "empty_top_name.xml", "truncated.xml",
+    "missing.xml",         "not_xml.xml",        "no_marker.xml",      "dup_index.xml",     "dup_name.xml",
+    "bad_color.xml",       "partial_record.xml", "two_desc.xml",       "foreign_class.xml", "empty_index.xml",
+    "template_on_top.xml", "backslash_name.xml", "empty_top_name.xml", "truncated.xml",
 };
 
 TEST_F(DefinitionsTest, ABadFileKeepsTheOldDefinitions)
@@ -189,7 +190,8 @@ TEST_F(DefinitionsTest, ABadFileKeepsTheOldDefinitions)
         EXPECT_EQ(CISysDetail::GetSysDescItem(G("柱\\框架柱")), pDescBefore);
         EXPECT_EQ(CISysDetail::GetDefName(G("柱\\框架柱")), "KZ");
     }
-    ASSERT_TRUE(CISysdata::LoadDefinitions(systest::DataPath("good_small.xml"))) << U(CISysdata::GetLastError());
+    ASSERT_TRUE(CISysdata::LoadDefinitions(systest::DataPath("good_small.xml")))
+        << U(CISysdata::GetLastError());
     EXPECT_TRUE(CISysdata::GetLastError().IsEmpty());
     EXPECT_TRUE(CISysDetail::GetDefName(G("柱\\框架柱")).IsEmpty());
     EXPECT_EQ(CISysDetail::GetDefName("A\\B"), "b");
@@ -200,8 +202,9 @@ TEST_F(DefinitionsTest, FoldersNestAtMost64Deep)
     kaqvtest::CTempDir dir;
     for (int nDepth : {64, 65}) {
         SCOPED_TRACE(nDepth);
-        std::string strXml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" name=\"top\">"
-                             "<att name=\"SysDefFormat\" value=\"1\"/>";
+        std::string strXml =
+            "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" name=\"top\">"
+            "<att name=\"SysDefFormat\" value=\"1\"/>";
         for (int i = 0; i < nDepth; ++i) strXml += "<node name=\"f\" index=\"1\">";
         for (int i = 0; i < nDepth; ++i) strXml += "</node>";
         strXml += "</node>\n";
@@ -211,8 +214,8 @@ TEST_F(DefinitionsTest, FoldersNestAtMost64Deep)
     }
 }
 
-KAQV::CSysDefFolder Folder(const CString& strName, const CString& strIndex, const CString& strDefName, int nColor,
-                           int nMain)
+KAQV::CSysDefFolder Folder(const CString& strName, const CString& strIndex, const CString& strDefName,
+                           int nColor, int nMain)
 {
     KAQV::CSysDefFolder folder;
     folder.m_strNodeName = strName;
@@ -257,7 +260,8 @@ TEST_F(SetDefinitionTest, FoldersAndTemplatesSetFromCode)
     KindCast<CItemAttDesc>(pDesc)->GetAttList(arrStored);
     EXPECT_EQ(arrStored.GetSize(), 4);
     EXPECT_EQ(CISysDetail::GetSysSectItem(strShallow), nullptr);
-    EXPECT_EQ(KindCast<KAQV::CItemDefDeLib>(CISysDetail::GetDefDeLibItem(strShallow))->GetDeLibCode(true), "QD1");
+    EXPECT_EQ(KindCast<KAQV::CItemDefDeLib>(CISysDetail::GetDefDeLibItem(strShallow))->GetDeLibCode(true),
+              "QD1");
     EXPECT_FALSE(CISysdata::SetTemplates(strShallow + "\\none", &desc, nullptr, nullptr));
 
     // Replacing a folder's fields keeps its sub folders and templates.
@@ -290,7 +294,8 @@ TEST_F(SetDefinitionTest, FoldersThatBreakTheRulesAreRefused)
         {"A\\X", Folder("C", "3", "", 0, 0)},  // parent not defined exactly
     };
     for (const Case& c : arrCases) {
-        SCOPED_TRACE(std::string(c.folder.m_strNodeName.GetString()) + "/" + c.folder.m_strNodeIndex.GetString());
+        SCOPED_TRACE(std::string(c.folder.m_strNodeName.GetString()) + "/" +
+                     c.folder.m_strNodeIndex.GetString());
         EXPECT_FALSE(CISysdata::SetDefinition(c.pszParent, c.folder));
     }
     CStringArray arrPaths;

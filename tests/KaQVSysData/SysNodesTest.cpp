@@ -23,9 +23,8 @@ CStringArray TrickyList()
 {
     CStringArray arr;
     const CString arrTexts[] = {
-        "1", G("底标高(m)"), G("层底标高"), "LE_BOTTOM",
-        "0", "tab\there", "cr\rlf\n", "<&>\"'",
-        "", " lead and trail ", G("淺礬"), "ctl\x01\x1f",
+        "1", G("底标高(m)"),     G("层底标高"), "LE_BOTTOM",   "0", "tab\there", "cr\rlf\n", "<&>\"'",
+        "",  " lead and trail ", G("淺礬"),     "ctl\x01\x1f",
     };
     for (const CString& str : arrTexts) arr.Add(str);
     return arr;

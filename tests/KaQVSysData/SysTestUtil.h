@@ -17,10 +17,7 @@ inline CString G(const std::string& strUtf8)
 }
 
 // Readable form of GBK text for failure messages.
-inline std::string U(const CString& str)
-{
-    return kaqvtest::Utf8(str.Str());
-}
+inline std::string U(const CString& str) { return kaqvtest::Utf8(str.Str()); }
 
 inline CString ExamplePath()
 {
