@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,24 @@ TEST_F(DefinitionsTest, PathsThatCannotBeConvertedAnswerEmpty)
     }
 }
 
+TEST(ExampleDefinitions, FileIsWhatItsGeneratorWrites)
+{
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not found";
+    kaqvtest::CTempDir dir;
+    const std::string strOut = dir.File("sysdata.xml");
+    const std::string strCommand =
+        "python3 '" + kaqvtest::SourcePath("examples/make_sysdata.py") + "' '" + strOut + "'";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0);
+    EXPECT_EQ(kaqvtest::ReadFile(strOut), kaqvtest::ReadFile(kaqvtest::SourcePath("examples/sysdata.xml")));
+}
+
+TEST(ExampleDefinitions, FileIsWellFormedForAGbkAwareParser)
+{
+    if (std::system("xmllint --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not found";
+    const std::string strCommand = "xmllint --noout '" + kaqvtest::SourcePath("examples/sysdata.xml") + "'";
+    EXPECT_EQ(std::system(strCommand.c_str()), 0);
+}
+
 TEST_F(DefinitionsTest, TopNameComesFromTheFile)
 {
     EXPECT_EQ(CISysdata::GetTopName(), G("建筑构件"));
@@ -195,6 +214,7 @@ TEST_F(DefinitionsTest, ABadFileKeepsTheOldDefinitions)
     EXPECT_TRUE(CISysdata::GetLastError().IsEmpty());
     EXPECT_TRUE(CISysDetail::GetDefName(G("柱\\框架柱")).IsEmpty());
     EXPECT_EQ(CISysDetail::GetDefName("A\\B"), "b");
+    EXPECT_EQ(CISysDetail::GetDefColor("A\\B"), 0);  // -3 in the file: no colour
 }
 
 TEST_F(DefinitionsTest, FoldersNestAtMost64Deep)
