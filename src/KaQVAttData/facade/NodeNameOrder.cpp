@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace KAQV {
@@ -181,7 +182,7 @@ void SortNodeNames(CStringArray& arrNames)
                           arrOrder.begin() + static_cast<std::ptrdiff_t>(nEnd));
         const std::vector<int> arrFinal =
             arrMembers.size() == 1 ? arrMembers : OrderEqualNames(arrMembers, smaller, nSize);
-        for (int nPos : arrFinal) sorted.push_back(names[static_cast<size_t>(nPos)]);
+        for (int nPos : arrFinal) sorted.push_back(std::move(names[static_cast<size_t>(nPos)]));
         for (int nPos : arrMembers) smaller.Add(nPos, 1);
         nFirst = nEnd;
     }
