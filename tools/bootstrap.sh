@@ -4,6 +4,17 @@
 # package-list update either) when everything is there.
 set -euo pipefail
 
+# ---- Windows cross build ---------------------------------------------------
+# `bootstrap.sh --windows [--deps DIR]`: the packages below, then the mingw-w64
+# i686 compilers, wine32 and pugixml/GoogleTest cross-built from Debian's own
+# sources (tools/bootstrap-windows.sh).
+if [ "${1:-}" = "--windows" ]; then
+  shift
+  bash "$0"
+  exec sh "$(dirname "$0")/bootstrap-windows.sh" --install "$@"
+fi
+# ---------------------------------------------------------------------------
+
 packages=(
   # build
   cmake ninja-build g++ make pkgconf git

@@ -98,6 +98,8 @@ struct AttributeCase {
     unsigned char nExpected;
 };
 
+void PrintTo(const AttributeCase& c, std::ostream* pOut) { *pOut << c.pszName; }
+
 class FileStatusWin32AttributeTest : public FileStatusWin32Test,
                                      public testing::WithParamInterface<AttributeCase> {};
 

@@ -1,0 +1,30 @@
+// Conversion of text between encodings, named as XML declarations name them
+// (GBK, GB2312, CP936, UTF-8, UTF-16LE, UTF-32BE, ISO-8859-1, windows-1252...).
+//
+// The library keeps GBK bytes; only its boundaries (a file written in another
+// encoding, the terminal, a message box) convert. The platforms convert with
+// their own means (iconv on POSIX, the Win32 code pages on Windows), so which
+// rare names and byte pairs are known can differ a little between them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/PlatformExport.h"
+
+namespace platform {
+
+enum class ECodecResult {
+    Done,            // all of the input was converted
+    BadInput,        // stopped at input that is not valid text or has no form in the target
+    UnknownEncoding  // one of the two names is not known
+};
+
+// Converts strIn from pszFrom to pszTo, appending to strOut. On BadInput, strOut
+// holds the converted start and nDone the input bytes it came from; on
+// UnknownEncoding nothing is converted (nDone 0).
+KAQVPLATFORM_API ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn,
+                                          std::string& strOut, std::size_t& nDone);
+
+}  // namespace platform
