@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, AciPaletteTest,
                                            CPaletteCase{11, {255, 127, 127}}, CPaletteCase{13, {165, 82, 82}},
                                            CPaletteCase{21, {255, 159, 127}}, CPaletteCase{30, {255, 127, 0}},
                                            CPaletteCase{140, {0, 191, 255}}, CPaletteCase{249, {38, 19, 23}},
-                                           CPaletteCase{250, {51, 51, 51}}, CPaletteCase{255, {255, 255, 255}}));
+                                           CPaletteCase{250, {51, 51, 51}},
+                                           CPaletteCase{255, {255, 255, 255}}));
 
 TEST(AciPalette, IndexesWithoutColour)
 {

@@ -26,8 +26,8 @@ private:
 
     void SkipSpace()
     {
-        while (m_nAt < m_str.size() && (m_str[m_nAt] == ' ' || m_str[m_nAt] == '\n' ||
-                                        m_str[m_nAt] == '\r' || m_str[m_nAt] == '\t'))
+        while (m_nAt < m_str.size() &&
+               (m_str[m_nAt] == ' ' || m_str[m_nAt] == '\n' || m_str[m_nAt] == '\r' || m_str[m_nAt] == '\t'))
             ++m_nAt;
     }
 
@@ -132,12 +132,26 @@ private:
             if (m_nAt >= m_str.size()) Fail("unterminated escape");
             char esc = m_str[m_nAt++];
             switch (esc) {
-                case '"': case '\\': case '/': strOut += esc; break;
-                case 'n': strOut += '\n'; break;
-                case 'r': strOut += '\r'; break;
-                case 't': strOut += '\t'; break;
-                case 'b': strOut += '\b'; break;
-                case 'f': strOut += '\f'; break;
+                case '"':
+                case '\\':
+                case '/':
+                    strOut += esc;
+                    break;
+                case 'n':
+                    strOut += '\n';
+                    break;
+                case 'r':
+                    strOut += '\r';
+                    break;
+                case 't':
+                    strOut += '\t';
+                    break;
+                case 'b':
+                    strOut += '\b';
+                    break;
+                case 'f':
+                    strOut += '\f';
+                    break;
                 case 'u': {
                     unsigned long nCode = Hex4();
                     if (nCode >= 0xD800 && nCode < 0xDC00 && Word("\\u")) {
@@ -146,7 +160,8 @@ private:
                     AppendUtf8(nCode, strOut);
                     break;
                 }
-                default: Fail("bad escape");
+                default:
+                    Fail("bad escape");
             }
         }
     }

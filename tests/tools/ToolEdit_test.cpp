@@ -6,7 +6,8 @@ namespace kaqvtest {
 namespace {
 
 // Each change command with its own arguments, without -o/--in-place.
-class ToolChangeRefusedTest : public ToolTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+class ToolChangeRefusedTest : public ToolTest,
+                              public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(ToolChangeRefusedTest, WithoutOutputNothingIsWritten)
 {
@@ -16,21 +17,21 @@ TEST_P(ToolChangeRefusedTest, WithoutOutputNothingIsWritten)
     arrArgs.insert(arrArgs.begin() + 1, strFile);
     CToolRun run = RunTool(arrArgs);
     EXPECT_EQ(run.m_nExit, 4);
-    EXPECT_EQ(run.m_strErr, "kaqv-attdata: " + arrArgs[0] + " changes " + strFile +
-                                ": give -o OUT to save a copy or --in-place to change it; nothing was written\n");
+    EXPECT_EQ(run.m_strErr,
+              "kaqv-attdata: " + arrArgs[0] + " changes " + strFile +
+                  ": give -o OUT to save a copy or --in-place to change it; nothing was written\n");
     EXPECT_EQ(ReadFile(strFile), strBefore);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ToolChangeRefusedTest,
-    ::testing::Values(std::vector<std::string>{"add", kWallFolder, "外墙"},
-                      std::vector<std::string>{"rename", kWallItem, "Q-9"},
-                      std::vector<std::string>{"copy", kWallItem, "墙/砌体墙/填充墙"},
-                      std::vector<std::string>{"delete", kWallItem},
-                      std::vector<std::string>{"set", kWallItem, "THICK", "300"},
-                      std::vector<std::string>{"color", kWallFolder, "5"},
-                      std::vector<std::string>{"code", kWallFolder, "--qd", "X"}));
+INSTANTIATE_TEST_SUITE_P(Changes, ToolChangeRefusedTest,
+                         ::testing::Values(std::vector<std::string>{"add", kWallFolder, "外墙"},
+                                           std::vector<std::string>{"rename", kWallItem, "Q-9"},
+                                           std::vector<std::string>{"copy", kWallItem, "墙/砌体墙/填充墙"},
+                                           std::vector<std::string>{"delete", kWallItem},
+                                           std::vector<std::string>{"set", kWallItem, "THICK", "300"},
+                                           std::vector<std::string>{"color", kWallFolder, "5"},
+                                           std::vector<std::string>{"code", kWallFolder, "--qd", "X"}));
 
 TEST_F(ToolTest, ChineseNameIsSavedAsGbkAndReadBack)
 {
@@ -65,7 +66,8 @@ TEST_F(ToolTest, SetWritesTheValueAndShowReadsItFromTheSavedFile)
     std::string strFile = CopyOfExample();
     CToolRun run = RunTool({"set", strFile, kWallItem, "CONC_TYPE", "现浇混凝土", "--in-place"});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
-    EXPECT_EQ(run.m_strOut, "墙\\混凝土墙\\Q-1: CONC_TYPE = 现浇混凝土 (was 商品混凝土)\nsaved " + strFile + "\n");
+    EXPECT_EQ(run.m_strOut,
+              "墙\\混凝土墙\\Q-1: CONC_TYPE = 现浇混凝土 (was 商品混凝土)\nsaved " + strFile + "\n");
     EXPECT_NE(ReadFile(strFile).find(Gbk("现浇混凝土")), std::string::npos);
     CJson show = Json({"show", strFile, kWallItem, "--json"});
     EXPECT_EQ(show["attributes"][2]["key"].m_str, "CONC_TYPE");
@@ -80,7 +82,9 @@ TEST_F(ToolTest, SetOfAMissingKeyIsRefused)
     std::string strOut = Scratch("out.xml");
     CToolRun run = RunTool({"set", ExampleProject(), kWallItem, "NO_SUCH_KEY", "1", "-o", strOut});
     EXPECT_EQ(run.m_nExit, 4);
-    EXPECT_EQ(run.m_strErr, "kaqv-attdata: 墙\\混凝土墙\\Q-1 has no attribute with the key NO_SUCH_KEY; nothing was written\n");
+    EXPECT_EQ(
+        run.m_strErr,
+        "kaqv-attdata: 墙\\混凝土墙\\Q-1 has no attribute with the key NO_SUCH_KEY; nothing was written\n");
     EXPECT_FALSE(std::filesystem::exists(strOut));
 }
 
@@ -96,7 +100,8 @@ TEST_F(ToolTest, RenameCopyAndDeleteReshapeTheTree)
     std::string strRenamed = afterRename["names"][1].m_str;
     EXPECT_NE(strRenamed, "Q-1");
     EXPECT_NE(strRenamed, "Q-2");
-    EXPECT_EQ(rename.m_strOut, "renamed 墙\\混凝土墙\\Q-1 to 墙\\混凝土墙\\" + strRenamed + "\nsaved " + strFile + "\n");
+    EXPECT_EQ(rename.m_strOut,
+              "renamed 墙\\混凝土墙\\Q-1 to 墙\\混凝土墙\\" + strRenamed + "\nsaved " + strFile + "\n");
 
     CToolRun copy = RunTool({"copy", strFile, kWallFolder + "/Q-2", kColumnFolder, "复制", "--in-place"});
     ASSERT_EQ(copy.m_nExit, 0) << copy.m_strErr;

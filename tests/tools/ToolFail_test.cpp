@@ -8,7 +8,7 @@ struct CFailCase {
     const char* m_pszName;
     std::vector<std::string> m_arrArgs;  // "@" stands for the example project
     int m_nExit;
-    std::string m_strError;              // the whole line, "@" for the project's path
+    std::string m_strError;  // the whole line, "@" for the project's path
 };
 
 std::string Expand(std::string str, const std::string& strProject)
@@ -37,13 +37,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CFailCase{"MissingPath", {"show", "@", "墙/没有"}, 3, "no node at 墙\\没有 in @"},
         CFailCase{"MissingLsPath", {"ls", "@", "没有"}, 3, "no node at 没有 in @"},
+        CFailCase{"ItemsOfASystemCopy",
+                  {"items", "@", "墙/混凝土墙/Q-1/属性描述"},
+                  3,
+                  "墙\\混凝土墙\\Q-1\\属性描述 in @ is a system copy, neither a folder nor an item"},
         CFailCase{"ShowOfAFolder", {"show", "@", "墙"}, 3, "墙 in @ is a folder, not an item"},
-        CFailCase{"ColourOfAnItem", {"color", "@", "墙/混凝土墙/Q-1", "3", "-o", "/tmp/x"}, 3,
+        CFailCase{"ColourOfAnItem",
+                  {"color", "@", "墙/混凝土墙/Q-1", "3", "-o", "/tmp/x"},
+                  3,
                   "墙\\混凝土墙\\Q-1 in @ is an item, not a folder"},
-        CFailCase{"MissingFile", {"tree", "/nonexistent/p.xml"}, 2, "cannot open /nonexistent/p.xml: cannot be read: No such file or directory"},
-        CFailCase{"MissingDefinitions", {"tree", "@", "--sysdata", "/nonexistent/s.xml"}, 2,
-                  "cannot read the definitions /nonexistent/s.xml: cannot be read: No such file or directory"},
-        CFailCase{"NoGbkForm", {"add", "@", "墙", "墙😀", "-o", "/tmp/x"}, 6,
+        CFailCase{"MissingFile",
+                  {"tree", "/nonexistent/p.xml"},
+                  2,
+                  "cannot open /nonexistent/p.xml: cannot be read: No such file or directory"},
+        CFailCase{
+            "MissingDefinitions",
+            {"tree", "@", "--sysdata", "/nonexistent/s.xml"},
+            2,
+            "cannot read the definitions /nonexistent/s.xml: cannot be read: No such file or directory"},
+        CFailCase{"NoGbkForm",
+                  {"add", "@", "墙", "墙😀", "-o", "/tmp/x"},
+                  6,
                   "name \"墙😀\" has a character with no GBK form: U+1F600 '😀'"},
         CFailCase{"NotUtf8", {"ls", "@", "\xff"}, 6, "path \"\xff\" is not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
@@ -58,9 +72,13 @@ class ToolUsageTest : public ToolTest, public ::testing::WithParamInterface<std:
 
 TEST_P(ToolUsageTest, BadCommandLineIsExitOne)
 {
+    // A copy, since some cases would change the file if they were taken.
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
     std::vector<std::string> arrArgs = GetParam();
-    for (std::string& str : arrArgs) str = Expand(str, ExampleProject());
+    for (std::string& str : arrArgs) str = Expand(str, strFile);
     CToolRun run = RunTool(arrArgs);
+    EXPECT_EQ(ReadFile(strFile), strBefore);
     EXPECT_EQ(run.m_nExit, 1) << run.m_strErr;
     EXPECT_EQ(run.m_strErr.rfind("kaqv-attdata: ", 0), 0u) << run.m_strErr;
     EXPECT_EQ(LineCount(run.m_strErr), 1u) << run.m_strErr;
@@ -76,14 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"color", "@", "墙", "red", "--in-place"},
                       std::vector<std::string>{"code", "@", "墙", "--in-place"},
                       std::vector<std::string>{"code", "@", "墙", "--qd", "a", "--de", "b", "--in-place"},
-                      std::vector<std::string>{"delete", "@", "墙", "-o", "/tmp/x", "--in-place"}));
+                      std::vector<std::string>{"delete", "@", "墙", "-o", "/tmp/x", "--in-place"},
+                      std::vector<std::string>{"rename", "@", "墙", "", "--in-place"},
+                      std::vector<std::string>{"add", "@", "墙", "a/b", "--in-place"},
+                      std::vector<std::string>{"copy", "@", "墙", "柱", "a\\b", "--in-place"}));
 
 TEST_F(ToolTest, HelpIsNoFailure)
 {
     CToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.m_nExit, 0);
-    for (const char* pszCommand : {"tree", "ls", "items", "show", "header", "validate", "add", "rename", "copy",
-                                   "delete", "set", "color", "code"}) {
+    for (const char* pszCommand : {"tree", "ls", "items", "show", "header", "validate", "add", "rename",
+                                   "copy", "delete", "set", "color", "code"}) {
         EXPECT_NE(run.m_strOut.find(pszCommand), std::string::npos) << pszCommand;
     }
 }
@@ -91,7 +112,9 @@ TEST_F(ToolTest, HelpIsNoFailure)
 TEST_F(ToolTest, DamagedFileNamesLineAndColumn)
 {
     std::string strFile = Scratch("bad.xml");
-    WriteFile(strFile, "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node class=\"QV_3_0\" name=\"p\">\n  <node class=\"QV_3_1\"\n</node>\n");
+    WriteFile(strFile,
+              "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node class=\"QV_3_0\" name=\"p\">\n  <node "
+              "class=\"QV_3_1\"\n</node>\n");
     for (const char* pszCommand : {"tree", "validate"}) {
         CToolRun run = RunTool({pszCommand, strFile});
         EXPECT_EQ(run.m_nExit, 2) << pszCommand;
@@ -109,22 +132,71 @@ TEST_F(ToolTest, DamagedFileNamesLineAndColumn)
 
 TEST_F(ToolTest, ValidateReportsItemsOutsideFoldersAndExitsSeven)
 {
-    // An item below another item, made with the tool itself; the definitions
-    // have no place for it, so it also gets no attribute description.
+    // An item below another item, made with the tool itself.
     std::string strOut = Scratch("out.xml");
     ASSERT_EQ(RunTool({"add", ExampleProject(), kWallItem, "内", "-o", strOut}).m_nExit, 0);
     CToolRun run = RunTool({"validate", strOut});
     EXPECT_EQ(run.m_nExit, 7) << run.m_strOut << run.m_strErr;
-    EXPECT_NE(run.m_strOut.find("problems: 2\n"
-                                "  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings leave it out)\n"
-                                "  墙\\混凝土墙\\Q-1\\内: item without an attribute description"),
+    EXPECT_NE(run.m_strOut.find(
+                  "\n  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings leave it out)\n"),
               std::string::npos)
         << run.m_strOut;
     CJson report = Json({"validate", strOut, "--json"}, 7);
-    ASSERT_EQ(report["problems"].m_arr.size(), 2u);
-    EXPECT_EQ(report["problems"][0]["path"].m_str, "墙\\混凝土墙\\Q-1\\内");
     EXPECT_EQ(report["items"].m_d, 15);
+    ASSERT_FALSE(report["problems"].m_arr.empty());
+    EXPECT_EQ(report["problems"][0]["path"].m_str, "墙\\混凝土墙\\Q-1\\内");
+    EXPECT_EQ(report["problems"][0]["problem"].m_str.rfind("item below another item", 0), 0u);
 }
+
+}  // namespace
+}  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+// A damage done to the text of examples/project.xml and the problem line it causes.
+struct CProblemCase {
+    const char* m_pszName;
+    std::string m_strFind;  // UTF-8; replaced (as GBK) by m_strReplace, first occurrence
+    std::string m_strReplace;
+    std::string m_strProblem;  // a line of validate's report
+};
+
+void PrintTo(const CProblemCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+class ToolValidateTest : public ToolTest, public ::testing::WithParamInterface<CProblemCase> {};
+
+TEST_P(ToolValidateTest, ReportsWhatAHostWouldTripOn)
+{
+    std::string strText = ReadFile(ExampleProject());
+    std::string strFind = Gbk(GetParam().m_strFind);
+    size_t nAt = strText.find(strFind);
+    ASSERT_NE(nAt, std::string::npos) << GetParam().m_strFind;
+    strText.replace(nAt, strFind.size(), Gbk(GetParam().m_strReplace));
+    std::string strFile = Scratch("damaged.xml");
+    WriteFile(strFile, strText);
+    CToolRun run = RunTool({"validate", strFile});
+    EXPECT_EQ(run.m_nExit, 7) << run.m_strErr;
+    EXPECT_NE(run.m_strOut.find("\n  " + GetParam().m_strProblem + "\n"), std::string::npos) << run.m_strOut;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolValidateTest,
+    ::testing::Values(
+        CProblemCase{"NoDataNode", "class=\"QV_3_1\" name=\"构件数据\"", "class=\"QV_3_9\" name=\"构件数据\"",
+                     "(root): no data node: every component path fails"},
+        CProblemCase{
+            "ItemBelowTheDataNode", "<node class=\"QV_3_1_1\" name=\"墙\"",
+            "<node class=\"QV_3_1_4\" name=\"散件\" index=\"9\"/><node class=\"QV_3_1_1\" name=\"墙\"",
+            "散件: item directly below the data node, outside any folder (it has no index path)"},
+        CProblemCase{"DuplicateName", "name=\"Q-2\"", "name=\"Q-1\"",
+                     "墙\\混凝土墙\\Q-1: a second child of this name; only the first is reachable by path"},
+        CProblemCase{"NoAttributeDescription", "class=\"QV_9_1\"", "class=\"QV_9_5\"",
+                     "墙\\混凝土墙\\Q-1: item without an attribute description (its attribute calls fail)"},
+        CProblemCase{"NodeOutsideTheDataNode", "<node class=\"QV_3_1\"",
+                     "<node class=\"QV_3_1_1\" name=\"外\"/><node class=\"QV_3_1\"",
+                     "(root)\\外: node outside the data node; no component path reaches it"}),
+    [](const auto& info) { return std::string(info.param.m_pszName); });
 
 }  // namespace
 }  // namespace kaqvtest

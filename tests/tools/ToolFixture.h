@@ -42,6 +42,9 @@ protected:
 };
 
 // Line count of a text (the lines ended by '\n').
-inline size_t LineCount(const std::string& str) { return static_cast<size_t>(std::count(str.begin(), str.end(), '\n')); }
+inline size_t LineCount(const std::string& str)
+{
+    return static_cast<size_t>(std::count(str.begin(), str.end(), '\n'));
+}
 
 }  // namespace kaqvtest

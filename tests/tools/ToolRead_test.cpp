@@ -26,7 +26,7 @@ TEST_F(ToolTest, TreeDrawsOneLinePerNodeWithBoxCharacters)
     CToolRun run = RunTool({"tree", ExampleProject()});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
     EXPECT_EQ(tree["name"].m_str, kDataNode);
-    EXPECT_EQ(tree["kind"].m_str, "data");
+    EXPECT_EQ(tree["kind"].m_str, "data node");
     size_t nEntries = 0;
     ForEachEntry(tree, [&](const CJson& entry) {
         ++nEntries;
@@ -34,7 +34,8 @@ TEST_F(ToolTest, TreeDrawsOneLinePerNodeWithBoxCharacters)
     });
     EXPECT_EQ(LineCount(run.m_strOut), nEntries);
     EXPECT_EQ(run.m_strOut.rfind(kDataNode + "\n", 0), 0u) << run.m_strOut;
-    EXPECT_NE(run.m_strOut.find("├── 墙  colour 3  main 1  QD GB50854-2013  DE TY01-31-2015\n"), std::string::npos)
+    EXPECT_NE(run.m_strOut.find("├── 墙  colour 3  main 1  QD GB50854-2013  DE TY01-31-2015\n"),
+              std::string::npos)
         << run.m_strOut;
     EXPECT_NE(run.m_strOut.find("│   ├── 混凝土墙  "), std::string::npos) << run.m_strOut;
     EXPECT_NE(run.m_strOut.find("│   │   ├── Q-1  (5 attributes)\n"), std::string::npos) << run.m_strOut;
@@ -81,8 +82,9 @@ TEST_F(ToolTest, ItemsListsEveryItemBelowAFolderAndShowAcceptsEach)
 {
     CToolRun run = RunTool({"items", ExampleProject(), "墙"});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
-    EXPECT_EQ(run.m_strOut, "墙\\混凝土墙\\Q-1\n墙\\混凝土墙\\Q-2\n墙\\砌体墙\\填充墙\\TCQ-1\n"
-                            "墙\\砌体墙\\填充墙\\TCQ-2\n墙\\砌体墙\\承重墙\\CZQ-1\n");
+    EXPECT_EQ(run.m_strOut,
+              "墙\\混凝土墙\\Q-1\n墙\\混凝土墙\\Q-2\n墙\\砌体墙\\填充墙\\TCQ-1\n"
+              "墙\\砌体墙\\填充墙\\TCQ-2\n墙\\砌体墙\\承重墙\\CZQ-1\n");
     CJson items = Json({"items", ExampleProject(), "墙", "--json"});
     ASSERT_EQ(items["items"].m_arr.size(), 5u);
     for (const CJson& path : items["items"].m_arr) {
@@ -112,7 +114,8 @@ TEST_F(ToolTest, ShowGivesRecordsSectionLevelsAndIndexPath)
     // Level records are the attribute records flagged "1" with "LE_" in the key.
     std::vector<std::string> arrExpected;
     for (const CJson& att : atts.m_arr) {
-        if (att["flag"].m_str == "1" && att["key"].m_str.find("LE_") != std::string::npos) arrExpected.push_back(att["key"].m_str);
+        if (att["flag"].m_str == "1" && att["key"].m_str.find("LE_") != std::string::npos)
+            arrExpected.push_back(att["key"].m_str);
     }
     std::vector<std::string> arrLevels;
     for (const CJson& level : show["levels"].m_arr) arrLevels.push_back(level["key"].m_str);
@@ -165,12 +168,41 @@ TEST_P(ToolJsonTest, OutputIsOneJsonDocument)
     EXPECT_TRUE(run.m_strErr.empty()) << run.m_strErr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, ToolJsonTest,
-                         ::testing::Values(std::vector<std::string>{"tree"}, std::vector<std::string>{"tree", "柱"},
-                                           std::vector<std::string>{"ls"}, std::vector<std::string>{"ls", "门窗"},
-                                           std::vector<std::string>{"items", "门窗"},
-                                           std::vector<std::string>{"show", "门窗/门/木门/M-1"},
-                                           std::vector<std::string>{"header"}, std::vector<std::string>{"validate"}));
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ToolJsonTest,
+    ::testing::Values(std::vector<std::string>{"tree"}, std::vector<std::string>{"tree", "柱"},
+                      std::vector<std::string>{"ls"}, std::vector<std::string>{"ls", "门窗"},
+                      std::vector<std::string>{"items", "门窗"},
+                      std::vector<std::string>{"show", "门窗/门/木门/M-1"},
+                      std::vector<std::string>{"header"}, std::vector<std::string>{"validate"}));
+
+}  // namespace
+}  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+TEST_F(ToolTest, UnknownClassesAreCountedShownAndKeptBySaving)
+{
+    std::string strFile = Scratch("unknown.xml");
+    std::string strText = ReadFile(ExampleProject());
+    std::string strData = "<node class=\"QV_3_1\" name=\"" + Gbk(kDataNode) + "\">";
+    size_t nAt = strText.find(strData);
+    ASSERT_NE(nAt, std::string::npos);
+    std::string strForeign = "<node class=\"QV_7_7\" name=\"" + Gbk("外来") + "\"/>";
+    strText.insert(nAt + strData.size(), strForeign);
+    WriteFile(strFile, strText);
+
+    CJson report = Json({"validate", strFile, "--json"});
+    EXPECT_EQ(report["unknownClasses"]["QV_7_7"].m_d, 1);
+    EXPECT_TRUE(report["problems"].m_arr.empty());
+    CToolRun tree = RunTool({"tree", strFile});
+    EXPECT_NE(tree.m_strOut.find("├── 外来  [unknown QV_7_7]\n"), std::string::npos) << tree.m_strOut;
+
+    std::string strOut = Scratch("out.xml");
+    ASSERT_EQ(RunTool({"color", strFile, "墙", "9", "-o", strOut}).m_nExit, 0);
+    EXPECT_NE(ReadFile(strOut).find("class=\"QV_7_7\" name=\"" + Gbk("外来") + "\""), std::string::npos);
+}
 
 }  // namespace
 }  // namespace kaqvtest

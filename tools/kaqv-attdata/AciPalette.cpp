@@ -32,15 +32,38 @@ constexpr CRgb FromHsv(int nHue, bool bPale, int nValue)
     double dFall = dMax - (dMax - dMin) * (nHue % 60) / 60.0;
     double r = 0, g = 0, b = 0;
     switch (nSector) {
-        case 0: r = dMax; g = dRise; b = dMin; break;
-        case 1: r = dFall; g = dMax; b = dMin; break;
-        case 2: r = dMin; g = dMax; b = dRise; break;
-        case 3: r = dMin; g = dFall; b = dMax; break;
-        case 4: r = dRise; g = dMin; b = dMax; break;
-        default: r = dMax; g = dMin; b = dFall; break;
+        case 0:
+            r = dMax;
+            g = dRise;
+            b = dMin;
+            break;
+        case 1:
+            r = dFall;
+            g = dMax;
+            b = dMin;
+            break;
+        case 2:
+            r = dMin;
+            g = dMax;
+            b = dRise;
+            break;
+        case 3:
+            r = dMin;
+            g = dFall;
+            b = dMax;
+            break;
+        case 4:
+            r = dRise;
+            g = dMin;
+            b = dMax;
+            break;
+        default:
+            r = dMax;
+            g = dMin;
+            b = dFall;
+            break;
     }
-    return {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-            static_cast<unsigned char>(b)};
+    return {static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b)};
 }
 
 constexpr std::array<CRgb, 256> MakePalette()

@@ -6,24 +6,24 @@
 namespace kaqvtool {
 
 struct CCommandArgs {
-    std::string m_strCommand;   // the subcommand's name
-    std::string m_strFile;      // project file (a file-system path, kept as bytes)
-    std::string m_strPath;      // component path, "/" or "\\" separated
-    std::string m_strPath2;     // second component path (copy's target)
-    std::string m_strName;      // new name
-    std::string m_strKey;       // attribute key
-    std::string m_strValue;     // attribute value
-    int m_nColor = 0;           // colour index
-    bool m_bMain = false;       // color: the main colour instead of the detail colour
-    std::string m_strQd;        // code: bill-variant code, when m_bQd
-    std::string m_strDe;        // code: quota-variant code, when m_bDe
+    std::string m_strCommand;  // the subcommand's name
+    std::string m_strFile;     // project file (a file-system path, kept as bytes)
+    std::string m_strPath;     // component path, "/" or "\\" separated
+    std::string m_strPath2;    // second component path (copy's target)
+    std::string m_strName;     // new name
+    std::string m_strKey;      // attribute key
+    std::string m_strValue;    // attribute value
+    int m_nColor = 0;          // colour index
+    bool m_bMain = false;      // color: the main colour instead of the detail colour
+    std::string m_strQd;       // code: bill-variant code, when m_bQd
+    std::string m_strDe;       // code: quota-variant code, when m_bDe
     bool m_bQd = false;
     bool m_bDe = false;
-    bool m_bNumbered = false;   // add: numbered name even when the name is free
+    bool m_bNumbered = false;  // add: numbered name even when the name is free
     bool m_bJson = false;
-    std::string m_strOut;       // -o: save as
-    bool m_bInPlace = false;    // --in-place: save to the opened file
-    std::string m_strSysdata;   // definitions file; empty: the installed one
+    std::string m_strOut;      // -o: save as
+    bool m_bInPlace = false;   // --in-place: save to the opened file
+    std::string m_strSysdata;  // definitions file; empty: the installed one
 };
 
 }  // namespace kaqvtool

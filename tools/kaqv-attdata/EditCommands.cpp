@@ -21,6 +21,16 @@ CXMLBase* RequireAnyNode(const CString& strPath, const std::string& strFile)
     return pNode;
 }
 
+// The GBK form of a new node name; a name must be one path segment.
+CString NodeName(const std::string& strUtf8, bool bRequired)
+{
+    if (bRequired && strUtf8.empty()) throw CToolError(ExitUsage, "the new name is empty");
+    if (strUtf8.find_first_of("\\/") != std::string::npos) {
+        throw CToolError(ExitUsage, "the name \"" + strUtf8 + "\" holds a path separator (\\ or /)");
+    }
+    return CString(ToGbk(strUtf8, "name"));
+}
+
 [[noreturn]] void Refuse(const std::string& strWhat)
 {
     throw CToolError(ExitRefused, strWhat + "; nothing was written");
@@ -31,7 +41,7 @@ CXMLBase* RequireAnyNode(const CString& strPath, const std::string& strFile)
 int RunAdd(const CCommandArgs& args, std::ostream& out)
 {
     CString strParent = ToComponentPath(args.m_strPath, "parent path");
-    CString strName(ToGbk(args.m_strName, "name"));
+    CString strName = NodeName(args.m_strName, false);
     RequireAnyNode(strParent, args.m_strFile);
     CString strAdded = KAQV::CIAttData::AddNewItem(strParent, strName, args.m_bNumbered);
     if (strAdded.IsEmpty()) Refuse("the library added no item below " + ShowPath(strParent));
@@ -42,7 +52,7 @@ int RunAdd(const CCommandArgs& args, std::ostream& out)
 int RunRename(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
-    CString strName(ToGbk(args.m_strName, "name"));
+    CString strName = NodeName(args.m_strName, true);
     if (strPath.IsEmpty()) Refuse("the data node cannot be renamed");
     RequireAnyNode(strPath, args.m_strFile);
     CString strGiven = KAQV::CIAttData::ReSetName(strPath, strName);
@@ -58,7 +68,7 @@ int RunCopy(const CCommandArgs& args, std::ostream& out)
 {
     CString strFrom = ToComponentPath(args.m_strPath, "source path");
     CString strTo = ToComponentPath(args.m_strPath2, "target path");
-    CString strName(ToGbk(args.m_strName, "name"));
+    CString strName = NodeName(args.m_strName, false);
     if (strFrom.IsEmpty()) Refuse("the data node cannot be copied");
     RequireAnyNode(strFrom, args.m_strFile);
     RequireAnyNode(strTo, args.m_strFile);

@@ -18,13 +18,27 @@ std::string CJsonWriter::Quote(std::string_view str)
     for (char ch : str) {
         auto b = static_cast<unsigned char>(ch);
         switch (ch) {
-            case '"': strOut += "\\\""; break;
-            case '\\': strOut += "\\\\"; break;
-            case '\n': strOut += "\\n"; break;
-            case '\r': strOut += "\\r"; break;
-            case '\t': strOut += "\\t"; break;
-            case '\b': strOut += "\\b"; break;
-            case '\f': strOut += "\\f"; break;
+            case '"':
+                strOut += "\\\"";
+                break;
+            case '\\':
+                strOut += "\\\\";
+                break;
+            case '\n':
+                strOut += "\\n";
+                break;
+            case '\r':
+                strOut += "\\r";
+                break;
+            case '\t':
+                strOut += "\\t";
+                break;
+            case '\b':
+                strOut += "\\b";
+                break;
+            case '\f':
+                strOut += "\\f";
+                break;
             default:
                 if (b < 0x20 || b == 0x7F) {
                     char buf[8];
@@ -38,10 +52,7 @@ std::string CJsonWriter::Quote(std::string_view str)
     return strOut + "\"";
 }
 
-void CJsonWriter::NewLine()
-{
-    m_out << '\n' << std::string(m_arrHasMembers.size() * 2, ' ');
-}
+void CJsonWriter::NewLine() { m_out << '\n' << std::string(m_arrHasMembers.size() * 2, ' '); }
 
 void CJsonWriter::BeforeValue()
 {

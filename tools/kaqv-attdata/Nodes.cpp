@@ -44,13 +44,20 @@ std::string WithArticle(ENodeKind nKind)
 const char* KindName(ENodeKind nKind)
 {
     switch (nKind) {
-        case ENodeKind::Data: return "data";
-        case ENodeKind::Folder: return "folder";
-        case ENodeKind::Composite: return "composite";
-        case ENodeKind::Item: return "item";
-        case ENodeKind::SystemCopy: return "system copy";
-        case ENodeKind::Root: return "root";
-        case ENodeKind::Unknown: break;
+        case ENodeKind::Data:
+            return "data node";
+        case ENodeKind::Folder:
+            return "folder";
+        case ENodeKind::Composite:
+            return "composite";
+        case ENodeKind::Item:
+            return "item";
+        case ENodeKind::SystemCopy:
+            return "system copy";
+        case ENodeKind::Root:
+            return "root";
+        case ENodeKind::Unknown:
+            break;
     }
     return "unknown";
 }

@@ -37,7 +37,8 @@ std::string ShowPath(const CString& strPath);
 CXMLBase* DataNode();
 // The node at a component path (the data node for the empty path), or null.
 CXMLBase* FindNode(const CString& strPath);
-// The node at strPath when it is of kind nKind; throws CToolError(ExitNoPath) naming the path and the file otherwise.
+// The node at strPath when it is of kind nKind; throws CToolError(ExitNoPath) naming the path and the file
+// otherwise.
 CXMLBase* RequireNode(const CString& strPath, ENodeKind nKind, const std::string& strFile);
 
 // The non-null children of pNode in child order; empty for a leaf.

@@ -20,8 +20,8 @@ std::vector<std::string> ToUtf8List(const CStringArray& arr)
     return arrOut;
 }
 
-void WriteList(const CCommandArgs& args, const char* pszKey, const CString& strPath,
-               const CStringArray& arr, std::ostream& out)
+void WriteList(const CCommandArgs& args, const char* pszKey, const CString& strPath, const CStringArray& arr,
+               std::ostream& out)
 {
     if (!args.m_bJson) {
         for (const std::string& str : ToUtf8List(arr)) out << str << '\n';
@@ -66,8 +66,8 @@ std::vector<std::vector<std::string>> RecordRows(const CStringArray& arr)
 {
     std::vector<std::vector<std::string>> arrRows = {{"key", "name", "value", "flag"}};
     for (int i = 0; i + 3 < arr.GetSize(); i += 4) {
-        arrRows.push_back({ToUtf8(arr[i + 3].View()), ToUtf8(arr[i + 1].View()),
-                           ToUtf8(arr[i + 2].View()), ToUtf8(arr[i].View())});
+        arrRows.push_back({ToUtf8(arr[i + 3].View()), ToUtf8(arr[i + 1].View()), ToUtf8(arr[i + 2].View()),
+                           ToUtf8(arr[i].View())});
     }
     return arrRows;
 }
@@ -111,10 +111,14 @@ void WriteRecords(const CStringArray& arr, CJsonWriter& json)
     json.BeginArray();
     for (int i = 0; i + 3 < arr.GetSize(); i += 4) {
         json.BeginObject()
-            .Key("flag").String(ToUtf8(arr[i].View()))
-            .Key("name").String(ToUtf8(arr[i + 1].View()))
-            .Key("value").String(ToUtf8(arr[i + 2].View()))
-            .Key("key").String(ToUtf8(arr[i + 3].View()))
+            .Key("flag")
+            .String(ToUtf8(arr[i].View()))
+            .Key("name")
+            .String(ToUtf8(arr[i + 1].View()))
+            .Key("value")
+            .String(ToUtf8(arr[i + 2].View()))
+            .Key("key")
+            .String(ToUtf8(arr[i + 3].View()))
             .EndObject();
     }
     json.EndArray();
@@ -126,17 +130,26 @@ void WriteItemJson(const CItemView& view, std::ostream& out)
     json.BeginObject().Key("path").String(ToUtf8(view.m_strPath.View()));
     json.Key("indexPath").String(view.m_strIndexPath);
     json.Key("attributes");
-    if (view.m_bHasList) WriteRecords(view.m_arrAtt, json); else json.Null();
+    if (view.m_bHasList)
+        WriteRecords(view.m_arrAtt, json);
+    else
+        json.Null();
     json.Key("section");
     if (view.m_bHasSect) {
         const SectInfoStruct& s = view.m_sect;
         json.BeginObject()
-            .Key("shape").String(ToUtf8(s.m_strShape.View()))
-            .Key("width").Number(s.m_dWidth)
-            .Key("height").Number(s.m_dHeight)
-            .Key("thick1").Number(s.m_dThick1)
-            .Key("thick2").Number(s.m_dThick2)
-            .Key("material").String(ToUtf8(s.m_strMaterial.View()))
+            .Key("shape")
+            .String(ToUtf8(s.m_strShape.View()))
+            .Key("width")
+            .Number(s.m_dWidth)
+            .Key("height")
+            .Number(s.m_dHeight)
+            .Key("thick1")
+            .Number(s.m_dThick1)
+            .Key("thick2")
+            .Number(s.m_dThick2)
+            .Key("material")
+            .String(ToUtf8(s.m_strMaterial.View()))
             .EndObject();
     } else {
         json.Null();
@@ -152,7 +165,8 @@ int RunTree(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
     CXMLBase* pNode = FindNode(strPath);
-    if (pNode == nullptr) throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
+    if (pNode == nullptr)
+        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
     CTreeEntry root = GatherTree(pNode, strPath);
     if (args.m_bJson) {
         WriteTreeJson(root, out);
@@ -177,10 +191,11 @@ int RunItems(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
     CXMLBase* pNode = FindNode(strPath);
-    if (pNode == nullptr) throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
+    if (pNode == nullptr)
+        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
     CStringArray arrItems;
     if (!KAQV::CIAttData::GetAllItem(strPath, arrItems)) {
-        throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile +  " is " +
+        throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile + " is " +
                                          WithArticle(KindOf(pNode)) + ", neither a folder nor an item");
     }
     WriteList(args, "items", strPath, arrItems, out);
@@ -213,10 +228,8 @@ int RunHeader(const CCommandArgs& args, std::ostream& out)
     };
     const CField arrFields[] = {
         {"area", "region (地区)", ToUtf8(pPar->GetArea().View()), false},
-        {"qdFileName", "bill library file (清单库文件)",
-         ToUtf8(pPar->GetQDFileName_QD().View()), false},
-        {"qdCode", "bill code (清单编号)",
-         ToUtf8(pPar->GetQDCode_QD().View()), false},
+        {"qdFileName", "bill library file (清单库文件)", ToUtf8(pPar->GetQDFileName_QD().View()), false},
+        {"qdCode", "bill code (清单编号)", ToUtf8(pPar->GetQDCode_QD().View()), false},
         {"qdDeMode", "bill/quota mode (QdDeMode)", std::to_string(pPar->GetQdDeMode()), true},
         {"createVersion", "created by (CreateVer)", ToUtf8(pPar->GetCreateVersion().View()), false},
         {"unit", "unit", std::to_string(pPar->GetUnit()), true},
@@ -227,7 +240,10 @@ int RunHeader(const CCommandArgs& args, std::ostream& out)
         json.BeginObject();
         for (const CField& f : arrFields) {
             json.Key(f.m_pszKey);
-            if (f.m_bNumber) json.Number(std::strtod(f.m_strText.c_str(), nullptr)); else json.String(f.m_strText);
+            if (f.m_bNumber)
+                json.Number(std::strtod(f.m_strText.c_str(), nullptr));
+            else
+                json.String(f.m_strText);
         }
         json.EndObject();
         return ExitOk;

@@ -61,16 +61,15 @@ void LoadDefinitions(const CCommandArgs& args)
     if (KAQV::CISysdata::LoadDefinitions(CString(strPath))) return;
     std::string strWhy =
         WithoutPathPrefix(ToUtf8Keeping(KAQV::CISysdata::GetLastError().View(), strPath), strPath);
-    throw CToolError(ExitCannotOpen, "cannot read the definitions " + strPath +
-                                         (strWhy.empty() ? "" : ": " + strWhy));
+    throw CToolError(ExitCannotOpen,
+                     "cannot read the definitions " + strPath + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
 void OpenProject(const CCommandArgs& args)
 {
     if (KAQV::CIAttDataFile::Open(CString(args.m_strFile))) return;
     std::string strWhy = DocumentError(args.m_strFile);
-    throw CToolError(ExitCannotOpen,
-                     "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
+    throw CToolError(ExitCannotOpen, "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
 void RequireSaveTarget(const CCommandArgs& args)
@@ -85,13 +84,13 @@ std::string SaveProject(const CCommandArgs& args)
 {
     g_strBoxText.clear();
     PFN_MESSAGEBOX_HANDLER pfnOld = SetMessageBoxHandler(&CaptureMessageBox);
-    bool bSaved = args.m_bInPlace ? KAQV::CIAttDataFile::Save()
-                                  : KAQV::CIAttDataFile::SaveAs(CString(args.m_strOut));
+    bool bSaved =
+        args.m_bInPlace ? KAQV::CIAttDataFile::Save() : KAQV::CIAttDataFile::SaveAs(CString(args.m_strOut));
     SetMessageBoxHandler(pfnOld);
     std::string strTarget = args.m_bInPlace ? args.m_strFile : args.m_strOut;
     if (bSaved) return strTarget;
-    std::string strLine = g_strBoxText.empty() ? "cannot save " + strTarget
-                                               : ToUtf8Keeping(g_strBoxText, strTarget);
+    std::string strLine =
+        g_strBoxText.empty() ? "cannot save " + strTarget : ToUtf8Keeping(g_strBoxText, strTarget);
     std::string strWhy = DocumentError(strTarget);
     throw CToolError(ExitCannotSave, strLine + (strWhy.empty() ? "" : " (" + strWhy + ")"));
 }

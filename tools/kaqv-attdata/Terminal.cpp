@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "AciPalette.h"
@@ -11,10 +11,7 @@
 
 namespace kaqvtool {
 
-bool StdoutWantsColour()
-{
-    return isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
-}
+bool StdoutWantsColour() { return isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr; }
 
 std::string ColourSwatch(int nColor, bool bColour)
 {

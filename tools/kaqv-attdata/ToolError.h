@@ -11,8 +11,7 @@ namespace kaqvtool {
 class CToolError : public std::runtime_error {
 public:
     // strMessage is UTF-8 and says what failed and on which file or path.
-    CToolError(ExitCode nExit, const std::string& strMessage)
-        : std::runtime_error(strMessage), m_nExit(nExit)
+    CToolError(ExitCode nExit, const std::string& strMessage) : std::runtime_error(strMessage), m_nExit(nExit)
     {
     }
 

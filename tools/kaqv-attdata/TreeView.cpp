@@ -49,8 +49,7 @@ std::string Code(const std::string& strCode) { return strCode.empty() ? "-" : st
 std::string Colour(const char* pszLabel, int nColor, bool bColour)
 {
     std::string strSwatch = ColourSwatch(nColor, bColour);
-    return std::string(pszLabel) + " " + (strSwatch.empty() ? "" : strSwatch + " ") +
-           std::to_string(nColor);
+    return std::string(pszLabel) + " " + (strSwatch.empty() ? "" : strSwatch + " ") + std::to_string(nColor);
 }
 
 std::string Describe(const CTreeEntry& entry, bool bColour)
@@ -59,27 +58,26 @@ std::string Describe(const CTreeEntry& entry, bool bColour)
     switch (entry.m_nKind) {
         case ENodeKind::Folder:
             return "  " + Colour("colour", entry.m_nColor, bColour) + "  " +
-                   Colour("main", entry.m_nMainColor, bColour) + "  QD " + Code(entry.m_strQd) +
-                   "  DE " + Code(entry.m_strDe);
+                   Colour("main", entry.m_nMainColor, bColour) + "  QD " + Code(entry.m_strQd) + "  DE " +
+                   Code(entry.m_strDe);
         case ENodeKind::Item:
             if (entry.m_nAttributes < 0) return "  (no attribute list)";
             return "  (" + std::to_string(entry.m_nAttributes) +
                    (entry.m_nAttributes == 1 ? " attribute)" : " attributes)");
         case ENodeKind::Data:
-        case ENodeKind::Composite: return {};
-        default: return "  [" + std::string(KindName(entry.m_nKind)) + " " + entry.m_strClass + "]";
+        case ENodeKind::Composite:
+            return {};
+        default:
+            return "  [" + std::string(KindName(entry.m_nKind)) + " " + entry.m_strClass + "]";
     }
 }
 
-void DrawChildren(const CTreeEntry& entry, const std::string& strIndent, bool bColour,
-                  std::ostream& out)
+void DrawChildren(const CTreeEntry& entry, const std::string& strIndent, bool bColour, std::ostream& out)
 {
     for (size_t i = 0; i < entry.m_arrChildren.size(); ++i) {
         const CTreeEntry& child = entry.m_arrChildren[i];
         bool bLast = i + 1 == entry.m_arrChildren.size();
-        out << strIndent << (bLast ? "└── "
-                                   : "├── ")
-            << child.m_strName << Describe(child, bColour) << '\n';
+        out << strIndent << (bLast ? "└── " : "├── ") << child.m_strName << Describe(child, bColour) << '\n';
         DrawChildren(child, strIndent + (bLast ? "    " : "│   "), bColour, out);
     }
 }
@@ -99,7 +97,10 @@ void WriteEntry(const CTreeEntry& entry, CJsonWriter& json)
     }
     if (entry.m_nKind == ENodeKind::Item) {
         json.Key("attributes");
-        if (entry.m_nAttributes < 0) json.Null(); else json.Int(entry.m_nAttributes);
+        if (entry.m_nAttributes < 0)
+            json.Null();
+        else
+            json.Int(entry.m_nAttributes);
     }
     if (entry.m_nKind == ENodeKind::Unknown) json.Key("class").String(entry.m_strClass);
     json.Key("children").BeginArray();

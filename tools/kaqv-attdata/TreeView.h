@@ -11,15 +11,15 @@
 namespace kaqvtool {
 
 struct CTreeEntry {
-    std::string m_strName;   // UTF-8 node name
-    CString m_strPath;       // component path (GBK)
+    std::string m_strName;  // UTF-8 node name
+    CString m_strPath;      // component path (GBK)
     ENodeKind m_nKind = ENodeKind::Unknown;
     std::string m_strClass;  // class index, shown for unknown nodes
     int m_nColor = 0;        // folders: detail and main colour as the facade answers them
     int m_nMainColor = 0;
-    std::string m_strQd;     // folders: quota-library codes
+    std::string m_strQd;  // folders: quota-library codes
     std::string m_strDe;
-    int m_nAttributes = -1;  // items: attribute records; -1 when there is no list
+    int m_nAttributes = -1;     // items: attribute records; -1 when there is no list
     bool m_bDuplicate = false;  // a sibling of the same name comes first
     std::vector<CTreeEntry> m_arrChildren;
 };

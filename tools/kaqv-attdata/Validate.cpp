@@ -38,7 +38,8 @@ std::string Below(const std::string& strParent, const std::string& strName)
 void CheckItem(CXMLBase* pItem, const std::string& strWhere, ENodeKind nParent, CReport& report)
 {
     if (nParent == ENodeKind::Data) {
-        report.m_arrProblems.push_back({strWhere, "item directly below the data node, outside any folder (it has no index path)"});
+        report.m_arrProblems.push_back(
+            {strWhere, "item directly below the data node, outside any folder (it has no index path)"});
     } else if (nParent == ENodeKind::Item) {
         report.m_arrProblems.push_back({strWhere, "item below another item (folder listings leave it out)"});
     }
@@ -50,22 +51,36 @@ void CheckItem(CXMLBase* pItem, const std::string& strWhere, ENodeKind nParent, 
         CStringArray arrAtt;
         pDesc->GetAttList(arrAtt);
         if (arrAtt.GetSize() % 4 != 0) {
-            report.m_arrProblems.push_back({strWhere, "attribute list of " + std::to_string(arrAtt.GetSize()) +
-                                                          " entries, not whole records of four (values cannot be read by key)"});
+            report.m_arrProblems.push_back(
+                {strWhere, "attribute list of " + std::to_string(arrAtt.GetSize()) +
+                               " entries, not whole records of four (values cannot be read by key)"});
         }
     }
-    if (!bHasDesc) report.m_arrProblems.push_back({strWhere, "item without an attribute description (its attribute calls fail)"});
+    if (!bHasDesc)
+        report.m_arrProblems.push_back(
+            {strWhere, "item without an attribute description (its attribute calls fail)"});
 }
 
 void Count(CXMLBase* pNode, ENodeKind nKind, CReport& report)
 {
     switch (nKind) {
-        case ENodeKind::Folder: ++report.m_nFolders; break;
-        case ENodeKind::Composite: ++report.m_nComposites; break;
-        case ENodeKind::Item: ++report.m_nItems; break;
-        case ENodeKind::SystemCopy: ++report.m_nSystemCopies; break;
-        case ENodeKind::Unknown: ++report.m_mapUnknown[ToUtf8(pNode->GetClassIndex().View())]; break;
-        default: break;
+        case ENodeKind::Folder:
+            ++report.m_nFolders;
+            break;
+        case ENodeKind::Composite:
+            ++report.m_nComposites;
+            break;
+        case ENodeKind::Item:
+            ++report.m_nItems;
+            break;
+        case ENodeKind::SystemCopy:
+            ++report.m_nSystemCopies;
+            break;
+        case ENodeKind::Unknown:
+            ++report.m_mapUnknown[ToUtf8(pNode->GetClassIndex().View())];
+            break;
+        default:
+            break;
     }
 }
 
@@ -78,7 +93,8 @@ void WalkComponents(CXMLBase* pNode, const std::string& strWhere, ENodeKind nKin
         std::string strChild = Below(strWhere, ToUtf8(pChild->GetNodeName().View()));
         Count(pChild, nChild, report);
         if (!setNames.insert(pChild->GetNodeName()).second) {
-            report.m_arrProblems.push_back({strChild, "a second child of this name; only the first is reachable by path"});
+            report.m_arrProblems.push_back(
+                {strChild, "a second child of this name; only the first is reachable by path"});
         }
         if (nChild == ENodeKind::Item) CheckItem(pChild, strChild, nKind, report);
         bool bFolderKind = nChild == ENodeKind::Folder || nChild == ENodeKind::Composite;
@@ -96,9 +112,10 @@ CReport Inspect()
     for (CXMLBase* pChild : Children(CAttDataMng::instance()->GetBuild())) {
         std::string strName = ToUtf8(pChild->GetNodeName().View());
         if (pChild == pData) continue;
-        report.m_arrProblems.push_back({"(root)\\" + strName, KindOf(pChild) == ENodeKind::Data
-                                            ? "a second data node; only the first is used"
-                                            : "node outside the data node; no component path reaches it"});
+        report.m_arrProblems.push_back(
+            {"(root)\\" + strName, KindOf(pChild) == ENodeKind::Data
+                                       ? "a second data node; only the first is used"
+                                       : "node outside the data node; no component path reaches it"});
     }
     if (pData == nullptr) {
         report.m_arrProblems.push_back({"(root)", "no data node: every component path fails"});
@@ -118,9 +135,11 @@ void DrawReport(const std::string& strFile, const CReport& report, std::ostream&
         {"folders", std::to_string(report.m_nFolders)},
         {"items", std::to_string(report.m_nItems)},
         {"system copies", std::to_string(report.m_nSystemCopies)}};
-    if (report.m_nComposites > 0) arrRows.push_back({"plain composites", std::to_string(report.m_nComposites)});
+    if (report.m_nComposites > 0)
+        arrRows.push_back({"plain composites", std::to_string(report.m_nComposites)});
     for (const auto& [strClass, nCount] : report.m_mapUnknown) {
-        arrRows.push_back({"unknown class " + (strClass.empty() ? "(none)" : strClass) + ", kept", std::to_string(nCount)});
+        arrRows.push_back(
+            {"unknown class " + (strClass.empty() ? "(none)" : strClass) + ", kept", std::to_string(nCount)});
     }
     WriteTable(arrRows, "  ", out);
     if (report.m_arrProblems.empty()) {
@@ -136,7 +155,10 @@ void WriteReportJson(const std::string& strFile, const CReport& report, std::ost
     CJsonWriter json(out);
     json.BeginObject().Key("file").String(strFile).Key("opened").Bool(true);
     json.Key("dataNode");
-    if (report.m_bHasData) json.String(report.m_strDataNode); else json.Null();
+    if (report.m_bHasData)
+        json.String(report.m_strDataNode);
+    else
+        json.Null();
     json.Key("folders").Int(report.m_nFolders);
     json.Key("composites").Int(report.m_nComposites);
     json.Key("items").Int(report.m_nItems);

@@ -25,12 +25,10 @@ struct CCommand {
 const std::map<std::string, CCommand>& CommandTable()
 {
     static const std::map<std::string, CCommand> s_map = {
-        {"tree", {&RunTree, false}},     {"ls", {&RunLs, false}},
-        {"items", {&RunItems, false}},   {"show", {&RunShow, false}},
-        {"header", {&RunHeader, false}}, {"validate", {&RunValidate, false}},
-        {"add", {&RunAdd, true}},        {"rename", {&RunRename, true}},
-        {"copy", {&RunCopy, true}},      {"delete", {&RunDelete, true}},
-        {"set", {&RunSet, true}},        {"color", {&RunColor, true}},
+        {"tree", {&RunTree, false}},    {"ls", {&RunLs, false}},         {"items", {&RunItems, false}},
+        {"show", {&RunShow, false}},    {"header", {&RunHeader, false}}, {"validate", {&RunValidate, false}},
+        {"add", {&RunAdd, true}},       {"rename", {&RunRename, true}},  {"copy", {&RunCopy, true}},
+        {"delete", {&RunDelete, true}}, {"set", {&RunSet, true}},        {"color", {&RunColor, true}},
         {"code", {&RunCode, true}},
     };
     return s_map;
@@ -64,11 +62,14 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
 {
     const char* pszPath = "component path below the data node, \"/\" or \"\\\" between names";
     AddReader(app, "tree", "draw the component tree", args)->add_option("PATH", args.m_strPath, pszPath);
-    AddReader(app, "ls", "names of the children of a node", args)->add_option("PATH", args.m_strPath, pszPath);
+    AddReader(app, "ls", "names of the children of a node", args)
+        ->add_option("PATH", args.m_strPath, pszPath);
     AddReader(app, "items", "paths of every item below a folder", args)
-        ->add_option("PATH", args.m_strPath, pszPath)->required();
+        ->add_option("PATH", args.m_strPath, pszPath)
+        ->required();
     AddReader(app, "show", "an item's attributes, section, levels and index path", args)
-        ->add_option("PATH", args.m_strPath, pszPath)->required();
+        ->add_option("PATH", args.m_strPath, pszPath)
+        ->required();
     AddReader(app, "header", "the project header", args);
     AddReader(app, "validate", "what the file holds and what a host would trip on", args);
 
@@ -87,7 +88,8 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     pCopy->add_option("NAME", args.m_strName, "name of the copy (default: the source's)");
 
     AddChanger(app, "delete", "delete a node with its subtree", args)
-        ->add_option("PATH", args.m_strPath, pszPath)->required();
+        ->add_option("PATH", args.m_strPath, pszPath)
+        ->required();
 
     CLI::App* pSet = AddChanger(app, "set", "set the value of an item's attribute", args);
     pSet->add_option("PATH", args.m_strPath, pszPath)->required();
@@ -98,7 +100,8 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     pColor->add_option("PATH", args.m_strPath, pszPath)->required();
     pColor->add_flag("--main", args.m_bMain, "the main colour instead of the detail colour");
     pColor->add_option("VALUE", args.m_nColor, "colour index 0..255 (0: use the default)")
-        ->required()->check(CLI::Range(0, 255));
+        ->required()
+        ->check(CLI::Range(0, 255));
 
     CLI::App* pCode = AddChanger(app, "code", "set a folder's quota-library code", args);
     pCode->add_option("PATH", args.m_strPath, pszPath)->required();
@@ -136,7 +139,8 @@ int main(int argc, char** argv)
     CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
     app.require_subcommand(1);
     app.fallthrough();
-    app.add_option("--sysdata", args.m_strSysdata, "system definitions file (default: the installed examples/sysdata.xml)");
+    app.add_option("--sysdata", args.m_strSysdata,
+                   "system definitions file (default: the installed examples/sysdata.xml)");
     DefineCommands(app, args);
     try {
         app.parse(argc, argv);
