@@ -88,11 +88,11 @@ def definitions():
     """Definition folders by component path."""
     found = {}
 
-    def walk(specs, prefix):
-        for spec in specs:
-            path = prefix + [spec["name"]]
-            found["\\".join(path)] = spec
-            walk(spec["children"], path)
+    def walk(entries, prefix):
+        for entry in entries:
+            path = prefix + [entry["name"]]
+            found["\\".join(path)] = entry
+            walk(entry["children"], path)
     walk(sysdata.FOLDERS, [])
     return found
 
@@ -100,36 +100,36 @@ def definitions():
 DEFS = definitions()
 
 
-def item_writer(spec, definition):
+def item_writer(entry, definition):
     templates = copy.deepcopy(definition)
     if templates["atts"]:
-        templates["atts"] = [(flag, label, spec["values"].get(key, value), key)
+        templates["atts"] = [(flag, label, entry["values"].get(key, value), key)
                              for flag, label, value, key in templates["atts"]]
     if templates["sect"]:
-        templates["sect"].update(spec["sect"])
+        templates["sect"].update(entry["sect"])
 
     def write(lines, depth):
         sysdata.write_node(lines, depth,
-                           [("class", "QV_3_1_4"), ("name", spec["name"]),
-                            ("index", spec["index"]), ("item", ITEM_NAME)],
+                           [("class", "QV_3_1_4"), ("name", entry["name"]),
+                            ("index", entry["index"]), ("item", ITEM_NAME)],
                            [], [], sysdata.system_nodes(templates))
     return write
 
 
-def folder_writer(spec, path):
-    path = path + [spec["name"]]
+def folder_writer(entry, path):
+    path = path + [entry["name"]]
     definition = DEFS["\\".join(path)]
 
     def write(lines, depth):
-        color = spec["color"] if spec["color"] is not None else definition["color"]
-        main = spec["main"] if spec["main"] is not None else definition["main"]
+        color = entry["color"] if entry["color"] is not None else definition["color"]
+        main = entry["main"] if entry["main"] is not None else definition["main"]
         qd, de = definition["delib"] or ("", "")
         atts = [("ColorIndex", str(color)), ("MainColor", str(main)),
                 ("DeLibCode_QD", qd), ("DeLibCode_DE", de)]
-        children = ([folder_writer(child, path) for child in spec["folders"]]
-                    + [item_writer(entry, definition) for entry in spec["items"]])
+        children = ([folder_writer(child, path) for child in entry["folders"]]
+                    + [item_writer(member, definition) for member in entry["items"]])
         sysdata.write_node(lines, depth,
-                           [("class", "QV_3_1_1"), ("name", spec["name"]),
+                           [("class", "QV_3_1_1"), ("name", entry["name"]),
                             ("index", definition["index"])],
                            atts, [], children)
     return write
@@ -140,7 +140,7 @@ def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "project.xml")
     data_node = lambda lines, depth: sysdata.write_node(
         lines, depth, [("class", "QV_3_1"), ("name", DATA_NAME)], [], [],
-        [folder_writer(spec, []) for spec in PROJECT])
+        [folder_writer(entry, []) for entry in PROJECT])
     sysdata.write_document(target, [("class", "QV_3_0"), ("name", ROOT_NAME)], HEADER,
                            [data_node])
 
