@@ -116,9 +116,13 @@ CXMLBase* CXMLComposite::GetItemsByDir(CStringArray& arrDir, bool bByName)
 
 bool CXMLComposite::Add(CXMLBase* pNode)
 {
-    if (pNode == nullptr || pNode->m_pParent != nullptr) return false;
-    for (const CXMLBase* p = this; p != nullptr; p = p->m_pParent)
-        if (p == pNode) return false;  // would make the tree a loop
+    if (pNode == nullptr || pNode->m_pParent != nullptr || pNode == this) return false;
+    // Only a node with children can be an ancestor of this one (a loop).
+    const CXMLComposite* pComposite = dynamic_cast<const CXMLComposite*>(pNode);
+    if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
+        for (const CXMLBase* p = m_pParent; p != nullptr; p = p->m_pParent)
+            if (p == pNode) return false;
+    }
     AddChild(pNode);
     return true;
 }
