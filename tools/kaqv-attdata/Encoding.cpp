@@ -1,50 +1,23 @@
 #include "Encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "ToolError.h"
+#include "platform/TextCodec.h"
 
 namespace kaqvtool {
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// One iconv conversion descriptor, closed with the object.
-class CIconv {
-public:
-    CIconv(const char* pszTo, const char* pszFrom) : m_cd(iconv_open(pszTo, pszFrom)) {}
-    ~CIconv()
-    {
-        if (IsOpen()) iconv_close(m_cd);
-    }
-    CIconv(const CIconv&) = delete;
-    CIconv& operator=(const CIconv&) = delete;
-
-    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts as much of strIn as it can, appending to strOut; answers the
-    // number of input bytes consumed (all of them on success).
-    size_t Convert(std::string_view strIn, std::string& strOut)
-    {
-        char* pIn = const_cast<char*>(strIn.data());
-        size_t nIn = strIn.size();
-        char buf[256];
-        while (nIn > 0) {
-            char* pOut = buf;
-            size_t nOut = sizeof buf;
-            size_t r = iconv(m_cd, &pIn, &nIn, &pOut, &nOut);
-            strOut.append(buf, static_cast<size_t>(pOut - buf));
-            if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
-        }
-        return strIn.size() - nIn;
-    }
-
-private:
-    iconv_t m_cd;
-};
+// Converts as much of strIn as it can, appending to strOut; answers the
+// number of input bytes converted (all of them on success).
+size_t Convert(const char* pszTo, const char* pszFrom, std::string_view strIn, std::string& strOut)
+{
+    size_t nDone = 0;
+    platform::ECodecResult nResult = platform::ConvertText(pszTo, pszFrom, strIn, strOut, nDone);
+    return nResult == platform::ECodecResult::Done ? strIn.size() : nDone;
+}
 
 // The code point of the UTF-8 sequence at the start of str, or -1 when the
 // bytes are not UTF-8.
@@ -86,10 +59,8 @@ bool IsWide(long nCode)
 
 std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
 {
-    CIconv conv("GBK", "UTF-8");
-    if (!conv.IsOpen()) throw CToolError(ExitEncoding, "the system offers no UTF-8 to GBK conversion");
     std::string strOut;
-    size_t nDone = conv.Convert(strUtf8, strOut);
+    size_t nDone = Convert("GBK", "UTF-8", strUtf8, strOut);
     if (nDone == strUtf8.size()) return strOut;
     throw CToolError(ExitEncoding, std::string(strWhat) + " \"" + std::string(strUtf8) + "\" " +
                                        DescribeBadCharacter(strUtf8.substr(nDone)));
@@ -97,11 +68,9 @@ std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
 
 std::string ToUtf8(std::string_view strGbk)
 {
-    CIconv conv("UTF-8", "GBK");
-    if (!conv.IsOpen()) return std::string(strGbk);
     std::string strOut;
     while (!strGbk.empty()) {
-        size_t nDone = conv.Convert(strGbk, strOut);
+        size_t nDone = Convert("UTF-8", "GBK", strGbk, strOut);
         if (nDone == strGbk.size()) break;
         // Skip the byte that does not convert (or a lead byte cut short).
         strOut += kReplacement;
@@ -110,7 +79,7 @@ std::string ToUtf8(std::string_view strGbk)
     return strOut;
 }
 
-std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw)
+std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw, std::string_view strShown)
 {
     if (strRaw.empty()) return ToUtf8(strGbk);
     std::string strOut;
@@ -119,7 +88,7 @@ std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw)
         size_t nFound = strGbk.find(strRaw, nAt);
         if (nFound == std::string_view::npos) break;
         strOut += ToUtf8(strGbk.substr(nAt, nFound - nAt));
-        strOut += strRaw;
+        strOut += strShown;
         nAt = nFound + strRaw.size();
     }
     return strOut + ToUtf8(strGbk.substr(nAt));

@@ -13,9 +13,9 @@ std::string ToGbk(std::string_view strUtf8, std::string_view strWhat);
 // UTF-8 of GBK text; a byte that does not convert becomes U+FFFD.
 std::string ToUtf8(std::string_view strGbk);
 
-// As ToUtf8, but every occurrence of strRaw (bytes that are already the
-// terminal's, such as a file path inside a library message) is kept as is.
-std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw);
+// As ToUtf8, but every occurrence of strRaw (a file path inside a library
+// message, in the system's own form) becomes strShown (its UTF-8 form).
+std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw, std::string_view strShown);
 
 // Columns the UTF-8 text takes at a terminal (CJK characters take two).
 int DisplayWidth(std::string_view strUtf8);

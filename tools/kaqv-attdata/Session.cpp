@@ -1,10 +1,9 @@
 #include "Session.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
+#include "Console.h"
 #include "Encoding.h"
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVSysData/SysData.h"
@@ -23,13 +22,6 @@ int CaptureMessageBox(const char* pszText, unsigned int)
     return IDOK;
 }
 
-std::filesystem::path ExecutableDir()
-{
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 // strWhy without a leading "strPath: ", which the caller's line already names.
 std::string WithoutPathPrefix(std::string strWhy, const std::string& strPath)
 {
@@ -38,11 +30,16 @@ std::string WithoutPathPrefix(std::string strWhy, const std::string& strPath)
     return strWhy;
 }
 
-std::string DocumentError(const std::string& strRawPath)
+// A library text naming the file strPath (UTF-8), for the terminal.
+std::string Describe(const CString& strText, const std::string& strPath)
+{
+    return WithoutPathPrefix(ToUtf8Keeping(strText.View(), NativePath(strPath), strPath), strPath);
+}
+
+std::string DocumentError(const std::string& strPath)
 {
     CTopXML* pDoc = CAttDataMng::instance()->GetTopXML();
-    if (pDoc == nullptr) return {};
-    return WithoutPathPrefix(ToUtf8Keeping(pDoc->GetLastError().View(), strRawPath), strRawPath);
+    return pDoc == nullptr ? std::string() : Describe(pDoc->GetLastError(), strPath);
 }
 
 }  // namespace
@@ -51,23 +48,23 @@ std::string DefaultSysdataPath()
 {
     std::filesystem::path installed = ExecutableDir() / ".." / "share" / "kaqv-attdata" / "sysdata.xml";
     std::error_code ec;
-    if (std::filesystem::is_regular_file(installed, ec)) return installed.lexically_normal().string();
-    return KAQV_TOOL_SOURCE_SYSDATA;
+    if (!std::filesystem::is_regular_file(installed, ec)) return KAQV_TOOL_SOURCE_SYSDATA;
+    std::u8string strUtf8 = installed.lexically_normal().u8string();
+    return std::string(strUtf8.begin(), strUtf8.end());
 }
 
 void LoadDefinitions(const CCommandArgs& args)
 {
     std::string strPath = args.m_strSysdata.empty() ? DefaultSysdataPath() : args.m_strSysdata;
-    if (KAQV::CISysdata::LoadDefinitions(CString(strPath))) return;
-    std::string strWhy =
-        WithoutPathPrefix(ToUtf8Keeping(KAQV::CISysdata::GetLastError().View(), strPath), strPath);
+    if (KAQV::CISysdata::LoadDefinitions(CString(NativePath(strPath)))) return;
+    std::string strWhy = Describe(KAQV::CISysdata::GetLastError(), strPath);
     throw CToolError(ExitCannotOpen,
                      "cannot read the definitions " + strPath + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
 void OpenProject(const CCommandArgs& args)
 {
-    if (KAQV::CIAttDataFile::Open(CString(args.m_strFile))) return;
+    if (KAQV::CIAttDataFile::Open(CString(NativePath(args.m_strFile)))) return;
     std::string strWhy = DocumentError(args.m_strFile);
     throw CToolError(ExitCannotOpen, "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
 }
@@ -84,13 +81,14 @@ std::string SaveProject(const CCommandArgs& args)
 {
     g_strBoxText.clear();
     PFN_MESSAGEBOX_HANDLER pfnOld = SetMessageBoxHandler(&CaptureMessageBox);
-    bool bSaved =
-        args.m_bInPlace ? KAQV::CIAttDataFile::Save() : KAQV::CIAttDataFile::SaveAs(CString(args.m_strOut));
+    bool bSaved = args.m_bInPlace ? KAQV::CIAttDataFile::Save()
+                                  : KAQV::CIAttDataFile::SaveAs(CString(NativePath(args.m_strOut)));
     SetMessageBoxHandler(pfnOld);
     std::string strTarget = args.m_bInPlace ? args.m_strFile : args.m_strOut;
     if (bSaved) return strTarget;
-    std::string strLine =
-        g_strBoxText.empty() ? "cannot save " + strTarget : ToUtf8Keeping(g_strBoxText, strTarget);
+    std::string strLine = g_strBoxText.empty()
+                              ? "cannot save " + strTarget
+                              : ToUtf8Keeping(g_strBoxText, NativePath(strTarget), strTarget);
     std::string strWhy = DocumentError(strTarget);
     throw CToolError(ExitCannotSave, strLine + (strWhy.empty() ? "" : " (" + strWhy + ")"));
 }

@@ -1,17 +1,16 @@
 #include "Terminal.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "AciPalette.h"
+#include "Console.h"
 #include "Encoding.h"
 
 namespace kaqvtool {
 
-bool StdoutWantsColour() { return isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr; }
+bool StdoutWantsColour() { return StdoutIsTerminal() && std::getenv("NO_COLOR") == nullptr; }
 
 std::string ColourSwatch(int nColor, bool bColour)
 {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Commands.h"
+#include "Console.h"
 #include "Session.h"
 #include "ToolError.h"
 
@@ -142,8 +143,12 @@ int main(int argc, char** argv)
     app.add_option("--sysdata", args.m_strSysdata,
                    "system definitions file (default: the installed examples/sysdata.xml)");
     DefineCommands(app, args);
+    UseUtf8Console();
+    std::vector<std::string> arrArgs = Utf8Arguments(argc, argv);
+    std::vector<char*> arrArgv;
+    for (std::string& str : arrArgs) arrArgv.push_back(str.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arrArgv.size()), arrArgv.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
