@@ -3,6 +3,7 @@
 // of each case.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "FacadeTree.h"
@@ -21,6 +22,7 @@ struct CColourApi {
     int (*m_pfnGet)(CString);
     bool (*m_pfnSet)(CString, int);
     bool m_bMain;
+    friend void PrintTo(const CColourApi& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CColourApi kColourApis[] = {

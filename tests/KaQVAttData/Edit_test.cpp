@@ -4,6 +4,7 @@
 // templates, Plain not defined.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct CNameCase {
     const char* m_pszName;    // requested name
     bool m_bFlag;
     const char* m_pszBase;    // the base name the parent must be asked with (UTF-8); null: the default name
+    friend void PrintTo(const CNameCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CNameCase kNameCases[] = {
@@ -140,6 +142,7 @@ struct CTemplateCase {
     bool m_bDesc;
     bool m_bSect;
     bool m_bDeLib;
+    friend void PrintTo(const CTemplateCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CTemplateCase kTemplateCases[] = {
@@ -260,6 +263,7 @@ struct CRenameCase {
     const char* m_pszLabel;
     const char* m_pszPath;
     const char* m_pszNewName;  // UTF-8
+    friend void PrintTo(const CRenameCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CRenameCase kRenameCases[] = {

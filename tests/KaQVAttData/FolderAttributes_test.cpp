@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "KaQVAttData/model/CAttDataFold.h"
@@ -16,6 +17,7 @@ struct CColourField {
     const char* m_pszAttr;
     int (CAttDataFold::*m_pfnGet)();
     void (CAttDataFold::*m_pfnSet)(int);
+    friend void PrintTo(const CColourField& c, std::ostream* pOut) { *pOut << c.m_pszName; }
 };
 
 const CColourField kColourFields[] = {
@@ -28,6 +30,7 @@ struct CCodeField {
     const char* m_pszAttr;
     CString (CAttDataFold::*m_pfnGet)();
     void (CAttDataFold::*m_pfnSet)(const CString&);
+    friend void PrintTo(const CCodeField& c, std::ostream* pOut) { *pOut << c.m_pszName; }
 };
 
 const CCodeField kCodeFields[] = {

@@ -8,6 +8,7 @@
 //       Twin  (item: two descriptions, two sections)
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,7 @@ struct CValueCase {
     const char* m_pszLabel;
     const char* m_pszKey;  // UTF-8
     int m_nRecord;  // the record found, or -1
+    friend void PrintTo(const CValueCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CValueCase kValueCases[] = {

@@ -15,6 +15,7 @@
 // and, for the round trip, examples/project.xml with examples/sysdata.xml.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct CLevelCase {
     const char* m_pszLabel;
     Strings m_arrList;             // the item's attribute list (UTF-8)
     std::vector<int> m_arrPicked;  // the records expected in arrInfo
+    friend void PrintTo(const CLevelCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const std::vector<CLevelCase>& LevelCases()
@@ -126,6 +128,7 @@ struct CPathCase {
     const char* m_pszLabel;
     const char* m_pszFrom;  // UTF-8
     const char* m_pszTo;    // UTF-8; "" for failure
+    friend void PrintTo(const CPathCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CPathCase kIndexCases[] = {
