@@ -139,9 +139,13 @@ int main(int argc, char** argv)
     CCommandArgs args;
     CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
     app.require_subcommand(1);
+    app.footer(
+        "Exit codes: 0 done, 1 bad command line, 2 cannot open a file, 3 no such node, 4 refused,\n"
+        "5 cannot save, 6 no GBK form, 7 validate found problems (docs/tool.md).");
     app.fallthrough();
     app.add_option("--sysdata", args.m_strSysdata,
-                   "system definitions file (default: the installed examples/sysdata.xml)");
+                   "system definitions file (default: the installed examples/sysdata.xml)")
+        ->type_name("FILE");
     DefineCommands(app, args);
     UseUtf8Console();
     std::vector<std::string> arrArgs = Utf8Arguments(argc, argv);
