@@ -27,6 +27,7 @@ public:
     CString GetFileName() const;
 
     // The node at strPath (names when bByName, else node indexes); null when none.
+    // Every component counts: an empty one names a child with an empty name.
     CXMLBase* GetNodeItem(const CString& strPath, bool bByName);
     // Copies the node at strFrom (with its subtree) as the last child of the
     // node at strTo, named strName (the source's name when empty), made unique
@@ -34,7 +35,7 @@ public:
     CString Copy(const CString& strFrom, const CString& strTo, const CString& strName);
     // Removes and deletes the node at strPath; false when there is none.
     bool Delete(const CString& strPath);
-    // Renames the node at strPath; false when there is none.
+    // Renames the node at strPath to strName as given; false when there is none.
     bool ReSetName(const CString& strPath, const CString& strName);
 
     // What went wrong in the last failed InitXMLData or SaveXMLData (with line

@@ -24,9 +24,12 @@ public:
 
     // Reads (bLoad true) or writes this node's own element: its fields,
     // attribute texts and data list. bDeep is the composite's (see there).
-    // Returns false when the element is not a node element of this format.
+    // Returns false when the element is not a node element of this format;
+    // writing works only inside CTopXML::SaveXMLData (false elsewhere).
+    // Writing leaves the element open: the caller writes children and the end.
     virtual bool Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep);
 
+    // Sets the parent pointer only; Add and Remove keep it right themselves.
     virtual void SetParentObj(CXMLBase* pParent);
     // The parent, or null for a node that is no child.
     virtual CXMLBase* GetParent();
@@ -38,6 +41,7 @@ public:
     // Returns false only for an empty name.
     virtual bool SetAttText(const CString& strName, const CString& strText);
 
+    // The setters store the text as given.
     virtual void SetItemName(const CString& strName);
     virtual void SetItemVal(const CString& strVal);
     // Replaces the data list with a copy of arrData; always true.
@@ -46,6 +50,7 @@ public:
     virtual void SetNodeName(const CString& strName);
     virtual void SetNodeIndex(const CString& strIndex);
 
+    // Copies of the stored texts; empty when never set.
     virtual CString GetItemVal() const;
     virtual CString GetItemName() const;
     virtual CString GetNodeName() const;
@@ -81,7 +86,8 @@ protected:
     CXMLBase(const CXMLBase&) = delete;
     CXMLBase& operator=(const CXMLBase&) = delete;
 
-    // The fields; the Trelis implementation may add private state below.
+    // The fields. Set the node name only through SetNodeName, which keeps the
+    // parent's name index right.
     CString m_strNodeName;
     CString m_strNodeIndex;
     CString m_strItemName;

@@ -19,8 +19,10 @@ public:
     CObject* CreateNew() const override;
 
     // Reads or writes this node's element and, with bDeep, its whole subtree
-    // (children created through the class registry on reading). Walks without
-    // recursion; every descendant's own Serialize is called with bDeep false.
+    // (children created through the class registry on reading; reading
+    // replaces the children). Walks without recursion; every descendant's own
+    // Serialize is called with bDeep false. False on the first node that fails,
+    // and for a subtree deeper than a file may hold (10,000 levels).
     bool Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep) override;
 
     // Follows arrDir from this node's children: each entry is a child's node
@@ -48,13 +50,14 @@ public:
     // True when a child has node index strIndex / node name strName.
     virtual bool IsIndexRepeat(const CString& strIndex);
     virtual bool IsNameRepeat(const CString& strName);
-    // A node name that no child has, made from strName (see docs/file-format.md
-    // for the numbering). With bFlag the numbered form is used even when
-    // strName itself is free.
+    // A node name that no child has: strName when free and not empty, else
+    // strName + "1", "2", ... the first free (docs/file-format.md). With bFlag
+    // the numbered form is used even when strName itself is free. Never empty.
     virtual CString GetUniqueName(const CString& strName, bool bFlag);
     // Same as GetUniqueName(strName, false).
     virtual CString GetUniqueName(const CString& strName);
-    // A node index that no child has.
+    // A node index that no child has: one more than the largest all-digit
+    // index of the children, "1" when there is none.
     virtual CString GetUniqueIndex();
 
     // Non-virtual helpers.
