@@ -6,6 +6,7 @@
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVAttData/model/CAttDataFold.h"
 #include "KaQVAttData/model/CAttDataNode.h"
+#include "KaQVAttData/model/Texts.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ void BM_AddNewItem_DefaultName(benchmark::State& state) { AddItems(state, false)
 void BM_AddNewItem_OwnName(benchmark::State& state) { AddItems(state, true); }
 
 BENCHMARK(BM_AddNewItem_DefaultName)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 BENCHMARK(BM_AddNewItem_OwnName)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 
 // One more add into a folder that already holds range(0) items.
 void BM_AddNewItem_IntoFull(benchmark::State& state)
@@ -63,6 +64,36 @@ void BM_AddNewItem_IntoFull(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddNewItem_IntoFull)->RangeMultiplier(10)->Range(1000, 100000);
+
+// The folder's own two answers that every add asks for, on a folder that
+// already holds range(0) items named as the default adds name them.
+CAttDataFold* FolderWithItems(int nItems)
+{
+    BuildEmptyFolder();
+    for (int i = 0; i < nItems; ++i) {
+        KAQV::CIAttData::AddNewItem("Folder", "", false);
+    }
+    return KindCast<CAttDataFold>(CAttDataMng::instance()->GetAttItem("Folder"));
+}
+
+void BM_FolderUniqueName(benchmark::State& state)
+{
+    CAttDataFold* pFold = FolderWithItems(static_cast<int>(state.range(0)));
+    const CString strBase(KAQV::Texts::kNewItemBase);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pFold->GetUniqueName(strBase, false));
+    }
+}
+BENCHMARK(BM_FolderUniqueName)->RangeMultiplier(10)->Range(100, 10000);
+
+void BM_FolderUniqueIndex(benchmark::State& state)
+{
+    CAttDataFold* pFold = FolderWithItems(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pFold->GetUniqueIndex());
+    }
+}
+BENCHMARK(BM_FolderUniqueIndex)->RangeMultiplier(10)->Range(100, 10000);
 
 }  // namespace
 
