@@ -51,7 +51,14 @@ bool CAttDataMng::Open(CString strPath)
 {
     CTopXML* pTopXML = GetTopXML();
     if (pTopXML == nullptr) return false;
-    return pTopXML->InitXMLData(strPath, false);
+    // The root hands a file's header to the common parameters even when the
+    // rest of the file then fails to read. The tree stays the loaded project's,
+    // so its header must too, or the next save would write the refused file's
+    // header (or empty texts) into that project.
+    const ISglComPar header = *ISglComPar::Instance();
+    if (pTopXML->InitXMLData(strPath, false)) return true;
+    *ISglComPar::Instance() = header;
+    return false;
 }
 
 namespace {
