@@ -48,9 +48,17 @@ void BM_AddNewItem_DefaultName(benchmark::State& state) { AddItems(state, false)
 void BM_AddNewItem_OwnName(benchmark::State& state) { AddItems(state, true); }
 
 BENCHMARK(BM_AddNewItem_DefaultName)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 BENCHMARK(BM_AddNewItem_OwnName)
-    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 
 // One more add into a folder that already holds range(0) items.
 void BM_AddNewItem_IntoFull(benchmark::State& state)

@@ -54,7 +54,7 @@ struct CNameCase {
     const char* m_pszParent;  // component path of the parent
     const char* m_pszName;    // requested name
     bool m_bFlag;
-    const char* m_pszBase;    // the base name the parent must be asked with (UTF-8); null: the default name
+    const char* m_pszBase;  // the base name the parent must be asked with (UTF-8); null: the default name
     friend void PrintTo(const CNameCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
@@ -157,7 +157,8 @@ class EditTemplateTest : public EditTest, public ::testing::WithParamInterface<C
 TEST_P(EditTemplateTest, CopiesAreAttachedInOrder)
 {
     const CTemplateCase& c = GetParam();
-    ASSERT_TRUE(KAQV::CISysdata::SetTemplates("Walls", c.m_bDesc ? &m_desc : nullptr, c.m_bSect ? &m_sect : nullptr,
+    ASSERT_TRUE(KAQV::CISysdata::SetTemplates("Walls", c.m_bDesc ? &m_desc : nullptr,
+                                              c.m_bSect ? &m_sect : nullptr,
                                               c.m_bDeLib ? &m_delib : nullptr));
     std::vector<const CRuntimeClass*> arrExpected;
     if (c.m_bDesc) arrExpected.push_back(CItemAttDesc::GetThisClass());
@@ -267,10 +268,8 @@ struct CRenameCase {
 };
 
 const CRenameCase kRenameCases[] = {
-    {"FreeName", "Walls\\Brick", "Stone"},
-    {"SiblingsName", "Walls\\Outer", "Brick"},
-    {"EmptyName", "Walls\\Brick", ""},
-    {"Folder", "Walls", "Masonry"},
+    {"FreeName", "Walls\\Brick", "Stone"}, {"SiblingsName", "Walls\\Outer", "Brick"},
+    {"EmptyName", "Walls\\Brick", ""},     {"Folder", "Walls", "Masonry"},
     {"GbkName", "Walls\\Outer", "构件"},
 };
 

@@ -75,8 +75,9 @@ CModel NewItem(const std::string& strParent, const std::string& strName)
 {
     CModel item{"QV_3_1_4", strName, kaqvtest::Gbk("构件"), {}};
     const CString strPath(kaqvtest::Gbk(strParent));
-    for (CXMLBase* pTemplate : {KAQV::CISysDetail::GetSysDescItem(strPath), KAQV::CISysDetail::GetSysSectItem(strPath),
-                                KAQV::CISysDetail::GetDefDeLibItem(strPath)}) {
+    for (CXMLBase* pTemplate :
+         {KAQV::CISysDetail::GetSysDescItem(strPath), KAQV::CISysDetail::GetSysSectItem(strPath),
+          KAQV::CISysDetail::GetDefDeLibItem(strPath)}) {
         if (pTemplate != nullptr) {
             item.m_arrChildren.push_back(ModelOf(pTemplate));
         }

@@ -88,8 +88,9 @@ protected:
         return KAQV::CIAttDataFile::Open(CString(strPath));
     }
     // The definitions' folder below strParentPath, with its defaults.
-    static void Define(const std::string& strParentPath, const std::string& strName, const std::string& strIndex,
-                       const std::string& strDefName = "", int nColor = 0, int nMain = 0)
+    static void Define(const std::string& strParentPath, const std::string& strName,
+                       const std::string& strIndex, const std::string& strDefName = "", int nColor = 0,
+                       int nMain = 0)
     {
         KAQV::CSysDefFolder folder;
         folder.m_strNodeName = CString(strName);

@@ -74,8 +74,8 @@ TEST_P(ColourFieldTest, StoredTextReadsAsAtoi)
         const char* m_pszText;
         int m_nExpected;
     } const kCases[] = {
-        {"007", 7}, {"7 ", 7}, {"x7", 0}, {" 5", 5}, {"\t+8", 8}, {"-3", -3},
-        {"12ab", 12}, {"", 0}, {"-", 0}, {"3.9", 3},
+        {"007", 7}, {"7 ", 7},    {"x7", 0}, {" 5", 5}, {"\t+8", 8},
+        {"-3", -3}, {"12ab", 12}, {"", 0},   {"-", 0},  {"3.9", 3},
     };
     for (const auto& c : kCases) {
         m_fold.SetAttText(GetParam().m_pszAttr, c.m_pszText);
@@ -93,10 +93,7 @@ protected:
     CAttDataFold m_fold;
 };
 
-TEST_P(CodeFieldTest, NeverWrittenReadsEmpty)
-{
-    EXPECT_EQ(Get(), "");
-}
+TEST_P(CodeFieldTest, NeverWrittenReadsEmpty) { EXPECT_EQ(Get(), ""); }
 
 TEST_P(CodeFieldTest, KeepsTextByteForByte)
 {

@@ -35,10 +35,10 @@ void RecordCall(const CString& strPath) { Calls().push_back(strPath.Str()); }
 const Strings& BrickList()
 {
     static const Strings s_list = {
-        "0",  "n1", "v1", "K1",                   //
-        "0",  "n2", "v2", "DUP",                  //
-        "0",  "n3", "v3", "DUP",                  //
-        "K4", "n4", "v4", "X",                    // a key in the first entry only
+        "0",  "n1", "v1", "K1",                  //
+        "0",  "n2", "v2", "DUP",                 //
+        "0",  "n3", "v3", "DUP",                 //
+        "K4", "n4", "v4", "X",                   // a key in the first entry only
         "1",  "n5", "v5", kaqvtest::Gbk("昞K"),  // 昞 ends in the byte 0x5C
     };
     return s_list;
@@ -121,8 +121,8 @@ TEST_P(InterItemMissingTest, EveryOperationFailsAndTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, InterItemMissingTest,
-                         ::testing::Values("Walls\\Bare", "Walls", "Walls\\Nothing", "Walls\\brick", "Brick", "",
-                                           "Walls\\Brick\\属性描述"));
+                         ::testing::Values("Walls\\Bare", "Walls", "Walls\\Nothing", "Walls\\brick", "Brick",
+                                           "", "Walls\\Brick\\属性描述"));
 
 TEST_F(InterItemTest, WithoutADataNodeEveryOperationFails)
 {
@@ -199,20 +199,14 @@ TEST_F(InterItemTest, NullCallbackIsHarmless)
 struct CValueCase {
     const char* m_pszLabel;
     const char* m_pszKey;  // UTF-8
-    int m_nRecord;  // the record found, or -1
+    int m_nRecord;         // the record found, or -1
     friend void PrintTo(const CValueCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 };
 
 const CValueCase kValueCases[] = {
-    {"FirstRecord", "K1", 0},
-    {"DuplicateKeyFirstWins", "DUP", 1},
-    {"GbkKey", "昞K", 4},
-    {"KeyInFirstEntryOnly", "K4", -1},
-    {"KeyInSecondEntryOnly", "n1", -1},
-    {"ValueIsNoKey", "v1", -1},
-    {"CaseDiffers", "k1", -1},
-    {"TrailingSpace", "K1 ", -1},
-    {"EmptyKey", "", -1},
+    {"FirstRecord", "K1", 0},          {"DuplicateKeyFirstWins", "DUP", 1}, {"GbkKey", "昞K", 4},
+    {"KeyInFirstEntryOnly", "K4", -1}, {"KeyInSecondEntryOnly", "n1", -1},  {"ValueIsNoKey", "v1", -1},
+    {"CaseDiffers", "k1", -1},         {"TrailingSpace", "K1 ", -1},        {"EmptyKey", "", -1},
 };
 
 class AttValTest : public InterItemTest, public ::testing::WithParamInterface<CValueCase> {};
@@ -221,7 +215,8 @@ TEST_P(AttValTest, GetAttValAnswersTheFirstMatchingRecordsValue)
 {
     const CValueCase& c = GetParam();
     CString strVal("old");
-    EXPECT_EQ(CInterItem::GetAttVal("Walls\\Brick", CString(kaqvtest::Gbk(c.m_pszKey)), strVal), c.m_nRecord >= 0);
+    EXPECT_EQ(CInterItem::GetAttVal("Walls\\Brick", CString(kaqvtest::Gbk(c.m_pszKey)), strVal),
+              c.m_nRecord >= 0);
     EXPECT_EQ(strVal.Str(), c.m_nRecord >= 0 ? BrickList()[static_cast<size_t>(c.m_nRecord) * 4 + 2] : "");
     EXPECT_TRUE(Calls().empty());
 }
@@ -233,7 +228,8 @@ TEST_P(AttValTest, SetAttValChangesOnlyThatValue)
     if (c.m_nRecord >= 0) {
         arrExpected[static_cast<size_t>(c.m_nRecord) * 4 + 2] = "new";
     }
-    EXPECT_EQ(CInterItem::SetAttVal("Walls\\Brick", CString(kaqvtest::Gbk(c.m_pszKey)), "new"), c.m_nRecord >= 0);
+    EXPECT_EQ(CInterItem::SetAttVal("Walls\\Brick", CString(kaqvtest::Gbk(c.m_pszKey)), "new"),
+              c.m_nRecord >= 0);
     EXPECT_EQ(ListOf(m_pBrick), arrExpected);
     EXPECT_EQ(Calls(), c.m_nRecord >= 0 ? Strings{"Walls\\Brick"} : Strings{});
 }
@@ -243,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, AttValTest, ::testing::ValuesIn(kValueCases),
 
 TEST_F(InterItemTest, ListsNotMadeOfWholeRecordsAreRefused)
 {
-    for (const Strings& arrList : {Strings{"0", "n", "v", "K", "1", "x"}, Strings{"0", "n", "v"}, Strings{}}) {
+    for (const Strings& arrList :
+         {Strings{"0", "n", "v", "K", "1", "x"}, Strings{"0", "n", "v"}, Strings{}}) {
         KindCast<CItemAttDesc>(m_pBrick->GetChildAt(0))->SetAttList(ToArray(arrList));
         CString strVal("old");
         EXPECT_FALSE(CInterItem::GetAttVal("Walls\\Brick", "K", strVal)) << arrList.size();
@@ -279,8 +276,8 @@ TEST_F(InterItemTest, SectionRecordsPassThroughWithoutCallback)
 
 TEST_F(InterItemTest, ListsAndSectionsSurviveSaveAndOpen)
 {
-    const Strings arrList = {"1", kaqvtest::Gbk("底标高(m)"), kaqvtest::Gbk("层底 昞"), "LE_BOTTOM",
-                             "0", "", " spaced ", "K2"};
+    const Strings arrList = {
+        "1", kaqvtest::Gbk("底标高(m)"), kaqvtest::Gbk("层底 昞"), "LE_BOTTOM", "0", "", " spaced ", "K2"};
     ASSERT_TRUE(CInterItem::SetAttList("Walls\\Brick", ToArray(arrList)));
     ASSERT_TRUE(CInterItem::SetSectInfo("Walls\\Brick", SampleSect()));
     kaqvtest::CTempDir dir;

@@ -13,10 +13,7 @@ namespace {
 constexpr int kLastColor = 7;
 
 // The folder at component path strPath, or null.
-CAttDataFold* FindFold(const CString& strPath)
-{
-    return KindCast<CAttDataFold>(Paths::ResolveNode(strPath));
-}
+CAttDataFold* FindFold(const CString& strPath) { return KindCast<CAttDataFold>(Paths::ResolveNode(strPath)); }
 
 // Runs work on the folder at strPath; false, with nothing written, when there is none.
 template <class Work>

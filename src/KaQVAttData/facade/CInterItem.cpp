@@ -56,7 +56,8 @@ bool VisitItemChild(const CString& strPath, Work work)
     if (pItem == nullptr) {
         return false;
     }
-    return VisitFirstChild<T>(*pItem, [](T&) { return true; }, work);
+    return VisitFirstChild<T>(
+        *pItem, [](T&) { return true; }, work);
 }
 
 // Index of the first record keyed strKey, or -1; a list that is not made of
