@@ -67,13 +67,13 @@ public:                                                                  \
 // Defines them; name_text is the run-time class name.
 #define IMPLEMENT_DYNCREATE_NAMED(class_name, name_text, base_class_name)          \
     CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }  \
-    static CRuntimeClass* _GetBaseClass_##class_name()                             \
+    static CRuntimeClass* KaqvBaseClassOf_##class_name()                             \
     {                                                                              \
         return base_class_name::GetThisClass();                                    \
     }                                                                              \
     CRuntimeClass class_name::class##class_name = {                                \
         name_text, sizeof(class_name), 1, &class_name::CreateObject,               \
-        &_GetBaseClass_##class_name, nullptr, nullptr};                            \
+        &KaqvBaseClassOf_##class_name, nullptr, nullptr};                            \
     CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
 
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
