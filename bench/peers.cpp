@@ -7,13 +7,14 @@
 // impl is kaqv (CIAttDataFile::Open / SaveAs), pugixml (load_file + a walk
 // touching every name and attribute: the floor), libxml2 (xmlReadFile + walk,
 // xmlSaveFormatFileEnc) or boost (property_tree read_xml + walk, write_xml).
-// Peak memory of one load is measured in a fresh process of this program
-// (--kaqv-peak IMPL FILE) and given as the counter peak_MB.
+// Each iteration of a load or save is one fresh process of this program
+// (--kaqv-child STEP IMPL FILE OUT) that times the step once and reports how
+// far its resident set rose during the load (the counter peak_MB).
 //
 // Environment: KAQV_BENCH_DATA (folder of the project files, made when
-// missing), KAQV_BENCH_SIZES ("5,50,200"), KAQV_BENCH_ROUNDS (3),
-// KAQV_BENCH_OUT (folder for saved files; tmpfs by default so that a save
-// measures the writing, not the disk).
+// missing), KAQV_BENCH_SIZES ("5,50,200"), KAQV_BENCH_ROUNDS (3; at most 2 for
+// files of 100 MB and more), KAQV_BENCH_OUT (folder for saved files; tmpfs by
+// default so that a save measures the writing, not the disk).
 #include "common/ProjectGen.h"
 
 #include "KaQVAttData/KaQVAttData.h"
@@ -29,6 +30,8 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,7 +160,12 @@ std::size_t LoadKaqv(const std::string& strPath) {
     return KAQV::CIAttDataFile::Open(strPath.c_str()) ? 1 : 0;
 }
 
-// ---- peak memory in a fresh process ---------------------------------------
+// ---- one load or save in a fresh process ---------------------------------
+//
+// Every timed load and save runs in a new process of this program, so that
+// each implementation starts from the same clean heap and pays for the memory
+// it touches: in one process, the heap left by one peer (Boost frees millions
+// of small blocks) changes the next one's times by a factor of several.
 
 long StatusKb(const char* szField) {
     std::ifstream in("/proc/self/status");
@@ -171,99 +179,119 @@ long StatusKb(const char* szField) {
     return -1;
 }
 
-// Child side: load once and print how far the resident set rose (kB).
-int RunPeakChild(const std::string& strImpl, const std::string& strPath) {
-    const long nBefore = StatusKb("VmRSS");
-    std::size_t nSum = 0;
-    if (strImpl == "kaqv") {
-        nSum = LoadKaqv(strPath);
-    } else if (strImpl == "pugixml") {
-        pugi::xml_document doc;
-        nSum = LoadPugi(strPath, doc);
-    } else if (strImpl == "libxml2") {
-        nSum = LoadLibXml2(strPath, nullptr);
-    } else if (strImpl == "boost") {
-        ptree tree;
-        nSum = LoadBoost(strPath, tree);
+double Seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A loaded document of one implementation; the library's is the manager's tree.
+struct CDocument {
+    pugi::xml_document m_pugi;
+    xmlDocPtr m_pLibXml2 = nullptr;
+    ptree m_boost;
+    ~CDocument() {
+        if (m_pLibXml2 != nullptr) {
+            xmlFreeDoc(m_pLibXml2);
+        }
     }
+};
+
+std::size_t Load(const std::string& strImpl, const std::string& strPath, CDocument& doc) {
+    if (strImpl == "kaqv") {
+        return LoadKaqv(strPath);
+    }
+    if (strImpl == "pugixml") {
+        return LoadPugi(strPath, doc.m_pugi);
+    }
+    if (strImpl == "libxml2") {
+        return LoadLibXml2(strPath, &doc.m_pLibXml2);
+    }
+    return LoadBoost(strPath, doc.m_boost);
+}
+
+bool Save(const std::string& strImpl, CDocument& doc, const std::string& strOut) {
+    if (strImpl == "kaqv") {
+        return KAQV::CIAttDataFile::SaveAs(strOut.c_str());
+    }
+    if (strImpl == "pugixml") {
+        return doc.m_pugi.save_file(strOut.c_str(), "\t", pugi::format_default, pugi::encoding_auto);
+    }
+    if (strImpl == "libxml2") {
+        return xmlSaveFormatFileEnc(strOut.c_str(), doc.m_pLibXml2, "GBK", 1) > 0;
+    }
+    try {
+        boost::property_tree::write_xml(strOut, doc.m_boost, std::locale(),
+                                        boost::property_tree::xml_writer_make_settings<std::string>('\t', 1));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Child side: "load" times one load (and the walk); "save" loads, then times
+// one save to strOut. Prints the seconds and how far the resident set rose
+// during the load (kB); exit status 1 when the step failed.
+int RunChild(const std::string& strStep, const std::string& strImpl, const std::string& strPath,
+             const std::string& strOut) {
+    xmlInitParser();
+    CDocument doc;
+    const long nBefore = StatusKb("VmRSS");
+    auto t0 = std::chrono::steady_clock::now();
+    const std::size_t nSum = Load(strImpl, strPath, doc);
+    double dSeconds = Seconds(t0);
+    const long nPeak = StatusKb("VmHWM") - nBefore;
     if (nSum == 0) {
         return 1;
     }
-    std::printf("%ld\n", StatusKb("VmHWM") - nBefore);
+    benchmark::DoNotOptimize(nSum);
+    if (strStep == "save") {
+        t0 = std::chrono::steady_clock::now();
+        if (!Save(strImpl, doc, strOut)) {
+            return 1;
+        }
+        dSeconds = Seconds(t0);
+    }
+    std::printf("%.9f %ld\n", dSeconds, nPeak);
     return 0;
 }
 
-// Parent side: run this program with --kaqv-peak and read its answer; -1 on failure.
-double PeakMegabytes(const std::string& strImpl, const std::string& strPath) {
-    static std::map<std::string, double> mapCache;
-    const std::string strKey = strImpl + "|" + strPath;
-    if (auto it = mapCache.find(strKey); it != mapCache.end()) {
-        return it->second;
-    }
+struct CChildResult {
+    bool m_bOk = false;
+    double m_dSeconds = 0;
+    double m_dPeakMegabytes = 0;
+};
+
+// Parent side: runs this program with --kaqv-child and reads its answer.
+CChildResult RunInChild(const std::string& strStep, const std::string& strImpl, const std::string& strPath,
+                        const std::string& strOut) {
+    CChildResult result;
     int arrPipe[2];
     if (pipe(arrPipe) != 0) {
-        return -1;
+        return result;
     }
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(arrPipe[1], STDOUT_FILENO);
         close(arrPipe[0]);
         close(arrPipe[1]);
-        execl("/proc/self/exe", "bench_peers", "--kaqv-peak", strImpl.c_str(), strPath.c_str(),
-              static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "bench_peers", "--kaqv-child", strStep.c_str(), strImpl.c_str(), strPath.c_str(),
+              strOut.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(arrPipe[1]);
-    std::string strOut;
+    std::string strAnswer;
     char szBuf[256];
     for (ssize_t n; (n = read(arrPipe[0], szBuf, sizeof szBuf)) > 0;) {
-        strOut.append(szBuf, static_cast<std::size_t>(n));
+        strAnswer.append(szBuf, static_cast<std::size_t>(n));
     }
     close(arrPipe[0]);
     int nStatus = 0;
-    waitpid(pid, &nStatus, 0);
-    const bool bOk = pid > 0 && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0 && !strOut.empty();
-    const double dPeak = bOk ? std::atof(strOut.c_str()) / 1024.0 : -1;
-    mapCache[strKey] = dPeak;
-    return dPeak;
-}
-
-// ---- the document each save starts from, kept for one file at a time ------
-
-struct CLoaded {
-    std::string m_strPath;
-    std::unique_ptr<pugi::xml_document> m_pPugi;
-    xmlDocPtr m_pLibXml2 = nullptr;
-    std::unique_ptr<ptree> m_pBoost;
-
-    void Reset(const std::string& strPath) {
-        if (m_strPath == strPath) {
-            return;
-        }
-        m_pPugi.reset();
-        m_pBoost.reset();
-        if (m_pLibXml2 != nullptr) {
-            xmlFreeDoc(m_pLibXml2);
-            m_pLibXml2 = nullptr;
-        }
-        m_strPath = strPath;
+    if (pid < 0 || waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0) {
+        return result;
     }
-};
-
-CLoaded g_loaded;
-std::string g_strKaqvLoaded;
-
-// The library's tree holds strPath (loading it outside any timing).
-bool EnsureKaqv(const std::string& strPath) {
-    if (g_strKaqvLoaded == strPath) {
-        return true;
-    }
-    g_strKaqvLoaded.clear();
-    if (LoadKaqv(strPath) == 0) {
-        return false;
-    }
-    g_strKaqvLoaded = strPath;
-    return true;
+    long nPeakKb = 0;
+    result.m_bOk = std::sscanf(strAnswer.c_str(), "%lf %ld", &result.m_dSeconds, &nPeakKb) == 2;
+    result.m_dPeakMegabytes = static_cast<double>(nPeakKb) / 1024.0;
+    return result;
 }
 
 void SetFileCounters(benchmark::State& state, const CDataset& data) {
@@ -273,90 +301,49 @@ void SetFileCounters(benchmark::State& state, const CDataset& data) {
                             static_cast<std::int64_t>(data.m_info.m_nBytes));
 }
 
-void BenchLoad(benchmark::State& state, const std::string& strImpl, const CDataset& data) {
-    if (strImpl == "kaqv" && !EnsureKaqv(data.m_strPath)) {
-        state.SkipWithError("CIAttDataFile::Open failed");
-        return;
-    }
+// One iteration: one fresh process doing the step once.
+void BenchInChild(benchmark::State& state, const std::string& strStep, const std::string& strImpl,
+                  const CDataset& data) {
+    const std::string strOut = g_strOutDir + "/" + strImpl + "-" + std::to_string(data.m_nMegabytes) + "MB.xml";
+    double dPeak = 0;
     for (auto _ : state) {
-        std::size_t nSum = 0;
-        if (strImpl == "kaqv") {
-            nSum = LoadKaqv(data.m_strPath);
-        } else if (strImpl == "pugixml") {
-            pugi::xml_document doc;
-            nSum = LoadPugi(data.m_strPath, doc);
-        } else if (strImpl == "libxml2") {
-            nSum = LoadLibXml2(data.m_strPath, nullptr);
-        } else {
-            ptree tree;
-            nSum = LoadBoost(data.m_strPath, tree);
-        }
-        if (nSum == 0) {
-            state.SkipWithError("load failed");
+        const CChildResult result = RunInChild(strStep, strImpl, data.m_strPath, strOut);
+        if (!result.m_bOk) {
+            state.SkipWithError((strStep + " failed").c_str());
             break;
         }
-        benchmark::DoNotOptimize(nSum);
+        state.SetIterationTime(result.m_dSeconds);
+        dPeak = std::max(dPeak, result.m_dPeakMegabytes);
     }
     SetFileCounters(state, data);
-    state.counters["peak_MB"] = PeakMegabytes(strImpl, data.m_strPath);
-}
-
-bool SaveOnce(const std::string& strImpl, const std::string& strOut) {
-    if (strImpl == "kaqv") {
-        return KAQV::CIAttDataFile::SaveAs(strOut.c_str());
-    }
-    if (strImpl == "pugixml") {
-        return g_loaded.m_pPugi->save_file(strOut.c_str(), "\t", pugi::format_default, pugi::encoding_auto);
-    }
-    if (strImpl == "libxml2") {
-        return xmlSaveFormatFileEnc(strOut.c_str(), g_loaded.m_pLibXml2, "GBK", 1) > 0;
-    }
-    try {
-        boost::property_tree::write_xml(strOut, *g_loaded.m_pBoost, std::locale(),
-                                        boost::property_tree::xml_writer_make_settings<std::string>('\t', 1));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-// Loads what the save of strImpl starts from; false when the load fails.
-bool PrepareSave(const std::string& strImpl, const CDataset& data) {
-    if (strImpl == "kaqv") {
-        return EnsureKaqv(data.m_strPath);
-    }
-    g_loaded.Reset(data.m_strPath);
-    if (strImpl == "pugixml" && !g_loaded.m_pPugi) {
-        g_loaded.m_pPugi = std::make_unique<pugi::xml_document>();
-        return LoadPugi(data.m_strPath, *g_loaded.m_pPugi) != 0;
-    }
-    if (strImpl == "libxml2" && g_loaded.m_pLibXml2 == nullptr) {
-        return LoadLibXml2(data.m_strPath, &g_loaded.m_pLibXml2) != 0;
-    }
-    if (strImpl == "boost" && !g_loaded.m_pBoost) {
-        g_loaded.m_pBoost = std::make_unique<ptree>();
-        return LoadBoost(data.m_strPath, *g_loaded.m_pBoost) != 0;
-    }
-    return true;
-}
-
-void BenchSave(benchmark::State& state, const std::string& strImpl, const CDataset& data) {
-    if (!PrepareSave(strImpl, data)) {
-        state.SkipWithError("load before save failed");
+    if (strStep == "load") {
+        state.counters["peak_MB"] = dPeak;
         return;
-    }
-    const std::string strOut = g_strOutDir + "/" + strImpl + "-" + std::to_string(data.m_nMegabytes) + "MB.xml";
-    for (auto _ : state) {
-        if (!SaveOnce(strImpl, strOut)) {
-            state.SkipWithError("save failed");
-            break;
-        }
     }
     std::error_code ec;
     const std::uintmax_t nOut = fs::file_size(strOut, ec);
     state.counters["out_MB"] = ec ? -1.0 : static_cast<double>(nOut) / (1024.0 * 1024.0);
     fs::remove(strOut, ec);
-    SetFileCounters(state, data);
+}
+
+std::string g_strKaqvLoaded;
+
+// The library's tree holds strPath (loading it outside any timing); an empty
+// path drops the tree, so that the parent holds no large tree while children run.
+bool EnsureKaqv(const std::string& strPath) {
+    if (g_strKaqvLoaded == strPath) {
+        return true;
+    }
+    g_strKaqvLoaded.clear();
+    if (strPath.empty()) {
+        CAttDataMng::DeleteInst();
+        return true;
+    }
+    if (LoadKaqv(strPath) == 0) {
+        return false;
+    }
+    g_strKaqvLoaded = strPath;
+    return true;
 }
 
 // ---- the library's queries --------------------------------------------------
@@ -506,16 +493,18 @@ void RegisterAll() {
     for (const CDataset& data : g_arrData) {
         const std::string strSize = std::to_string(data.m_nMegabytes) + "MB";
         const int nIter = Iterations(data.m_nMegabytes);
+        const int nSizeRounds = data.m_nMegabytes >= 100 ? std::min(nRounds, 2) : nRounds;
         for (const char* szStep : {"load", "save"}) {
-            const bool bLoad = std::strcmp(szStep, "load") == 0;
-            for (int r = 1; r <= nRounds; ++r) {
+            for (int r = 1; r <= nSizeRounds; ++r) {
                 for (const char* szImpl : arrImpls) {
                     const std::string strName =
                         std::string(szStep) + "/" + szImpl + "/" + strSize + "/r" + std::to_string(r);
                     const std::string strImpl = szImpl;
-                    benchmark::RegisterBenchmark(strName.c_str(), [strImpl, &data, bLoad](benchmark::State& state) {
-                        bLoad ? BenchLoad(state, strImpl, data) : BenchSave(state, strImpl, data);
-                    })->Iterations(nIter)->Unit(benchmark::kMillisecond)->UseRealTime();
+                    const std::string strStep = szStep;
+                    benchmark::RegisterBenchmark(strName.c_str(), [strStep, strImpl, &data](benchmark::State& state) {
+                        EnsureKaqv(std::string());
+                        BenchInChild(state, strStep, strImpl, data);
+                    })->Iterations(nIter)->Unit(benchmark::kMillisecond)->UseManualTime();
                 }
             }
         }
@@ -537,8 +526,8 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--kaqv-peak") == 0) {
-        return RunPeakChild(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "--kaqv-child") == 0) {
+        return RunChild(argv[2], argv[3], argv[4], argv[5]);
     }
     xmlInitParser();
     benchmark::Initialize(&argc, argv);
@@ -548,7 +537,6 @@ int main(int argc, char** argv) {
     RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_loaded.Reset(std::string());
     std::error_code ec;
     fs::remove_all(g_strOutDir, ec);
     return 0;

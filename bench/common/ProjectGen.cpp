@@ -212,11 +212,11 @@ private:
         sink.Escaped(strValue);
         sink.Put("\"/>\n");
     }
-    static void Value(CSink& sink, int nDepth, const std::string& strValue) {
-        sink.Tabs(nDepth);
+    // One entry of a data list; a list's entries share one line, as the library writes them.
+    static void Value(CSink& sink, const std::string& strValue) {
         sink.Put("<v value=\"");
         sink.Escaped(strValue);
-        sink.Put("\"/>\n");
+        sink.Put("\"/>");
     }
 
     void WriteHeader(CSink& sink) {
@@ -343,9 +343,11 @@ private:
         NodeOpen(sink, 6, "QV_3_1_4", strName, nIndex, m_words.m_strItem);
         NodeOpen(sink, 7, "QV_9_1", m_words.m_strDesc, 1);
         const std::size_t nRecords = std::min<std::size_t>(m_words.m_arrKeys.size(), static_cast<std::size_t>(m_spec.m_nRecords));
+        sink.Tabs(8);
         for (std::size_t r = 0; r < nRecords; ++r) {
             WriteRecord(sink, rnd, r);
         }
+        sink.Put("\n");
         NodeClose(sink, 7);
         NodeOpen(sink, 7, "QV_9_2", m_words.m_strSect, 2);
         Att(sink, 8, "Shape", m_words.m_arrTexts[2 + rnd.Below(2)]);
@@ -366,23 +368,23 @@ private:
     void WriteRecord(CSink& sink, CRandom& rnd, std::size_t nRecord) {
         const std::string& strKey = m_words.m_arrKeys[nRecord];
         const bool bLevel = strKey.rfind("LE_", 0) == 0;
-        Value(sink, 8, bLevel ? "1" : "0");
-        Value(sink, 8, m_words.m_arrNames[nRecord]);
+        Value(sink, bLevel ? "1" : "0");
+        Value(sink, m_words.m_arrNames[nRecord]);
         char szNum[32];
         switch (bLevel ? 0 : rnd.Below(3)) {
         case 0:
             std::snprintf(szNum, sizeof szNum, "%.3f", static_cast<double>(rnd.Below(200000)) / 1000.0 - 10.0);
-            Value(sink, 8, szNum);
+            Value(sink, szNum);
             break;
         case 1:
-            Value(sink, 8, nRecord % 3 == 0 ? std::string(kBars[rnd.Below(std::size(kBars))])
+            Value(sink, nRecord % 3 == 0 ? std::string(kBars[rnd.Below(std::size(kBars))])
                                             : m_words.m_arrTexts[rnd.Below(m_words.m_arrTexts.size())]);
             break;
         default:
-            Value(sink, 8, kGrades[rnd.Below(std::size(kGrades))]);
+            Value(sink, kGrades[rnd.Below(std::size(kGrades))]);
             break;
         }
-        Value(sink, 8, strKey);
+        Value(sink, strKey);
     }
 
     const CProjectSpec& m_spec;
