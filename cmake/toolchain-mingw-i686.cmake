@@ -22,8 +22,10 @@ endif()
 # try_compile projects read this file again and need the same value.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KAQV_WIN32_DEPS)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${KAQV_MINGW_TRIPLE} ${KAQV_WIN32_DEPS})
-set(CMAKE_PREFIX_PATH ${KAQV_WIN32_DEPS})
+# Packages come from the dependencies' prefix and any prefix the caller names
+# (an installed tree of ours, say), never from the host's /usr.
+list(APPEND CMAKE_PREFIX_PATH ${KAQV_WIN32_DEPS})
+set(CMAKE_FIND_ROOT_PATH /usr/${KAQV_MINGW_TRIPLE} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

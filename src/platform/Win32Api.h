@@ -10,4 +10,13 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <string>
+
+namespace platform::detail {
+
+// Why a Win32 error happened, in words (never empty).
+std::string Win32Message(unsigned long nError);
+
+}  // namespace platform::detail
 #endif
