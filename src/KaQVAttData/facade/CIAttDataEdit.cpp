@@ -43,7 +43,7 @@ void AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
     }
     std::unique_ptr<CXMLBase> pCopy(pTemplate->Clone());
     if (pCopy != nullptr && item.Add(pCopy.get())) {
-        pCopy.release();
+        static_cast<void>(pCopy.release());  // the item owns it now
     }
 }
 
@@ -67,7 +67,7 @@ CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bName
         return CString();
     }
     // Asked while the new item is not yet a child, so it takes no part in either.
-    const CString strUnique = pParent->GetUniqueName(ChooseBaseName(strParentPath, strName), bNameFlag);
+    CString strUnique = pParent->GetUniqueName(ChooseBaseName(strParentPath, strName), bNameFlag);
     const CString strIndex = pParent->GetUniqueIndex();
     if (pItem->GetItemName().IsEmpty()) {
         pItem->SetItemName(Texts::kNewNodeItemName);
@@ -136,7 +136,7 @@ CString CIAttData::ReSetName(CString strPath, CString strNewName)
         return CString();
     }
     // No default is substituted here: an empty name goes to the parent as it is.
-    const CString strUnique = pParent->GetUniqueName(strNewName, false);
+    CString strUnique = pParent->GetUniqueName(strNewName, false);
     pDoc->ReSetName(strFull, strUnique);
     return strUnique;
 }
