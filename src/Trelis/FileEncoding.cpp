@@ -83,6 +83,23 @@ std::string CharacterAt(const char* pszFrom, const char* p, std::size_t nLeft)
     return strResult;
 }
 
+// The converter gives the euro sign the single byte 0x80, which other GBK
+// readers refuse; true (and where) when strGbk holds one.
+bool RefuseEuro(const std::string& strGbk, std::string& strWhy, int& nLine, int& nColumn)
+{
+    for (std::size_t i = 0; i < strGbk.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(strGbk[i]);
+        if (c >= 0x81 && c <= 0xFE) {
+            ++i;
+        } else if (c == 0x80) {
+            LineColumn(strGbk, i, nLine, nColumn);
+            strWhy = "character U+20AC has no GBK form";
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFrom, std::string& strWhy, int& nLine,
              int& nColumn)
 {
@@ -99,7 +116,8 @@ bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFro
     std::size_t nOut = strOut.size();
     while (nIn > 0) {
         if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) {
+        int nErr = errno;
+        if (nErr == E2BIG) {
             std::size_t nDone = static_cast<std::size_t>(pOut - strOut.data());
             strOut.resize(strOut.size() * 2);
             pOut = strOut.data() + nDone;
@@ -108,15 +126,17 @@ bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFro
         }
         std::size_t nDone = static_cast<std::size_t>(pOut - strOut.data());
         strOut.resize(nDone);
+        iconv_close(cd);
+        if (RefuseEuro(strOut, strWhy, nLine, nColumn)) return false;
         LineColumn(strOut, nDone, nLine, nColumn);
-        std::string strChar = errno == EILSEQ ? CharacterAt(strFrom.c_str(), pIn, nIn) : std::string();
+        std::string strChar = nErr == EILSEQ ? CharacterAt(strFrom.c_str(), pIn, nIn) : std::string();
         if (!strChar.empty()) strWhy = "character " + strChar + " has no GBK form";
         else strWhy = "bytes that are not valid " + strFrom + " text";
-        iconv_close(cd);
         return false;
     }
     iconv_close(cd);
     strOut.resize(static_cast<std::size_t>(pOut - strOut.data()));
+    if (RefuseEuro(strOut, strWhy, nLine, nColumn)) return false;
     strBytes.swap(strOut);
     return true;
 }

@@ -103,7 +103,11 @@ bool CodePointToGbk(uint32_t nCode, std::string& strOut)
     size_t nOut = sizeof out;
     bool bOk = iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0;
     iconv_close(cd);
-    if (bOk) strOut.append(out, sizeof out - nOut);
+    // The system's converter gives the euro sign the single byte 0x80, which
+    // other GBK readers refuse: it counts as having no GBK form.
+    size_t nBytes = sizeof out - nOut;
+    bOk = bOk && nBytes == 2 && IsGbkPair(static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]));
+    if (bOk) strOut.append(out, nBytes);
     return bOk;
 }
 
