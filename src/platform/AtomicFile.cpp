@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+// The Windows form is in AtomicFileWin32.cpp; the fault seam in FileFault.cpp.
+#if !defined(_WIN32)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/FileFault.h"
+
 namespace platform {
 namespace {
 
@@ -21,26 +25,7 @@ constexpr std::size_t kMaxBaseInTemp = 200;
 constexpr const char* kTempMark = ".tmp-";
 constexpr std::size_t kRandomLength = 6;
 
-PFN_FILE_FAULT g_pfnFault = nullptr;
-void* g_pFaultContext = nullptr;
-int g_nOpCount = 0;
-int g_nFailAt = 0;
-bool g_bFailForGood = false;
-
-bool FailAtCall(EFileOp, int nCall, void*)
-{
-    return g_bFailForGood ? nCall >= g_nFailAt : nCall == g_nFailAt;
-}
-
-// True when the seam makes this operation fail (errno is then EIO).
-bool Injected(EFileOp eOp)
-{
-    if (g_pfnFault == nullptr) return false;
-    ++g_nOpCount;
-    if (!g_pfnFault(eOp, g_nOpCount, g_pFaultContext)) return false;
-    errno = EIO;
-    return true;
-}
+using detail::Injected;
 
 std::string FolderOf(const std::string& strPath)
 {
@@ -103,22 +88,6 @@ std::string ResolveTarget(const std::string& strTarget)
 }
 
 }  // namespace
-
-void SetFileFaultInjector(PFN_FILE_FAULT pfn, void* pContext)
-{
-    g_pfnFault = pfn;
-    g_pFaultContext = pContext;
-    g_nOpCount = 0;
-}
-
-void SetFileFaultAt(int nCall, bool bForGood)
-{
-    g_nFailAt = nCall;
-    g_bFailForGood = bForGood;
-    SetFileFaultInjector(nCall > 0 ? &FailAtCall : nullptr, nullptr);
-}
-
-int GetFileOpCount() { return g_nOpCount; }
 
 CAtomicFile::~CAtomicFile() { Abort(); }
 
@@ -225,3 +194,4 @@ void CAtomicFile::Abort()
 }
 
 }  // namespace platform
+#endif  // !_WIN32
