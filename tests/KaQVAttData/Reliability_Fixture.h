@@ -54,6 +54,27 @@ inline std::string SaveFailedText(const std::string& strPath)
     return kaqvtest::Gbk("保存") + strPath + kaqvtest::Gbk("失败!");
 }
 
+// Adds a folder strName to the data node with nItems component items, each
+// with an attribute description of 40 records, so that a project of some
+// megabytes can be made quickly (about 5 KB per item).
+inline void Grow(CXMLComposite& data, const std::string& strName, int nItems)
+{
+    auto* pFolder = attdatatest::AddNode<CAttDataFold>(data, strName, std::to_string(data.GetChildCount() + 1));
+    pFolder->SetAttText("ColorIndex", "3");
+    for (int i = 0; i < nItems; ++i) {
+        auto* pItem = attdatatest::AddNode<KAQV::CAttDataItem>(*pFolder, kaqvtest::Gbk("墙") + std::to_string(i),
+                                                               std::to_string(i + 1));
+        CStringArray arrAtt;
+        for (int j = 0; j < 40; ++j) {
+            arrAtt.Add(CString(std::to_string(j % 2)));
+            arrAtt.Add(CString(kaqvtest::Gbk("厚度(mm)") + std::to_string(j)));
+            arrAtt.Add(CString(std::to_string(i * 40 + j)));
+            arrAtt.Add(CString("KEY_" + std::to_string(j)));
+        }
+        attdatatest::AddNode<CItemAttDesc>(*pItem, kaqvtest::Gbk("属性描述"))->SetAttList(arrAtt);
+    }
+}
+
 class CReliabilityTest : public attdatatest::CAttDataTest {
 protected:
     // What a failed open or save must not change.
