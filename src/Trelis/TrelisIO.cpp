@@ -37,11 +37,21 @@ constexpr CFieldSpec kAttFields[] = {
     {"name", 0, false}, {"value", 1, false}, {"name-hex", 0, true}, {"value-hex", 1, true}};
 constexpr CFieldSpec kDataFields[] = {{"value", 0, false}, {"value-hex", 0, true}};
 
+// Names are compared by hand: this runs for every attribute of a file.
+bool SameName(const char* pszA, const char* pszB)
+{
+    while (*pszA != '\0' && *pszA == *pszB) {
+        ++pszA;
+        ++pszB;
+    }
+    return *pszA == *pszB;
+}
+
 template <size_t N>
 const CFieldSpec* FindSpec(const CFieldSpec (&arrSpecs)[N], const char* pszName)
 {
     for (const CFieldSpec& spec : arrSpecs)
-        if (std::strcmp(spec.m_pszName, pszName) == 0) return &spec;
+        if (spec.m_pszName[0] == pszName[0] && SameName(spec.m_pszName, pszName)) return &spec;
     return nullptr;
 }
 
@@ -87,7 +97,7 @@ bool ReadSmallElement(pugi::xml_node elem, const CFieldSpec (&arrSpecs)[N], std:
     return true;
 }
 
-bool NamesEqual(pugi::xml_node elem, const char* pszName) { return std::strcmp(elem.name(), pszName) == 0; }
+bool NamesEqual(pugi::xml_node elem, const char* pszName) { return SameName(elem.name(), pszName); }
 
 // The first child of pElem after its att and v elements, or null.
 pugi::xml_node_struct* FirstNodeChild(pugi::xml_node_struct* pElem)
@@ -158,28 +168,28 @@ bool CTrelisIO::ReadOwn(CXMLBase& rNode, pugi::xml_node_struct* pElem, CLoadDoc*
     std::vector<std::pair<CString, CString>> arrAtts;
     CStringArray arrData;
     pugi::xml_node child = elem.first_child();
-    for (; child && child.type() == pugi::node_element && NamesEqual(child, "att"); child = child.next_sibling()) {
+    for (; child && NamesEqual(child, "att"); child = child.next_sibling()) {
         std::string arrAtt[2];
         if (!ReadSmallElement(child, kAttFields, arrAtt, pLoad)) return false;
         if (arrAtt[0].empty()) return Fail(pLoad, StartOf(child), "<att> without a name");
         arrAtts.emplace_back(CString(std::move(arrAtt[0])), CString(std::move(arrAtt[1])));
     }
     if (!AttNamesUnique(arrAtts)) return Fail(pLoad, StartOf(elem), "two attribute texts of the same name");
-    int nData = 0;
-    for (pugi::xml_node v = child; v && v.type() == pugi::node_element && NamesEqual(v, "v"); v = v.next_sibling()) ++nData;
-    arrData.Reserve(nData);
-    for (; child && child.type() == pugi::node_element && NamesEqual(child, "v"); child = child.next_sibling()) {
+    // A text node's name is empty, so the name test alone tells elements apart.
+    for (; child && NamesEqual(child, "v"); child = child.next_sibling()) {
         std::string strValue;
         if (!ReadSmallElement(child, kDataFields, &strValue, pLoad)) return false;
         arrData.Add(CString(std::move(strValue)));
     }
     if (child && !IsNodeElement(child)) return RefuseChild(pLoad, child);
+    // Growth leaves up to half the list unused: long lists are kept tight.
+    if (arrData.Data().capacity() > arrData.Data().size() + arrData.Data().size() / 8) arrData.Data().shrink_to_fit();
 
     rNode.m_strNodeIndex = CString(std::move(arrFields[kIndex]));
     rNode.m_strItemName = CString(std::move(arrFields[kItem]));
     rNode.m_strItemVal = CString(std::move(arrFields[kValue]));
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
-    bool bExtra = !arrAtts.empty() || nData > 0 || !arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty();
+    bool bExtra = !arrAtts.empty() || !arrData.IsEmpty() || !arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty();
     if (!bExtra && rNode.m_pExtra == nullptr) return true;
     CXMLBase::CExtra& extra = rNode.Extra();
     extra.m_arrAtts = std::move(arrAtts);

@@ -168,6 +168,7 @@ bool IsGbkPair(unsigned char nLead, unsigned char nTrail) { return GbkTable().Ha
 
 ETextForm ClassifyText(std::string_view str)
 {
+    const CGbkTable& table = GbkTable();
     ETextForm eForm = ETextForm::Plain;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(str.data());
     const unsigned char* pEnd = p + str.size();
@@ -177,7 +178,7 @@ ETextForm ClassifyText(std::string_view str)
         case 1: eForm = ETextForm::Escaped; ++p; break;
         case 2: return ETextForm::Hex;
         default:
-            if (p + 1 >= pEnd || !IsGbkPair(p[0], p[1])) return ETextForm::Hex;
+            if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return ETextForm::Hex;
             p += 2;
         }
     }
@@ -217,6 +218,7 @@ void AppendHex(std::string& strOut, std::string_view str)
 
 bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy)
 {
+    const CGbkTable& table = GbkTable();
     const char* p = pszRaw;
     while (kReadClass[static_cast<unsigned char>(*p)] == 0) ++p;
     if (*p == '\0') {
@@ -231,7 +233,7 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\0') return true;
         if (c >= 0x80) {
-            if (!IsGbkPair(c, static_cast<unsigned char>(p[1])))
+            if (!table.Has(c, static_cast<unsigned char>(p[1])))
                 return Refuse(p, pErrAt, strWhy, "bytes that are not GBK text");
             strOut.append(p, 2);
             p += 2;
