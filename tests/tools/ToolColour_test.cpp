@@ -15,6 +15,9 @@ std::string Escape(int nColor)
 
 TEST_F(ToolTest, OnATerminalFoldersShowSwatchesInTheirColours)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a pseudo-terminal, which Windows has not";
+#endif
     CToolRun run = RunToolOnTerminal({"tree", ExampleProject(), "柱"});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strOut;
     // 框架柱: colour 14, main colour 2.
@@ -25,6 +28,9 @@ TEST_F(ToolTest, OnATerminalFoldersShowSwatchesInTheirColours)
 
 TEST_F(ToolTest, ColourSevenIsDrawnWhite)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a pseudo-terminal, which Windows has not";
+#endif
     std::string strOut = Scratch("out.xml");
     ASSERT_EQ(RunTool({"color", ExampleProject(), kWallFolder, "7", "-o", strOut}).m_nExit, 0);
     CToolRun run = RunToolOnTerminal({"tree", strOut, "墙"});
@@ -35,6 +41,9 @@ TEST_F(ToolTest, ColourSevenIsDrawnWhite)
 
 TEST_F(ToolTest, NoColourWithNoColorSetOrOffATerminal)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a pseudo-terminal, which Windows has not";
+#endif
     CToolRun terminal = RunToolOnTerminal({"tree", ExampleProject()}, {"NO_COLOR=1"});
     ASSERT_EQ(terminal.m_nExit, 0) << terminal.m_strOut;
     EXPECT_NE(terminal.m_strOut.find("框架柱  colour 14  main 2"), std::string::npos) << terminal.m_strOut;

@@ -25,6 +25,10 @@ class ToolFailTest : public ToolTest, public ::testing::WithParamInterface<CFail
 
 TEST_P(ToolFailTest, OneLineOnStandardErrorAndTheExitCode)
 {
+#if defined(_WIN32)
+    if (std::string(GetParam().m_pszName) == "NotUtf8")
+        GTEST_SKIP() << "Windows hands the arguments over as UTF-16: bytes that are not UTF-8 cannot arrive";
+#endif
     std::vector<std::string> arrArgs;
     for (const std::string& str : GetParam().m_arrArgs) arrArgs.push_back(Expand(str, ExampleProject()));
     CToolRun run = RunTool(arrArgs);

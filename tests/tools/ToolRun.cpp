@@ -1,9 +1,12 @@
 #include "ToolRun.h"
 
+// The Windows form of running the tool is in ToolRunWin32.cpp.
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <stdexcept>
@@ -11,6 +14,7 @@
 #include "common/TestUtil.h"
 
 namespace kaqvtest {
+#if !defined(_WIN32)
 namespace {
 
 [[noreturn]] void ExecTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
@@ -81,6 +85,8 @@ CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvCh
     run.m_nExit = WaitFor(pid);
     return run;
 }
+
+#endif  // !_WIN32
 
 std::string ExampleProject() { return SourcePath("examples/project.xml"); }
 std::string ExampleSysdata() { return SourcePath("examples/sysdata.xml"); }

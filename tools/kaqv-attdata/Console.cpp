@@ -12,6 +12,7 @@
 #endif
 #include <windows.h>
 // After windows.h, which they need.
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #else
@@ -47,7 +48,13 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
     return arrArgs;
 }
 
-void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+void UseUtf8Console()
+{
+    SetConsoleOutputCP(CP_UTF8);
+    // Lines end in "\n" as elsewhere: text mode would add "\r" to every one.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
 
 std::string NativePath(const std::string& strUtf8)
 {

@@ -139,6 +139,9 @@ int main(int argc, char** argv)
     CCommandArgs args;
     CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
     app.require_subcommand(1);
+    // Options are "--name" everywhere: a Windows build would otherwise take
+    // "/x" for an option, and "/" is a component path (and starts POSIX paths).
+    app.allow_windows_style_options(false);
     app.footer(
         "Exit codes: 0 done, 1 bad command line, 2 cannot open a file, 3 no such node, 4 refused,\n"
         "5 cannot save, 6 no GBK form, 7 validate found problems (docs/tool.md).");
