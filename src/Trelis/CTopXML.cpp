@@ -226,7 +226,8 @@ bool CTopXML::Save(const std::string& strPath, std::string& strError)
     writer.Declaration();
     trelis_impl::CSaveDoc save(writer, m_pTop);
     IXMLDOMNodePtr pNode;
-    bool bOk = m_pTop->Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0;
+    // The top must have written exactly its one, closed element.
+    bool bOk = m_pTop->Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0 && writer.NodesBegun() > 0;
     if (!bOk || !writer.Flush()) {
         if (writer.Failed()) strError = strPath + ": " + file.GetError();
         else strError = strPath + ": " + (save.m_strWhy.empty() ? std::string("the top node could not be written") : save.m_strWhy);

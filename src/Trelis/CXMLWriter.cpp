@@ -34,6 +34,7 @@ void CXMLWriter::BeginNode()
     m_buf += "<node";
     m_bStartOpen = true;
     ++m_nOpen;
+    ++m_nBegun;
 }
 
 void CXMLWriter::Value(const char* pszName, std::string_view strValue)

@@ -32,6 +32,7 @@ public:
     void EndNode();
 
     int OpenNodes() const { return m_nOpen; }
+    long NodesBegun() const { return m_nBegun; }
     // Sends what is buffered; false when a write failed (now or earlier).
     bool Flush();
     bool Failed() const { return m_bFailed; }
@@ -46,6 +47,7 @@ private:
     std::string m_buf;
     platform::CAtomicFile* m_pFile;
     int m_nOpen = 0;
+    long m_nBegun = 0;
     bool m_bStartOpen = false;
     bool m_bFailed = false;
 };

@@ -1,12 +1,12 @@
 #include "Trelis/FileEncoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/TextCodec.h"
 
 namespace trelis_impl {
 namespace {
@@ -63,24 +63,20 @@ bool IsAscii(const std::string& str)
 // bytes there are no character of that encoding.
 std::string CharacterAt(const char* pszFrom, const char* p, std::size_t nLeft)
 {
-    iconv_t cd = iconv_open("UTF-32LE", pszFrom);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
-    std::string strResult;
-    for (std::size_t nTake = 1; nTake <= std::min<std::size_t>(nLeft, 4) && strResult.empty(); ++nTake) {
-        unsigned char out[8];
-        char* pIn = const_cast<char*>(p);
-        char* pOut = reinterpret_cast<char*>(out);
-        std::size_t nIn = nTake;
-        std::size_t nOut = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) || sizeof out - nOut < 4) continue;
-        unsigned nCode = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<unsigned>(out[3]) << 24);
+    for (std::size_t nTake = 1; nTake <= std::min<std::size_t>(nLeft, 4); ++nTake) {
+        std::string strOut;
+        std::size_t nDone = 0;
+        if (platform::ConvertText("UTF-32LE", pszFrom, std::string_view(p, nTake), strOut, nDone) !=
+                platform::ECodecResult::Done ||
+            strOut.size() < 4)
+            continue;
+        auto Byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(strOut[i])); };
+        unsigned nCode = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (Byte(3) << 24);
         char sz[16];
         std::snprintf(sz, sizeof sz, "U+%04X", nCode);
-        strResult = sz;
+        return sz;
     }
-    iconv_close(cd);
-    return strResult;
+    return std::string();
 }
 
 // The converter gives the euro sign the single byte 0x80, which other GBK
@@ -103,40 +99,24 @@ bool RefuseEuro(const std::string& strGbk, std::string& strWhy, int& nLine, int&
 bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFrom, std::string& strWhy, int& nLine,
              int& nColumn)
 {
-    iconv_t cd = iconv_open("GBK", strFrom.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    std::string strOut;
+    strOut.reserve(strBytes.size() + strBytes.size() / 2 + 16);
+    std::string_view strIn(strBytes.data() + nSkip, strBytes.size() - nSkip);
+    std::size_t nDone = 0;
+    platform::ECodecResult eResult = platform::ConvertText("GBK", strFrom.c_str(), strIn, strOut, nDone);
+    if (eResult == platform::ECodecResult::UnknownEncoding) {
         strWhy = "unknown encoding '" + strFrom + "'";
         nLine = nColumn = 1;
         return false;
     }
-    std::string strOut(strBytes.size() + strBytes.size() / 2 + 16, '\0');
-    char* pIn = strBytes.data() + nSkip;
-    std::size_t nIn = strBytes.size() - nSkip;
-    char* pOut = strOut.data();
-    std::size_t nOut = strOut.size();
-    while (nIn > 0) {
-        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<std::size_t>(-1)) break;
-        int nErr = errno;
-        if (nErr == E2BIG) {
-            std::size_t nDone = static_cast<std::size_t>(pOut - strOut.data());
-            strOut.resize(strOut.size() * 2);
-            pOut = strOut.data() + nDone;
-            nOut = strOut.size() - nDone;
-            continue;
-        }
-        std::size_t nDone = static_cast<std::size_t>(pOut - strOut.data());
-        strOut.resize(nDone);
-        iconv_close(cd);
-        if (RefuseEuro(strOut, strWhy, nLine, nColumn)) return false;
-        LineColumn(strOut, nDone, nLine, nColumn);
-        std::string strChar = nErr == EILSEQ ? CharacterAt(strFrom.c_str(), pIn, nIn) : std::string();
+    if (RefuseEuro(strOut, strWhy, nLine, nColumn)) return false;
+    if (eResult == platform::ECodecResult::BadInput) {
+        LineColumn(strOut, strOut.size(), nLine, nColumn);
+        std::string strChar = CharacterAt(strFrom.c_str(), strIn.data() + nDone, strIn.size() - nDone);
         if (!strChar.empty()) strWhy = "character " + strChar + " has no GBK form";
         else strWhy = "bytes that are not valid " + strFrom + " text";
         return false;
     }
-    iconv_close(cd);
-    strOut.resize(static_cast<std::size_t>(pOut - strOut.data()));
-    if (RefuseEuro(strOut, strWhy, nLine, nColumn)) return false;
     strBytes.swap(strOut);
     return true;
 }

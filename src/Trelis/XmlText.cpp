@@ -1,12 +1,13 @@
 #include "Trelis/XmlText.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/TextCodec.h"
 
 namespace trelis_impl {
 namespace {
@@ -20,22 +21,17 @@ class CGbkTable {
 public:
     CGbkTable()
     {
-        iconv_t cd = iconv_open("UTF-8", "GBK");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        std::string strUtf8;
         for (int nLead = kLeadFirst; nLead <= 0xFE; ++nLead) {
             for (int nTrail = kTrailFirst; nTrail <= 0xFE; ++nTrail) {
-                char in[2] = {static_cast<char>(nLead), static_cast<char>(nTrail)};
-                char out[8];
-                char* pIn = in;
-                char* pOut = out;
-                size_t nIn = 2;
-                size_t nOut = sizeof out;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0)
+                const char in[2] = {static_cast<char>(nLead), static_cast<char>(nTrail)};
+                std::size_t nDone = 0;
+                strUtf8.clear();
+                if (platform::ConvertText("UTF-8", "GBK", std::string_view(in, 2), strUtf8, nDone) ==
+                    platform::ECodecResult::Done)
                     m_bits.set(Slot(nLead, nTrail));
             }
         }
-        iconv_close(cd);
     }
     bool Has(unsigned char nLead, unsigned char nTrail) const
     {
@@ -92,22 +88,16 @@ int HexDigit(char c)
 // GBK bytes of a Unicode character; false when GBK has none.
 bool CodePointToGbk(uint32_t nCode, std::string& strOut)
 {
-    iconv_t cd = iconv_open("GBK", "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    unsigned char in[4] = {static_cast<unsigned char>(nCode), static_cast<unsigned char>(nCode >> 8),
-                           static_cast<unsigned char>(nCode >> 16), static_cast<unsigned char>(nCode >> 24)};
-    char out[8];
-    char* pIn = reinterpret_cast<char*>(in);
-    char* pOut = out;
-    size_t nIn = 4;
-    size_t nOut = sizeof out;
-    bool bOk = iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nIn == 0;
-    iconv_close(cd);
+    const char in[4] = {static_cast<char>(nCode), static_cast<char>(nCode >> 8), static_cast<char>(nCode >> 16),
+                        static_cast<char>(nCode >> 24)};
+    std::size_t nDone = 0;
+    std::string out;
+    bool bOk = platform::ConvertText("GBK", "UTF-32LE", std::string_view(in, 4), out, nDone) ==
+               platform::ECodecResult::Done;
     // The system's converter gives the euro sign the single byte 0x80, which
     // other GBK readers refuse: it counts as having no GBK form.
-    size_t nBytes = sizeof out - nOut;
-    bOk = bOk && nBytes == 2 && IsGbkPair(static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]));
-    if (bOk) strOut.append(out, nBytes);
+    bOk = bOk && out.size() == 2 && IsGbkPair(static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]));
+    if (bOk) strOut += out;
     return bOk;
 }
 

@@ -16,6 +16,14 @@ using namespace trelistest;
 
 namespace {
 
+// A top that answers bAnswer without writing anything.
+class CSilentRoot : public CXMLComposite {
+public:
+    explicit CSilentRoot(bool bAnswer) : m_bAnswer(bAnswer) {}
+    bool Serialize(IXMLDOMNodePtr&, IXMLDOMDocument*, bool, bool) override { return m_bAnswer; }
+    bool m_bAnswer;
+};
+
 class SaveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,6 +81,17 @@ TEST_F(SaveTest, TargetIsAFolder)
     EXPECT_NE(m_doc.GetLastError().Str().find("folder"), std::string::npos);
     EXPECT_EQ(m_doc.GetFileName(), "");
     EXPECT_EQ(Others(), std::vector<std::string>{"folder.xml"});
+}
+
+TEST_F(SaveTest, ATopThatWritesNoElementFails)
+{
+    for (bool bAnswer : {true, false}) {
+        CSilentRoot root(bAnswer);
+        CTopXML doc(&root);
+        EXPECT_FALSE(doc.SaveXMLData(m_strTarget.c_str()));
+        EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old content, not even XML");
+        EXPECT_TRUE(Others().empty());
+    }
 }
 
 TEST_F(SaveTest, MissingFolder)
