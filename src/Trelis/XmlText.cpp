@@ -21,14 +21,15 @@ class CGbkTable {
 public:
     CGbkTable()
     {
+        platform::CTextConverter converter("UTF-8", "GBK");
+        if (!converter.IsOpen()) return;
         std::string strUtf8;
         for (int nLead = kLeadFirst; nLead <= 0xFE; ++nLead) {
             for (int nTrail = kTrailFirst; nTrail <= 0xFE; ++nTrail) {
                 const char in[2] = {static_cast<char>(nLead), static_cast<char>(nTrail)};
                 std::size_t nDone = 0;
                 strUtf8.clear();
-                if (platform::ConvertText("UTF-8", "GBK", std::string_view(in, 2), strUtf8, nDone) ==
-                    platform::ECodecResult::Done)
+                if (converter.Convert(std::string_view(in, 2), strUtf8, nDone) == platform::ECodecResult::Done)
                     m_bits.set(Slot(nLead, nTrail));
             }
         }

@@ -8,12 +8,24 @@
 
 namespace platform {
 
-ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn, std::string& strOut,
-                         std::size_t& nDone)
+CTextConverter::CTextConverter(const char* pszTo, const char* pszFrom) : m_pState(nullptr)
+{
+    iconv_t cd = iconv_open(pszTo, pszFrom);
+    if (cd != reinterpret_cast<iconv_t>(-1)) m_pState = cd;
+}
+
+CTextConverter::~CTextConverter()
+{
+    if (m_pState != nullptr) iconv_close(static_cast<iconv_t>(m_pState));
+}
+
+ECodecResult CTextConverter::Convert(std::string_view strIn, std::string& strOut, std::size_t& nDone)
 {
     nDone = 0;
-    iconv_t cd = iconv_open(pszTo, pszFrom);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return ECodecResult::UnknownEncoding;
+    if (m_pState == nullptr) return ECodecResult::UnknownEncoding;
+    iconv_t cd = static_cast<iconv_t>(m_pState);
+    // A text of its own: no shift state is left from the one before.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* pIn = const_cast<char*>(strIn.data());
     std::size_t nIn = strIn.size();
     ECodecResult eResult = ECodecResult::Done;
@@ -36,10 +48,20 @@ ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_vie
         iconv(cd, nullptr, nullptr, &pOut, &nOut);
         strOut.append(buf, static_cast<std::size_t>(pOut - buf));
     }
-    iconv_close(cd);
     nDone = strIn.size() - nIn;
     return eResult;
 }
 
 }  // namespace platform
 #endif  // !_WIN32
+
+namespace platform {
+
+ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn, std::string& strOut,
+                         std::size_t& nDone)
+{
+    CTextConverter converter(pszTo, pszFrom);
+    return converter.Convert(strIn, strOut, nDone);
+}
+
+}  // namespace platform

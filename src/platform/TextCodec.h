@@ -21,9 +21,26 @@ enum class ECodecResult {
     UnknownEncoding  // one of the two names is not known
 };
 
-// Converts strIn from pszFrom to pszTo, appending to strOut. On BadInput, strOut
-// holds the converted start and nDone the input bytes it came from; on
-// UnknownEncoding nothing is converted (nDone 0).
+// One conversion between two encodings, opened once for many texts.
+class KAQVPLATFORM_API CTextConverter {
+public:
+    CTextConverter(const char* pszTo, const char* pszFrom);
+    ~CTextConverter();
+    CTextConverter(const CTextConverter&) = delete;
+    CTextConverter& operator=(const CTextConverter&) = delete;
+
+    // False when one of the names is not known (Convert then answers UnknownEncoding).
+    bool IsOpen() const { return m_pState != nullptr; }
+    // Converts strIn, appending to strOut. On BadInput, strOut holds the
+    // converted start and nDone the input bytes it came from; on
+    // UnknownEncoding nothing is converted (nDone 0).
+    ECodecResult Convert(std::string_view strIn, std::string& strOut, std::size_t& nDone);
+
+private:
+    void* m_pState;  // the platform's converter
+};
+
+// One conversion with a converter of its own; answers as CTextConverter::Convert.
 KAQVPLATFORM_API ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn,
                                           std::string& strOut, std::size_t& nDone);
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/Win32Api.h"
@@ -241,15 +242,28 @@ std::size_t ConvertUpToFault(const CEncoding& to, EForm eFrom, UINT nFrom, std::
     return nAt;
 }
 
+struct CPair {
+    CEncoding to;
+    CEncoding from;
+};
+
 }  // namespace
 
-ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn, std::string& strOut,
-                         std::size_t& nDone)
+CTextConverter::CTextConverter(const char* pszTo, const char* pszFrom) : m_pState(nullptr)
+{
+    CEncoding to;
+    CEncoding from;
+    if (Lookup(pszTo, to) && Lookup(pszFrom, from)) m_pState = new (std::nothrow) CPair{to, from};
+}
+
+CTextConverter::~CTextConverter() { delete static_cast<CPair*>(m_pState); }
+
+ECodecResult CTextConverter::Convert(std::string_view strIn, std::string& strOut, std::size_t& nDone)
 {
     nDone = 0;
-    CEncoding from;
-    CEncoding to;
-    if (!Lookup(pszFrom, from) || !Lookup(pszTo, to)) return ECodecResult::UnknownEncoding;
+    if (m_pState == nullptr) return ECodecResult::UnknownEncoding;
+    const CEncoding& from = static_cast<CPair*>(m_pState)->from;
+    CEncoding to = static_cast<CPair*>(m_pState)->to;
     std::size_t nStart = strIn.size();
     EForm eFrom = Ordered(from.eForm, strIn);
     nStart -= strIn.size();

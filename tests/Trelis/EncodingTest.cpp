@@ -5,6 +5,7 @@
 
 #include "TrelisTestNodes.h"
 #include "common/TestUtil.h"
+#include "platform/TextCodec.h"
 
 using namespace trelistest;
 using kaqvtest::Gbk;
@@ -43,6 +44,9 @@ protected:
 
 TEST_P(EncodingTest, OpensIntoTheSameGbkTreeAndSavesAsGbk)
 {
+    // Not every system's converter knows GB18030 (wine's code pages lack it).
+    if (std::string(GetParam()) == "py-gb18030.xml" && !platform::CTextConverter("GBK", "GB18030").IsOpen())
+        GTEST_SKIP() << "the system converts no GB18030";
     CTestRoot root;
     CTopXML doc(&root);
     ASSERT_TRUE(doc.InitXMLData(Fixture(GetParam()).c_str(), false)) << doc.GetLastError().Str();

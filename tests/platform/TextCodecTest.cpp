@@ -90,3 +90,33 @@ TEST(TextCodecLongTest, FaultFarIntoLongTextIsFoundExactly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextConverterTest, OneConverterServesManyTextsEachOnItsOwn)
+{
+    platform::CTextConverter converter("UTF-8", "GBK");
+    ASSERT_TRUE(converter.IsOpen());
+    const std::string arrTexts[] = {Gbk("中"), "a\xD6", Gbk("文") + "b"};
+    const std::string arrExpected[] = {"\xE4\xB8\xAD", "a", "\xE6\x96\x87" "b"};
+    const ECodecResult arrResults[] = {ECodecResult::Done, ECodecResult::BadInput, ECodecResult::Done};
+    for (int i = 0; i < 3; ++i) {
+        std::string strOut;
+        std::size_t nDone = 0;
+        EXPECT_EQ(converter.Convert(arrTexts[i], strOut, nDone), arrResults[i]) << i;
+        EXPECT_EQ(strOut, arrExpected[i]) << i << ": a cut-short text left nothing behind";
+    }
+}
+
+TEST(TextConverterTest, UnknownNameGivesAConverterThatIsNotOpen)
+{
+    platform::CTextConverter converter("GBK", "NO-SUCH-CODE");
+    EXPECT_FALSE(converter.IsOpen());
+    std::string strOut;
+    std::size_t nDone = 7;
+    EXPECT_EQ(converter.Convert("abc", strOut, nDone), ECodecResult::UnknownEncoding);
+    EXPECT_EQ(nDone, 0u);
+    EXPECT_TRUE(strOut.empty());
+}
+
+}  // namespace
