@@ -535,6 +535,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterAll();
+    benchmark::AddCustomContext("kaqv_build_type", KAQV_BUILD_TYPE);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;

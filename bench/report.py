@@ -195,8 +195,9 @@ def build_tables(context, res):
     host = context.get("host_name", "?")
     cpus = context.get("num_cpus", "?")
     mhz = context.get("mhz_per_cpu", "?")
-    out(f"Run of {context.get('date', '?')} on {host} ({cpus} CPUs at {mhz} MHz), "
-        f"library build type: {context.get('library_build_type', '?')}.")
+    build = context.get("kaqv_build_type")
+    out(f"Run of {context.get('date', '?')} on {host} ({cpus} CPUs at {mhz} MHz)" +
+        (f", library built as {build}." if build else "."))
     return "\n".join(lines)
 
 
