@@ -247,6 +247,7 @@ def plot(path, res):
             "set xlabel 'file size (MB)'",
             "set ylabel 'load time (ms)'",
             "set logscale xy",
+            "set xrange [3:300]",
             "set grid",
             "set key top left",
         ]
