@@ -80,6 +80,9 @@ std::string RunCommand(const std::string& strCommand)
 
 TEST(ExternalReaderTest, XmllintAndPythonReadTheTreesTexts)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "runs the host's xmllint and python3 through a POSIX shell";
+#endif
     kaqvtest::CTempDir dir;
     CTestRoot root;
     BuildSample(root);

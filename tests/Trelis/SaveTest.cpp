@@ -2,9 +2,11 @@
 // target byte for byte and no temporary file; the mode of the old file stays.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -51,6 +53,9 @@ protected:
 
 TEST_F(SaveTest, ReplacesTheFileAndKeepsItsMode)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX permission bits; SaveWin32Test checks the attributes Windows keeps";
+#else
     chmod(m_strTarget.c_str(), 0640);
     ASSERT_TRUE(m_doc.SaveXMLData(m_strTarget.c_str())) << m_doc.GetLastError().Str();
     struct stat st {};
@@ -58,10 +63,14 @@ TEST_F(SaveTest, ReplacesTheFileAndKeepsItsMode)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget).rfind("<?xml", 0), 0u);
     EXPECT_TRUE(Others().empty());
+#endif
 }
 
 TEST_F(SaveTest, NewFileGetsTheUsualMode)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no umask on Windows";
+#else
     mode_t nOld = umask(022);
     std::string strNew = m_dir.File("new.xml");
     bool bOk = m_doc.SaveXMLData(strNew.c_str());
@@ -70,6 +79,7 @@ TEST_F(SaveTest, NewFileGetsTheUsualMode)
     struct stat st {};
     ASSERT_EQ(stat(strNew.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+#endif
 }
 
 TEST_F(SaveTest, TargetIsAFolder)
@@ -148,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(OnceAndForGood, SaveFaultTest, ::testing::Bool());
 
 TEST_F(SaveTest, FolderNotWritable)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs fork and giving up root; Windows folders have no write permission bit";
+#else
     chmod(m_dir.Path().c_str(), 0555);
     // Root writes anywhere: the save runs in a child that gives up root.
     pid_t pid = fork();
@@ -164,6 +177,7 @@ TEST_F(SaveTest, FolderNotWritable)
     EXPECT_EQ(WEXITSTATUS(nStatus), 0);
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old content, not even XML");
     EXPECT_TRUE(Others().empty());
+#endif
 }
 
 }  // namespace

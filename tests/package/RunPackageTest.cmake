@@ -3,6 +3,7 @@
 #   MODE=find_package  build consumer/ with CMake against the prefix and run it
 #   MODE=pkg_config    build consumer/main.cpp with pkg-config's flags and run it
 set(_prefix ${WORK_DIR}/prefix)
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 set(_project ${KAQV_SOURCE_DIR}/examples/project.xml)
 
 function(run_step what)
@@ -14,7 +15,12 @@ endfunction()
 
 function(run_consumer exe out)
   file(REMOVE ${out})
-  run_step("running the consumer" ${exe} ${_project} ${out})
+  if(EMULATOR)
+    # Windows finds the installed DLLs on its search path.
+    string(REPLACE "/" "\\" _bin "Z:${_prefix}/bin")
+    set(ENV{WINEPATH} "${_bin}")
+  endif()
+  run_step("running the consumer" ${EMULATOR} ${exe}${EXE_SUFFIX} ${_project} ${out})
 endfunction()
 
 if(MODE STREQUAL "install")
@@ -41,12 +47,17 @@ if(MODE STREQUAL "find_package")
   set(_build ${WORK_DIR}/consumer-cmake)
   file(REMOVE_RECURSE ${_build})
   set(_generator_args -G ${GENERATOR})
+  set(_cross_args)
+  if(TOOLCHAIN_FILE)
+    list(APPEND _cross_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${_build})
+  endif()
   if(MAKE_PROGRAM)
     list(APPEND _generator_args -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
   endif()
   run_step("configuring the consumer"
     ${CMAKE_COMMAND} -S ${KAQV_SOURCE_DIR}/tests/package/consumer -B ${_build} ${_generator_args}
     -DCMAKE_BUILD_TYPE=${CONFIG}
+    ${_cross_args}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
@@ -70,9 +81,14 @@ elseif(MODE STREQUAL "pkg_config")
   separate_arguments(_flags UNIX_COMMAND "${_flags}")
   separate_arguments(_cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
   set(_exe ${WORK_DIR}/kaqv_consumer_pc)
+  # Windows has no run path: the DLLs are found on the search path instead.
+  set(_rpath -Wl,-rpath,${_libdir})
+  if(EMULATOR)
+    set(_rpath)
+  endif()
   run_step("compiling the consumer with pkg-config's flags"
     ${CXX_COMPILER} -std=c++20 ${_cxx_flags} ${KAQV_SOURCE_DIR}/tests/package/consumer/main.cpp
-    -o ${_exe} ${_flags} -Wl,-rpath,${_libdir})
+    -o ${_exe}${EXE_SUFFIX} ${_flags} ${_rpath})
   run_consumer(${_exe} ${WORK_DIR}/saved-pc.xml)
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
