@@ -14,6 +14,19 @@
 #include "Reliability_Tree.h"
 #include "platform/AtomicFile.h"
 
+// Whether AddressSanitizer (and with it LeakSanitizer) is built in.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAQV_RELIABILITY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAQV_RELIABILITY_ASAN 1
+#endif
+#endif
+#ifdef KAQV_RELIABILITY_ASAN
+extern "C" void __sanitizer_purge_allocator();
+extern "C" int __lsan_do_recoverable_leak_check();
+#endif
+
 namespace reliability {
 
 // The seven common parameters that the project header mirrors.
