@@ -1,12 +1,7 @@
 #include "Trelis/CTopXML.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <pugixml.hpp>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -15,6 +10,7 @@
 #include "Trelis/NodeState.h"
 #include "Trelis/TrelisIO.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileBytes.h"
 #include "platform/Mbcs.h"
 
 namespace {
@@ -23,40 +19,6 @@ namespace {
 // the root is kept (parse_fragment) so that it can be refused. References are
 // expanded by our own decoding, which refuses what XML refuses.
 constexpr unsigned kParseFlags = pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_cdata;
-
-// Reads the whole file; stat first, since reading a folder is no error to every reader.
-bool ReadBytes(const std::string& strPath, std::string& strBytes, std::string& strWhy)
-{
-    struct stat st {};
-    if (stat(strPath.c_str(), &st) != 0) {
-        strWhy = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        strWhy = "it is a folder";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        strWhy = "it is not a regular file";
-        return false;
-    }
-    int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        strWhy = std::strerror(errno);
-        return false;
-    }
-    strBytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t nDone = 0;
-    while (nDone < strBytes.size()) {
-        ssize_t n = read(fd, strBytes.data() + nDone, strBytes.size() - nDone);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        nDone += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    strBytes.resize(nDone);
-    return true;
-}
 
 bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.name(), pszName) == 0; }
 
@@ -119,7 +81,7 @@ std::string CTopXML::Where(const std::string& strPath, std::size_t nOffset, cons
     std::string strIgnored;
     int nLine = 0;
     int nColumn = 0;
-    if (ReadBytes(strPath, strBytes, strIgnored) && trelis_impl::ConvertToGbk(strBytes, strIgnored, nLine, nColumn))
+    if (platform::ReadFileBytes(strPath, strBytes, strIgnored) && trelis_impl::ConvertToGbk(strBytes, strIgnored, nLine, nColumn))
         trelis_impl::LineColumn(strBytes, nOffset, nLine, nColumn);
     return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
 }
@@ -130,7 +92,7 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
     if (strPath.empty()) return (strError = "no file name"), false;
     std::string strBytes;
     std::string strWhy;
-    if (!ReadBytes(strPath, strBytes, strWhy)) return (strError = strPath + ": cannot be read: " + strWhy), false;
+    if (!platform::ReadFileBytes(strPath, strBytes, strWhy)) return (strError = strPath + ": cannot be read: " + strWhy), false;
     if (strBytes.empty()) return (strError = strPath + ": the file is empty"), false;
     int nLine = 0;
     int nColumn = 0;
