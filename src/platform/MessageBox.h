@@ -6,8 +6,13 @@
 
 #include "platform/PlatformExport.h"
 
+// <windows.h> defines both as macros, with these values.
+#ifndef MB_OK
 constexpr unsigned int MB_OK = 0x0u;
+#endif
+#ifndef IDOK
 constexpr int IDOK = 1;
+#endif
 
 using PFN_MESSAGEBOX_HANDLER = int (*)(const char* pszText, unsigned int nType);
 
