@@ -1,10 +1,12 @@
 // Damaged and hostile files: each fails to open, shows nothing, and leaves the
 // project loaded before (tree, file name, common parameters) exactly as it was.
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,9 @@ TEST_F(CReliabilityTest, MissingFileFolderAndEmptyPathFail)
 // root for the "nobody" account.
 TEST_F(CReliabilityTest, FileWithoutReadPermissionFails)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs fork, giving up root and POSIX permission bits";
+#else
     LoadExample();
     const CSnapshot before = Take();
     const std::string strPath = CopyExample("locked.xml");
@@ -181,6 +186,7 @@ TEST_F(CReliabilityTest, FileWithoutReadPermissionFails)
     ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
     ASSERT_TRUE(WIFEXITED(nStatus));
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: it opened, 2: the project changed, 3: could not drop root";
+#endif
 }
 
 // Every prefix of the example fails, except those that only lack trailing blanks.
@@ -237,9 +243,12 @@ TEST_F(CReliabilityTest, ExternalEntityIsNeverRead)
     const std::string strMarker = "MARKER-5e1f0c";
     const std::string strTarget = m_dir.File("secret.txt");
     kaqvtest::WriteFile(strTarget, strMarker);
+#if !defined(_WIN32)
+    // Windows has no inotify: there only the tree and the message are checked.
     const int fdNotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(fdNotify, 0);
     ASSERT_GE(::inotify_add_watch(fdNotify, strTarget.c_str(), IN_OPEN | IN_ACCESS), 0);
+#endif
 
     for (const std::string& strSystem : {"file://" + strTarget, strTarget, std::string("secret.txt")}) {
         const std::string strBad = m_dir.File("entity.xml");
@@ -251,9 +260,11 @@ TEST_F(CReliabilityTest, ExternalEntityIsNeverRead)
         EXPECT_EQ(reliability::DumpTree(Root()).find(strMarker), std::string::npos);
         EXPECT_EQ(Mng()->GetTopXML()->GetLastError().Str().find(strMarker), std::string::npos);
     }
+#if !defined(_WIN32)
     char buf[4096];
     EXPECT_LT(::read(fdNotify, buf, sizeof buf), 0) << "the entity's target was opened";
     ::close(fdNotify);
+#endif
 }
 
 // A text of 10 MB is unusual, not damage: it opens, and comes back whole.

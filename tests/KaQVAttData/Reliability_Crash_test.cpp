@@ -3,9 +3,11 @@
 // save. Afterwards the file is, byte for byte, either the old project or the
 // new one (both verified to open to their trees), and at most one temporary
 // file of a killed save is left beside it.
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 
 namespace {
 
+#if !defined(_WIN32)
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 1000;
@@ -150,5 +153,13 @@ TEST_F(CrashTest, KilledSaveLeavesTheOldOrTheNewFile)
     EXPECT_TRUE(reliability::TempFilesOf(strTarget).empty());
     EXPECT_TRUE(kaqvtest::ReadFile(strTarget) == strNew);
 }
+
+#else
+TEST(CrashTest, KilledSaveLeavesTheOldOrTheNewFile)
+{
+    GTEST_SKIP() << "kills forked saves with SIGKILL and puts the old file back as a hard link";
+}
+
+#endif  // !_WIN32
 
 }  // namespace

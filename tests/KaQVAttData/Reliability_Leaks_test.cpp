@@ -3,8 +3,10 @@
 // heap in use and the resident size after the last cycle are those after
 // cycle 100 within a small bound, and under LeakSanitizer nothing is
 // unreachable afterwards (iterators and index arrays handed back included).
+#if !defined(_WIN32)
 #include <malloc.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@ namespace {
 using KAQV::CIAttData;
 using KAQV::CInterItem;
 
+#if !defined(_WIN32)
 // Bytes of heap in use by live allocations.
 long LiveHeapBytes()
 {
@@ -44,6 +47,8 @@ long ResidentKiB()
     statm >> nSize >> nResident;
     return nResident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
+
+#endif  // !_WIN32
 
 class LeakTest : public facadetest::CFacadeTest {
 protected:
@@ -93,6 +98,9 @@ protected:
 
 TEST_F(LeakTest, ThousandCyclesStayFlat)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "measures the heap and the resident size through glibc's mallinfo2 and /proc";
+#else
     ASSERT_TRUE(KAQV::CISysdata::LoadDefinitions(CString(kaqvtest::SourcePath("examples/sysdata.xml"))));
     const std::string strPath = m_dir.File("project.xml");
     kaqvtest::WriteFile(strPath, kaqvtest::ReadFile(kaqvtest::SourcePath("examples/project.xml")));
@@ -131,6 +139,7 @@ TEST_F(LeakTest, ThousandCyclesStayFlat)
     RecordProperty("resident_growth_kib", static_cast<int>(nResidentGrowth));
 #ifdef KAQV_RELIABILITY_ASAN
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found memory no one can reach";
+#endif
 #endif
 }
 

@@ -3,12 +3,14 @@
 // file operation of a save failing in turn. Each answers false with the one
 // message of the library, leaves the old file byte for byte as it was and no
 // temporary file beside it; the next save that can complete does.
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,7 @@ protected:
     std::string m_strOld;
 };
 
+#if !defined(_WIN32)
 // The checks of a child process, answered by its exit status: 0 when the
 // save failed with the one right message, 1 when it succeeded, 2 when the
 // messages were wrong.
@@ -90,9 +93,14 @@ void ExpectChildExit(pid_t pid, const char* pszWhat)
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << pszWhat << " (1: it saved, 2: wrong message, 3: no setup)";
 }
 
+#endif  // !_WIN32
+
 // A 1 MiB file system of its own, mounted for the test (root only).
 TEST_F(SaveFaultTest, FullDisk)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "mounts a small tmpfs";
+#else
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     const std::string strMount = m_dir.File("small");
     ASSERT_TRUE(std::filesystem::create_directory(strMount));
@@ -122,12 +130,16 @@ TEST_F(SaveFaultTest, FullDisk)
     CAttDataRoot again;
     ASSERT_TRUE(reliability::OpenSeparately(again, strTarget));
     EXPECT_TRUE(reliability::DumpTree(&again) == reliability::DumpTree(Root()));
+#endif
 }
 
 // A file size limit below the new file's size, in a child so that the limit
 // stays there; SIGXFSZ ignored, so the write fails with EFBIG instead.
 TEST_F(SaveFaultTest, FileSizeLimit)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs fork and setrlimit(RLIMIT_FSIZE)";
+#else
     const std::string strOther = m_dir.File("other.xml");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -146,12 +158,16 @@ TEST_F(SaveFaultTest, FileSizeLimit)
     EXPECT_FALSE(std::filesystem::exists(strOther));
     EXPECT_TRUE(TempFilesOf(strOther).empty());
     EXPECT_TRUE(KAQV::CIAttDataFile::Save()) << "without the limit the save completes";
+#endif
 }
 
 // The folder may be read but not written. Root writes everywhere, so the save
 // runs in a child that has given up root for the "nobody" account.
 TEST_F(SaveFaultTest, FolderWithoutWritePermission)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs fork and giving up root; Windows folders have no write permission bit";
+#else
     const std::string strOther = m_dir.File("other.xml");
     const bool bRoot = ::geteuid() == 0;
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), bRoot ? 0755 : 0555), 0);
@@ -169,6 +185,7 @@ TEST_F(SaveFaultTest, FolderWithoutWritePermission)
     EXPECT_TRUE(kaqvtest::ReadFile(m_strTarget) == m_strOld);
     EXPECT_TRUE(TempFilesOf(m_strTarget).empty());
     EXPECT_FALSE(std::filesystem::exists(strOther));
+#endif
 }
 
 TEST_F(SaveFaultTest, TargetIsAFolder)
