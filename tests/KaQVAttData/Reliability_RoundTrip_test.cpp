@@ -6,6 +6,7 @@
 // XML's special characters, blanks, control bytes and bytes that are no GBK.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -160,6 +161,29 @@ TEST_F(RoundTripTest, RandomTreesComeBackAsTheyWere)
     EXPECT_GT(nHexFiles, 10);
     EXPECT_GT(nForeignFiles, 10);
     EXPECT_GT(nDeepFiles, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzer's seeds pass the fuzzer's own check here too, so that the
+// property holds in every test run, fuzzer or not.
+TEST_F(RoundTripTest, FuzzSeedsOpenSaveAndReadBack)
+{
+    int nOpened = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kaqvtest::SourcePath("fuzz/corpus"))) {
+        const std::string strName = entry.path().filename().string();
+        bool bOpened = false;
+        EXPECT_EQ(reliability::SaveAndReopen(entry.path().string(), m_dir.File("saved.xml"), m_dir.File("again.xml"),
+                                             bOpened),
+                  "")
+            << strName;
+        // The definitions file is another format: a seed for the parser only.
+        EXPECT_EQ(bOpened, strName != "example-sysdata.xml") << strName << ": " << Mng()->GetTopXML()->GetLastError().Str();
+        nOpened += bOpened;
+    }
+    EXPECT_GE(nOpened, 9);
 }
 
 }  // namespace

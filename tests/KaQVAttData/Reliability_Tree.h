@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +29,7 @@ public:
     }
 };
 
-// The seven header texts of the root: the save stamps them from the common
-// parameters, so a dump taken before a save may leave them out.
+// The seven header texts of the root.
 inline bool IsHeaderName(const CString& strName)
 {
     static const char* const kNames[] = {KAQV::Texts::kHeaderArea, KAQV::Texts::kHeaderQDFile,
@@ -62,8 +63,10 @@ inline void DumpNode(CXMLBase& node, int nDepth, bool bSkipHeader, std::string& 
     Field(strOut, 'q', strCode);
     node.GetDefDeLibCode(strCode, false);
     Field(strOut, 'd', strCode);
+    // A node of the root's class stamps the header on every save, wherever it is.
+    const bool bRoot = KindCast<CAttDataRoot>(&node) != nullptr;
     for (const auto& [strName, strText] : CAttPeek::Of(node)) {
-        if (bSkipHeader && nDepth == 0 && IsHeaderName(strName)) continue;
+        if (bSkipHeader && bRoot && IsHeaderName(strName)) continue;
         Field(strOut, 'a', strName);
         Field(strOut, '=', strText);
     }
@@ -76,7 +79,8 @@ inline void DumpNode(CXMLBase& node, int nDepth, bool bSkipHeader, std::string& 
 }
 
 // Pre-order dump of pTop and everything below it, without recursion (trees
-// may be as deep as a file allows). bSkipHeader leaves out the top's header texts.
+// may be as deep as a file allows). bSkipHeader leaves out the header texts
+// of nodes of the root's class, which a save stamps from the common parameters.
 inline std::string DumpTree(CXMLBase* pTop, bool bSkipHeader = false)
 {
     std::string strOut;
@@ -124,6 +128,40 @@ inline bool OpenSeparately(CAttDataRoot& root, const std::string& strPath)
 {
     CTopXML doc(&root);
     return doc.InitXMLData(CString(strPath), false);
+}
+
+inline std::string ReadAll(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Opens strIn through the file facade (into a fresh manager). When it opens
+// (bOpened), saves it as strSaved, reads that into a tree of its own and
+// saves that as strAgain. Answers what did not hold, or "" when all did: the
+// save succeeds and changes nothing but the stamped header texts, the file
+// reads back as the tree saved, and the second save writes the same bytes.
+inline std::string SaveAndReopen(const std::string& strIn, const std::string& strSaved, const std::string& strAgain,
+                                 bool& bOpened)
+{
+    CAttDataMng::DeleteInst();
+    bOpened = KAQV::CIAttDataFile::Open(CString(strIn));
+    if (!bOpened) return std::string();
+    CAttDataRoot* pRoot = CAttDataMng::instance()->GetBuild();
+    const std::string strOpened = DumpTree(pRoot, true);
+    if (!KAQV::CIAttDataFile::SaveAs(CString(strSaved))) return "a tree that opened did not save";
+    const std::string strSavedTree = DumpTree(pRoot);
+    const std::string strAfter = DumpTree(pRoot, true);
+    if (strAfter != strOpened) return "the save changed the tree: " + FirstDifference(strOpened, strAfter);
+
+    CAttDataRoot again;
+    CTopXML doc(&again);
+    if (!doc.InitXMLData(CString(strSaved), false)) return "the saved file did not open: " + doc.GetLastError().Str();
+    const std::string strRead = DumpTree(&again);
+    if (strRead != strSavedTree) return "the file read back differs: " + FirstDifference(strSavedTree, strRead);
+    if (!doc.SaveXMLData(CString(strAgain))) return "the tree read back did not save: " + doc.GetLastError().Str();
+    if (ReadAll(strAgain) != ReadAll(strSaved)) return "saving the tree read back wrote other bytes";
+    return std::string();
 }
 
 }  // namespace reliability
