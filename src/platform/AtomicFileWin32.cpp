@@ -69,7 +69,8 @@ std::string Joined(const std::string& strFolder, const std::string& strName)
 
 std::string RandomSuffix()
 {
-    static std::mt19937_64 s_engine{std::random_device{}() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32)};
+    static std::mt19937_64 s_engine{std::random_device{}() ^
+                                    (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32)};
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string str;
     for (std::size_t i = 0; i < kRandomLength; ++i) str += kDigits[s_engine() % 36];
@@ -86,7 +87,8 @@ void RemoveLeftovers(const std::string& strPrefix)
     if (hFind == INVALID_HANDLE_VALUE) return;
     do {
         std::string strName = found.cFileName;
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+            continue;
         if (strName.size() != strStart.size() + kRandomLength) continue;
         if (strName.compare(0, strStart.size(), strStart) != 0) continue;
         ::DeleteFileA(Joined(strFolder, strName).c_str());
@@ -143,7 +145,8 @@ bool CAtomicFile::Open(const std::string& strTarget)
     for (int nTry = 0; nTry < 100 && m_fd < 0; ++nTry) {
         std::string strTemp = strPrefix + RandomSuffix();
         if (Injected(EFileOp::Open)) return Fail("cannot create the temporary file", EIO);
-        HANDLE hFile = ::CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE hFile = ::CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
         if (hFile == INVALID_HANDLE_VALUE) return Fail("cannot create the temporary file");
         m_strTemp = strTemp;
@@ -169,7 +172,8 @@ bool CAtomicFile::Write(const void* pData, std::size_t nSize)
         if (Injected(EFileOp::Write)) return Fail("cannot write the file", EIO);
         DWORD nWritten = 0;
         DWORD nChunk = nSize > (1u << 30) ? (1u << 30) : static_cast<DWORD>(nSize);
-        if (::WriteFile(HandleOf(m_fd), p, nChunk, &nWritten, nullptr) == FALSE) return Fail("cannot write the file");
+        if (::WriteFile(HandleOf(m_fd), p, nChunk, &nWritten, nullptr) == FALSE)
+            return Fail("cannot write the file");
         if (nWritten == 0) return Fail("cannot write the file", ENOSPC);
         p += nWritten;
         nSize -= nWritten;
@@ -194,7 +198,8 @@ bool CAtomicFile::Commit()
     if (nFolder == INVALID_FILE_ATTRIBUTES || (nFolder & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return Fail("cannot open the folder", ENOENT);
     if (Injected(EFileOp::Rename)) return Fail("cannot replace the file", EIO);
-    if (::MoveFileExA(m_strTemp.c_str(), m_strTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE)
+    if (::MoveFileExA(m_strTemp.c_str(), m_strTarget.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE)
         return Fail("cannot replace the file");
     m_strTemp.clear();
     // Write-through has made the move durable; nothing is left to flush.

@@ -16,10 +16,12 @@ bool Refuse(std::string& strWhy, const char* pszWhy) { return (strWhy = pszWhy),
 bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::string& strWhy)
 {
     DWORD nAttributes = ::GetFileAttributesA(strPath.c_str());
-    if (nAttributes == INVALID_FILE_ATTRIBUTES) return (strWhy = detail::Win32Message(::GetLastError())), false;
+    if (nAttributes == INVALID_FILE_ATTRIBUTES)
+        return (strWhy = detail::Win32Message(::GetLastError())), false;
     if ((nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refuse(strWhy, "it is a folder");
-    HANDLE hFile = ::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE hFile =
+        ::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) return (strWhy = detail::Win32Message(::GetLastError())), false;
     LARGE_INTEGER size{};
     if (::GetFileType(hFile) != FILE_TYPE_DISK || ::GetFileSizeEx(hFile, &size) == FALSE) {

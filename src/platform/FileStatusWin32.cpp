@@ -44,14 +44,16 @@ bool IsSet(const struct timespec& ts) { return ts.tv_sec != 0 || ts.tv_nsec != 0
 // Writes the times that are set; a time left zero stays as it is.
 bool ApplyTimes(const char* pszPath, const CFileStatus& status)
 {
-    HANDLE hFile = ::CreateFileA(pszPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE hFile =
+        ::CreateFileA(pszPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) return false;
     FILETIME ftCreation = ToFiletime(status.m_ctime);
     FILETIME ftAccess = ToFiletime(status.m_atime);
     FILETIME ftWrite = ToFiletime(status.m_mtime);
     BOOL bDone = ::SetFileTime(hFile, IsSet(status.m_ctime) ? &ftCreation : nullptr,
-                               IsSet(status.m_atime) ? &ftAccess : nullptr, IsSet(status.m_mtime) ? &ftWrite : nullptr);
+                               IsSet(status.m_atime) ? &ftAccess : nullptr,
+                               IsSet(status.m_mtime) ? &ftWrite : nullptr);
     ::CloseHandle(hFile);
     return bDone != FALSE;
 }
@@ -61,7 +63,8 @@ bool ApplyTimes(const char* pszPath, const CFileStatus& status)
 bool CFile::GetStatus(const char* pszPath, CFileStatus& rStatus)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (pszPath == nullptr || ::GetFileAttributesExA(pszPath, GetFileExInfoStandard, &data) == FALSE) return false;
+    if (pszPath == nullptr || ::GetFileAttributesExA(pszPath, GetFileExInfoStandard, &data) == FALSE)
+        return false;
     rStatus.m_ctime = ToTimespec(data.ftCreationTime);
     rStatus.m_mtime = ToTimespec(data.ftLastWriteTime);
     rStatus.m_atime = ToTimespec(data.ftLastAccessTime);

@@ -28,28 +28,41 @@ struct CNamed {
     UINT nCodePage;
 };
 
-constexpr CNamed kNames[] = {
-    {"GBK", EForm::CodePage, 936},          {"GB2312", EForm::CodePage, 936},
-    {"CP936", EForm::CodePage, 936},        {"MS936", EForm::CodePage, 936},
-    {"WINDOWS-936", EForm::CodePage, 936},  {"X-GBK", EForm::CodePage, 936},
-    {"EUC-CN", EForm::CodePage, 936},       {"GB18030", EForm::CodePage, 54936},
-    {"UTF-8", EForm::CodePage, CP_UTF8},    {"UTF8", EForm::CodePage, CP_UTF8},
-    {"US-ASCII", EForm::CodePage, 20127},   {"ASCII", EForm::CodePage, 20127},
-    {"ANSI_X3.4-1968", EForm::CodePage, 20127}, {"LATIN1", EForm::CodePage, 28591},
-    {"BIG5", EForm::CodePage, 950},         {"BIG-5", EForm::CodePage, 950},
-    {"SHIFT_JIS", EForm::CodePage, 932},    {"SJIS", EForm::CodePage, 932},
-    {"EUC-JP", EForm::CodePage, 20932},     {"EUC-KR", EForm::CodePage, 51949},
-    {"UHC", EForm::CodePage, 949},          {"KOI8-R", EForm::CodePage, 20866},
-    {"KOI8-U", EForm::CodePage, 21866},     {"UTF-16LE", EForm::Utf16LE, 0},
-    {"UTF-16BE", EForm::Utf16BE, 0},        {"UTF-16", EForm::Utf16, 0},
-    {"UTF-32LE", EForm::Utf32LE, 0},        {"UTF-32BE", EForm::Utf32BE, 0},
-    {"UTF-32", EForm::Utf32, 0}};
+constexpr CNamed kNames[] = {{"GBK", EForm::CodePage, 936},
+                             {"GB2312", EForm::CodePage, 936},
+                             {"CP936", EForm::CodePage, 936},
+                             {"MS936", EForm::CodePage, 936},
+                             {"WINDOWS-936", EForm::CodePage, 936},
+                             {"X-GBK", EForm::CodePage, 936},
+                             {"EUC-CN", EForm::CodePage, 936},
+                             {"GB18030", EForm::CodePage, 54936},
+                             {"UTF-8", EForm::CodePage, CP_UTF8},
+                             {"UTF8", EForm::CodePage, CP_UTF8},
+                             {"US-ASCII", EForm::CodePage, 20127},
+                             {"ASCII", EForm::CodePage, 20127},
+                             {"ANSI_X3.4-1968", EForm::CodePage, 20127},
+                             {"LATIN1", EForm::CodePage, 28591},
+                             {"BIG5", EForm::CodePage, 950},
+                             {"BIG-5", EForm::CodePage, 950},
+                             {"SHIFT_JIS", EForm::CodePage, 932},
+                             {"SJIS", EForm::CodePage, 932},
+                             {"EUC-JP", EForm::CodePage, 20932},
+                             {"EUC-KR", EForm::CodePage, 51949},
+                             {"UHC", EForm::CodePage, 949},
+                             {"KOI8-R", EForm::CodePage, 20866},
+                             {"KOI8-U", EForm::CodePage, 21866},
+                             {"UTF-16LE", EForm::Utf16LE, 0},
+                             {"UTF-16BE", EForm::Utf16BE, 0},
+                             {"UTF-16", EForm::Utf16, 0},
+                             {"UTF-32LE", EForm::Utf32LE, 0},
+                             {"UTF-32BE", EForm::Utf32BE, 0},
+                             {"UTF-32", EForm::Utf32, 0}};
 
 // Code pages whose calls take no error flags.
 bool TakesNoFlags(UINT nCodePage)
 {
-    return nCodePage == 42 || (nCodePage >= 50220 && nCodePage <= 50229) || (nCodePage >= 57002 && nCodePage <= 57011) ||
-           nCodePage == 65000;
+    return nCodePage == 42 || (nCodePage >= 50220 && nCodePage <= 50229) ||
+           (nCodePage >= 57002 && nCodePage <= 57011) || nCodePage == 65000;
 }
 
 // The number after one of the prefixes ("CP1252", "WINDOWS-1252", "ISO-8859-5"), or 0.
@@ -112,7 +125,8 @@ EForm Ordered(EForm eForm, std::string_view& strIn)
         return EForm::Utf16LE;
     }
     if (eForm == EForm::Utf32) {
-        if (strIn.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return strIn.remove_prefix(4), EForm::Utf32BE;
+        if (strIn.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
+            return strIn.remove_prefix(4), EForm::Utf32BE;
         if (strIn.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) strIn.remove_prefix(4);
         return EForm::Utf32LE;
     }
@@ -125,7 +139,8 @@ bool DecodeUtf16(bool bBig, std::string_view strIn, std::wstring& wide)
 {
     if (strIn.size() % 2 != 0) return false;
     for (std::size_t i = 0; i < strIn.size(); i += 2) {
-        unsigned nUnit = bBig ? (ByteAt(strIn, i) << 8) | ByteAt(strIn, i + 1) : ByteAt(strIn, i) | (ByteAt(strIn, i + 1) << 8);
+        unsigned nUnit = bBig ? (ByteAt(strIn, i) << 8) | ByteAt(strIn, i + 1)
+                              : ByteAt(strIn, i) | (ByteAt(strIn, i + 1) << 8);
         wide += static_cast<wchar_t>(nUnit);
     }
     return IsWellFormed(wide);
@@ -136,7 +151,8 @@ bool DecodeUtf32(bool bBig, std::string_view strIn, std::wstring& wide)
     if (strIn.size() % 4 != 0) return false;
     for (std::size_t i = 0; i < strIn.size(); i += 4) {
         unsigned long nCode = 0;
-        for (std::size_t k = 0; k < 4; ++k) nCode |= static_cast<unsigned long>(ByteAt(strIn, i + k)) << (bBig ? 24 - 8 * k : 8 * k);
+        for (std::size_t k = 0; k < 4; ++k)
+            nCode |= static_cast<unsigned long>(ByteAt(strIn, i + k)) << (bBig ? 24 - 8 * k : 8 * k);
         if (nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return false;
         if (nCode < 0x10000) {
             wide += static_cast<wchar_t>(nCode);
@@ -158,7 +174,8 @@ bool DecodeCodePage(UINT nCodePage, std::string_view strIn, std::wstring& wide)
     if (nChars <= 0) return false;
     std::size_t nAt = wide.size();
     wide.resize(nAt + static_cast<std::size_t>(nChars));
-    if (::MultiByteToWideChar(nCodePage, nFlags, strIn.data(), nIn, wide.data() + nAt, nChars) != nChars) return false;
+    if (::MultiByteToWideChar(nCodePage, nFlags, strIn.data(), nIn, wide.data() + nAt, nChars) != nChars)
+        return false;
     return IsWellFormed(wide);
 }
 
@@ -166,11 +183,16 @@ bool DecodeCodePage(UINT nCodePage, std::string_view strIn, std::wstring& wide)
 bool Decode(EForm eForm, UINT nCodePage, std::string_view strIn, std::wstring& wide)
 {
     switch (eForm) {
-    case EForm::Utf16LE: return DecodeUtf16(false, strIn, wide);
-    case EForm::Utf16BE: return DecodeUtf16(true, strIn, wide);
-    case EForm::Utf32LE: return DecodeUtf32(false, strIn, wide);
-    case EForm::Utf32BE: return DecodeUtf32(true, strIn, wide);
-    default: return DecodeCodePage(nCodePage, strIn, wide);
+        case EForm::Utf16LE:
+            return DecodeUtf16(false, strIn, wide);
+        case EForm::Utf16BE:
+            return DecodeUtf16(true, strIn, wide);
+        case EForm::Utf32LE:
+            return DecodeUtf32(false, strIn, wide);
+        case EForm::Utf32BE:
+            return DecodeUtf32(true, strIn, wide);
+        default:
+            return DecodeCodePage(nCodePage, strIn, wide);
     }
 }
 
@@ -184,7 +206,8 @@ bool EncodeUtf32(bool bBig, const std::wstring& wide, std::string& strOut)
 {
     for (std::size_t i = 0; i < wide.size(); ++i) {
         unsigned nCode = wide[i];
-        if (IsHigh(nCode)) nCode = 0x10000 + ((nCode - 0xD800) << 10) + (static_cast<unsigned>(wide[++i]) - 0xDC00);
+        if (IsHigh(nCode))
+            nCode = 0x10000 + ((nCode - 0xD800) << 10) + (static_cast<unsigned>(wide[++i]) - 0xDC00);
         AppendUnit(bBig, nCode, 4, strOut);
     }
     return true;
@@ -203,7 +226,8 @@ bool EncodeCodePage(UINT nCodePage, const std::wstring& wide, std::string& strOu
     if (nBytes <= 0 || bDefaulted) return false;
     std::size_t nAt = strOut.size();
     strOut.resize(nAt + static_cast<std::size_t>(nBytes));
-    if (::WideCharToMultiByte(nCodePage, nFlags, wide.data(), nIn, strOut.data() + nAt, nBytes, nullptr, nullptr) != nBytes) {
+    if (::WideCharToMultiByte(nCodePage, nFlags, wide.data(), nIn, strOut.data() + nAt, nBytes, nullptr,
+                              nullptr) != nBytes) {
         strOut.resize(nAt);
         return false;
     }
@@ -214,19 +238,22 @@ bool EncodeCodePage(UINT nCodePage, const std::wstring& wide, std::string& strOu
 bool Encode(EForm eForm, UINT nCodePage, const std::wstring& wide, std::string& strOut)
 {
     switch (eForm) {
-    case EForm::Utf16LE:
-    case EForm::Utf16BE:
-        for (wchar_t c : wide) AppendUnit(eForm == EForm::Utf16BE, static_cast<unsigned>(c), 2, strOut);
-        return true;
-    case EForm::Utf32LE:
-    case EForm::Utf32BE: return EncodeUtf32(eForm == EForm::Utf32BE, wide, strOut);
-    default: return EncodeCodePage(nCodePage, wide, strOut);
+        case EForm::Utf16LE:
+        case EForm::Utf16BE:
+            for (wchar_t c : wide) AppendUnit(eForm == EForm::Utf16BE, static_cast<unsigned>(c), 2, strOut);
+            return true;
+        case EForm::Utf32LE:
+        case EForm::Utf32BE:
+            return EncodeUtf32(eForm == EForm::Utf32BE, wide, strOut);
+        default:
+            return EncodeCodePage(nCodePage, wide, strOut);
     }
 }
 
 // Converts character by character to find where the input stops being
 // convertible; a character is the shortest run of up to four bytes that decodes.
-std::size_t ConvertUpToFault(const CEncoding& to, EForm eFrom, UINT nFrom, std::string_view strIn, std::string& strOut)
+std::size_t ConvertUpToFault(const CEncoding& to, EForm eFrom, UINT nFrom, std::string_view strIn,
+                             std::string& strOut)
 {
     std::size_t nAt = 0;
     while (nAt < strIn.size()) {

@@ -102,7 +102,10 @@ TEST_F(AtomicFileWin32Test, ReadOnlyTargetIsLeftAsItWas)
 
 TEST_F(AtomicFileWin32Test, BinaryBytesArriveUnchanged)
 {
-    const std::string strBytes("a\r\nb\nc\x1A" "d\0e", 10);
+    const std::string strBytes(
+        "a\r\nb\nc\x1A"
+        "d\0e",
+        10);
     ASSERT_TRUE(Save(strBytes));
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), strBytes);
 }
@@ -120,8 +123,9 @@ TEST_F(AtomicFileWin32Test, PassesTheSameOperationsThroughTheSeam)
     g_arrOps.clear();
     platform::SetFileFaultInjector(&RecordOp, nullptr);
     ASSERT_TRUE(Save("new"));
-    const std::vector<EFileOp> arrExpected = {EFileOp::Open,  EFileOp::Chmod,   EFileOp::Write,  EFileOp::Sync,
-                                              EFileOp::Close, EFileOp::OpenDir, EFileOp::Rename, EFileOp::SyncDir};
+    const std::vector<EFileOp> arrExpected = {EFileOp::Open,   EFileOp::Chmod,  EFileOp::Write,
+                                              EFileOp::Sync,   EFileOp::Close,  EFileOp::OpenDir,
+                                              EFileOp::Rename, EFileOp::SyncDir};
     EXPECT_EQ(g_arrOps, arrExpected);
 }
 

@@ -14,7 +14,11 @@ TEST(FileBytesTest, ReadsEveryByteUnchanged)
 {
     kaqvtest::CTempDir dir;
     // Line ends, a text-mode end-of-file byte, a NUL and GBK bytes.
-    const std::string strBytes = std::string("a\r\nb\nc\x1A" "d\0e", 10) + kaqvtest::Gbk("中文");
+    const std::string strBytes = std::string(
+                                     "a\r\nb\nc\x1A"
+                                     "d\0e",
+                                     10) +
+                                 kaqvtest::Gbk("中文");
     const std::string strPath = dir.File("data.xml");
     kaqvtest::WriteFile(strPath, strBytes);
     std::string strRead = "old";

@@ -58,7 +58,8 @@ protected:
     {
         m_strFile = m_dir.File("data.xml");
         kaqvtest::WriteFile(m_strFile, "<x/>");
-        HANDLE h = ::CreateFileA(m_strFile.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h =
+            ::CreateFileA(m_strFile.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         const FILETIME ft = ToFiletime(kOldTime);
         EXPECT_NE(::SetFileTime(h, &ft, &ft, &ft), FALSE);
@@ -66,7 +67,10 @@ protected:
     }
     void TearDown() override { ::SetFileAttributesA(m_strFile.c_str(), FILE_ATTRIBUTE_NORMAL); }
 
-    void SetAttributes(DWORD nAttributes) { ASSERT_NE(::SetFileAttributesA(m_strFile.c_str(), nAttributes), FALSE); }
+    void SetAttributes(DWORD nAttributes)
+    {
+        ASSERT_NE(::SetFileAttributesA(m_strFile.c_str(), nAttributes), FALSE);
+    }
 
     // What a save does before writing: read the status, set normal, apply it.
     void ClearAttributes()
@@ -175,7 +179,8 @@ TEST_F(FileStatusWin32Test, PathsWithoutAFileAnswerFalse)
         CFileStatus read;
         EXPECT_FALSE(CFile::GetStatus(strPath.c_str(), read)) << strPath;
         EXPECT_FALSE(CFile::SetStatus(strPath.c_str(), status)) << strPath;
-        EXPECT_EQ(::GetFileAttributesA(strPath.c_str()), INVALID_FILE_ATTRIBUTES) << strPath << " was created";
+        EXPECT_EQ(::GetFileAttributesA(strPath.c_str()), INVALID_FILE_ATTRIBUTES)
+            << strPath << " was created";
     }
     EXPECT_FALSE(CFile::GetStatus(nullptr, status));
     EXPECT_FALSE(CFile::SetStatus(nullptr, status));

@@ -39,29 +39,41 @@ TEST_P(TextCodecTest, Converts)
 }
 
 const std::string kUtf8Text = "\xE4\xB8\xAD\xE6\x96\x87 ok";  // 中文 ok
-const std::string kEmoji = "\xF0\x9F\x98\x80";                 // U+1F600, in no GBK table
+const std::string kEmoji = "\xF0\x9F\x98\x80";                // U+1F600, in no GBK table
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextCodecTest,
     testing::Values(
-        CodecCase{"Utf8ToGbk", "GBK", "UTF-8", kUtf8Text, ECodecResult::Done, Gbk("中文 ok"), kUtf8Text.size()},
-        CodecCase{"GbkToUtf8", "UTF-8", "GBK", Gbk("中文 ok"), ECodecResult::Done, kUtf8Text, Gbk("中文 ok").size()},
+        CodecCase{"Utf8ToGbk", "GBK", "UTF-8", kUtf8Text, ECodecResult::Done, Gbk("中文 ok"),
+                  kUtf8Text.size()},
+        CodecCase{"GbkToUtf8", "UTF-8", "GBK", Gbk("中文 ok"), ECodecResult::Done, kUtf8Text,
+                  Gbk("中文 ok").size()},
         CodecCase{"Cp936IsGbk", "utf-8", "cp936", Gbk("中"), ECodecResult::Done, "\xE4\xB8\xAD", 2},
-        CodecCase{"Utf16LeToGbk", "GBK", "UTF-16LE", std::string("\x2D\x4E" "a\0", 4), ECodecResult::Done,
-                  Gbk("中") + "a", 4},
+        CodecCase{"Utf16LeToGbk", "GBK", "UTF-16LE",
+                  std::string("\x2D\x4E"
+                              "a\0",
+                              4),
+                  ECodecResult::Done, Gbk("中") + "a", 4},
         CodecCase{"Utf16BeToGbk", "GBK", "UTF-16BE", std::string("\x4E\x2D\0a", 4), ECodecResult::Done,
                   Gbk("中") + "a", 4},
-        CodecCase{"Utf16MarkPicksTheOrder", "GBK", "UTF-16", std::string("\xFE\xFF\x4E\x2D", 4), ECodecResult::Done,
+        CodecCase{"Utf16MarkPicksTheOrder", "GBK", "UTF-16", std::string("\xFE\xFF\x4E\x2D", 4),
+                  ECodecResult::Done, Gbk("中"), 4},
+        CodecCase{"Utf32LeToGbk", "GBK", "UTF-32LE", std::string("\x2D\x4E\0\0", 4), ECodecResult::Done,
                   Gbk("中"), 4},
-        CodecCase{"Utf32LeToGbk", "GBK", "UTF-32LE", std::string("\x2D\x4E\0\0", 4), ECodecResult::Done, Gbk("中"), 4},
-        CodecCase{"GbkToUtf32Be", "UTF-32BE", "GBK", Gbk("中"), ECodecResult::Done, std::string("\0\0\x4E\x2D", 4), 2},
+        CodecCase{"GbkToUtf32Be", "UTF-32BE", "GBK", Gbk("中"), ECodecResult::Done,
+                  std::string("\0\0\x4E\x2D", 4), 2},
         CodecCase{"Latin1ToUtf8", "UTF-8", "ISO-8859-1", "caf\xE9", ECodecResult::Done, "caf\xC3\xA9", 4},
         CodecCase{"EmptyInput", "GBK", "UTF-8", "", ECodecResult::Done, "", 0},
-        CodecCase{"NoGbkFormStopsBeforeIt", "GBK", "UTF-8", "ab" + kEmoji + "cd", ECodecResult::BadInput, "ab", 2},
-        CodecCase{"BadUtf8StopsBeforeIt", "GBK", "UTF-8", "ab\xFF" "cd", ECodecResult::BadInput, "ab", 2},
+        CodecCase{"NoGbkFormStopsBeforeIt", "GBK", "UTF-8", "ab" + kEmoji + "cd", ECodecResult::BadInput,
+                  "ab", 2},
+        CodecCase{"BadUtf8StopsBeforeIt", "GBK", "UTF-8",
+                  "ab\xFF"
+                  "cd",
+                  ECodecResult::BadInput, "ab", 2},
         CodecCase{"GbkCutShort", "UTF-8", "GBK", "a\xD6", ECodecResult::BadInput, "a", 1},
         CodecCase{"GbkPairOutsideTheTable", "UTF-8", "GBK", "a\xFF\xFF", ECodecResult::BadInput, "a", 1},
-        CodecCase{"LoneSurrogate", "GBK", "UTF-16LE", std::string("a\0\x00\xD8", 4), ECodecResult::BadInput, "a", 2},
+        CodecCase{"LoneSurrogate", "GBK", "UTF-16LE", std::string("a\0\x00\xD8", 4), ECodecResult::BadInput,
+                  "a", 2},
         CodecCase{"UnknownSource", "GBK", "NO-SUCH-CODE", "abc", ECodecResult::UnknownEncoding, "", 0},
         CodecCase{"UnknownTarget", "NO-SUCH-CODE", "GBK", "abc", ECodecResult::UnknownEncoding, "", 0}),
     [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.pszName); });
@@ -98,7 +110,9 @@ TEST(TextConverterTest, OneConverterServesManyTextsEachOnItsOwn)
     platform::CTextConverter converter("UTF-8", "GBK");
     ASSERT_TRUE(converter.IsOpen());
     const std::string arrTexts[] = {Gbk("中"), "a\xD6", Gbk("文") + "b"};
-    const std::string arrExpected[] = {"\xE4\xB8\xAD", "a", "\xE6\x96\x87" "b"};
+    const std::string arrExpected[] = {"\xE4\xB8\xAD", "a",
+                                       "\xE6\x96\x87"
+                                       "b"};
     const ECodecResult arrResults[] = {ECodecResult::Done, ECodecResult::BadInput, ECodecResult::Done};
     for (int i = 0; i < 3; ++i) {
         std::string strOut;

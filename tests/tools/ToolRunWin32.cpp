@@ -20,7 +20,8 @@ namespace {
 std::wstring Widen(const std::string& strUtf8)
 {
     if (strUtf8.empty()) return {};
-    int nChars = ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), static_cast<int>(strUtf8.size()), nullptr, 0);
+    int nChars =
+        ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), static_cast<int>(strUtf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(nChars), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), static_cast<int>(strUtf8.size()), wide.data(), nChars);
     return wide;
@@ -49,8 +50,8 @@ std::wstring Quoted(const std::wstring& arg)
 HANDLE OpenForChild(const std::string& strPath)
 {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE h = ::CreateFileA(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE h = ::CreateFileA(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + strPath);
     return h;
 }
@@ -72,7 +73,8 @@ public:
     ~CEnvironment()
     {
         for (auto it = m_arrOld.rbegin(); it != m_arrOld.rend(); ++it)
-            ::SetEnvironmentVariableW(it->first.c_str(), it->second.bSet ? it->second.value.c_str() : nullptr);
+            ::SetEnvironmentVariableW(it->first.c_str(),
+                                      it->second.bSet ? it->second.value.c_str() : nullptr);
     }
     CEnvironment(const CEnvironment&) = delete;
     CEnvironment& operator=(const CEnvironment&) = delete;
@@ -114,7 +116,8 @@ CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arr
         si.hStdOutput = hOut;
         si.hStdError = hErr;
         PROCESS_INFORMATION pi{};
-        BOOL bStarted = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        BOOL bStarted = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                         nullptr, &si, &pi);
         ::CloseHandle(hOut);
         ::CloseHandle(hErr);
         if (!bStarted) throw std::runtime_error("cannot start " + std::string(KAQV_TOOL_PATH));
