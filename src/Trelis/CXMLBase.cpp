@@ -112,7 +112,14 @@ void CXMLBase::AssignNodeName(const CString& strName)
     m_strNodeName = strName;
 }
 
-void CXMLBase::SetNodeIndex(const CString& strIndex) { m_strNodeIndex = strIndex; }
+void CXMLBase::SetNodeIndex(const CString& strIndex) { AssignNodeIndex(strIndex); }
+
+void CXMLBase::AssignNodeIndex(const CString& strIndex)
+{
+    if (m_strNodeIndex == strIndex) return;
+    m_strNodeIndex = strIndex;
+    if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent)) pParent->ChildIndexChanged();
+}
 
 CString CXMLBase::GetItemVal() const { return m_strItemVal; }
 
@@ -147,7 +154,7 @@ bool CXMLBase::CopyData(CXMLBase* pSrc)
     if (pSrc == nullptr) return false;
     if (pSrc == this) return true;
     AssignNodeName(pSrc->m_strNodeName);
-    m_strNodeIndex = pSrc->m_strNodeIndex;
+    AssignNodeIndex(pSrc->m_strNodeIndex);
     m_strItemName = pSrc->m_strItemName;
     m_strItemVal = pSrc->m_strItemVal;
     if (pSrc->m_pExtra == nullptr) {

@@ -104,5 +104,7 @@ protected:
 private:
     // Sets the node name, keeping the parent's name index right.
     void AssignNodeName(const CString& strName);
+    // Sets the node index, telling the parent that its numbering may change.
+    void AssignNodeIndex(const CString& strIndex);
     CExtra& Extra();
 };

@@ -74,6 +74,7 @@ void CXMLComposite::DeleteChildren()
     std::vector<CXMLBase*> arrWork = std::move(m_pChildren->m_arrItems);
     m_pChildren->m_arrItems.clear();
     m_pChildren->m_pByName.reset();
+    m_pChildren->ForgetNumbering();
     // Each composite's children are taken over before it is deleted, so no
     // destructor ever has children left to delete: no recursion at any depth.
     while (!arrWork.empty()) {
@@ -133,6 +134,13 @@ void CXMLComposite::AddChild(CXMLBase* pNode)
     m_pChildren->m_arrItems.push_back(pNode);
     pNode->m_pParent = this;
     if (m_pChildren->m_pByName) m_pChildren->m_pByName->emplace(pNode->m_strNodeName.View(), pNode);
+    if (m_pChildren->m_bMaxIndexKnown)
+        m_pChildren->m_nMaxIndex = std::max(m_pChildren->m_nMaxIndex, SmallNumber(pNode->m_strNodeIndex));
+}
+
+void CXMLComposite::ChildIndexChanged()
+{
+    if (m_pChildren != nullptr) m_pChildren->m_bMaxIndexKnown = false;
 }
 
 bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
@@ -142,6 +150,7 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
     auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
     if (itPos == arrItems.end()) return false;
     itPos = arrItems.erase(itPos);
+    m_pChildren->ForgetNumbering();
     if (m_pChildren->m_pByName) {
         auto& byName = *m_pChildren->m_pByName;
         auto it = byName.find(pNode->m_strNodeName.View());
@@ -160,6 +169,7 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
 void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
 {
     CChildren* pChildren = m_pChildren;
+    if (pChildren != nullptr) pChildren->m_mapNumberFrom.clear();  // the old name is free again
     if (pChildren == nullptr || !pChildren->m_pByName) {
         pNode->m_strNodeName = strNew;
         return;
@@ -287,10 +297,18 @@ bool CXMLComposite::IsNameRepeat(const CString& strName) { return FindChildByNam
 CString CXMLComposite::GetUniqueName(const CString& strName, bool bFlag)
 {
     if (!bFlag && !strName.IsEmpty() && !IsNameRepeat(strName)) return strName;
-    // At most one more candidate than there are children is ever tried.
-    for (long n = 1;; ++n) {
+    // The smallest free number; numbers known taken since the last removal or
+    // rename are not tried again, so naming n new children stays linear.
+    long nFrom = 1;
+    if (m_pChildren != nullptr) {
+        auto it = m_pChildren->m_mapNumberFrom.find(strName.Str());
+        if (it != m_pChildren->m_mapNumberFrom.end()) nFrom = it->second;
+    }
+    for (long n = nFrom;; ++n) {
         CString strCandidate = strName + CString(std::to_string(n));
-        if (!IsNameRepeat(strCandidate)) return strCandidate;
+        if (IsNameRepeat(strCandidate)) continue;
+        if (m_pChildren != nullptr) m_pChildren->m_mapNumberFrom[strName.Str()] = n;
+        return strCandidate;
     }
 }
 
@@ -298,8 +316,16 @@ CString CXMLComposite::GetUniqueName(const CString& strName) { return GetUniqueN
 
 CString CXMLComposite::GetUniqueIndex()
 {
-    long nMax = 0;
-    for (int i = 0; i < GetChildCount(); ++i) nMax = std::max(nMax, SmallNumber(GetChildAt(i)->m_strNodeIndex));
+    if (m_pChildren != nullptr && !m_pChildren->m_bMaxIndexKnown) {
+        long nMax = 0;
+        for (CXMLBase* p : m_pChildren->m_arrItems) nMax = std::max(nMax, SmallNumber(p->m_strNodeIndex));
+        m_pChildren->m_nMaxIndex = nMax;
+        m_pChildren->m_bMaxIndexKnown = true;
+    }
+    const long nMax = m_pChildren != nullptr ? m_pChildren->m_nMaxIndex : 0;
+    // Every index of up to nine digits is at most nMax, so the next number is
+    // free; only a longer candidate could be taken and needs the check.
+    if (nMax + 1 < 1000000000L) return CString(std::to_string(nMax + 1));
     for (long n = nMax + 1;; ++n) {
         CString strCandidate(std::to_string(n));
         if (!IsIndexRepeat(strCandidate)) return strCandidate;
@@ -342,6 +368,8 @@ void CXMLComposite::SwapContent(CXMLComposite* pFrom)
     pFrom->m_strNodeName = m_strNodeName;
     AssignNodeName(strName);
     std::swap(m_strNodeIndex, pFrom->m_strNodeIndex);
+    for (CXMLBase* pNode : {static_cast<CXMLBase*>(this), static_cast<CXMLBase*>(pFrom)})
+        if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(pNode->m_pParent)) pParent->ChildIndexChanged();
     std::swap(m_strItemName, pFrom->m_strItemName);
     std::swap(m_strItemVal, pFrom->m_strItemVal);
     std::swap(m_pExtra, pFrom->m_pExtra);

@@ -82,6 +82,8 @@ private:
     void AddChild(CXMLBase* pNode);
     // Keeps the name index right while child pNode is renamed.
     void ChildRenaming(CXMLBase* pNode, const CString& strNew);
+    // A child's node index changed: the known largest index is stale.
+    void ChildIndexChanged();
     // Moves fields and children of pFrom into this node; pFrom keeps this
     // node's former content.
     void SwapContent(CXMLComposite* pFrom);

@@ -185,7 +185,7 @@ bool CTrelisIO::ReadOwn(CXMLBase& rNode, pugi::xml_node_struct* pElem, CLoadDoc*
     // Growth leaves up to half the list unused: long lists are kept tight.
     if (arrData.Data().capacity() > arrData.Data().size() + arrData.Data().size() / 8) arrData.Data().shrink_to_fit();
 
-    rNode.m_strNodeIndex = CString(std::move(arrFields[kIndex]));
+    rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
     rNode.m_strItemName = CString(std::move(arrFields[kItem]));
     rNode.m_strItemVal = CString(std::move(arrFields[kValue]));
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
