@@ -148,7 +148,9 @@ TEST_P(BadFileTest, FailsAndLeavesTheLoadedProject)
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
-TEST_F(CReliabilityTest, MissingFileFolderAndEmptyPathFail)
+class BadOpenTest : public CReliabilityTest {};
+
+TEST_F(BadOpenTest, MissingFileFolderAndEmptyPathFail)
 {
     LoadExample();
     const CSnapshot before = Take();
@@ -161,7 +163,7 @@ TEST_F(CReliabilityTest, MissingFileFolderAndEmptyPathFail)
 
 // Root reads every file, so the open is tried in a child that has given up
 // root for the "nobody" account.
-TEST_F(CReliabilityTest, FileWithoutReadPermissionFails)
+TEST_F(BadOpenTest, FileWithoutReadPermissionFails)
 {
 #if defined(_WIN32)
     GTEST_SKIP() << "needs fork, giving up root and POSIX permission bits";
@@ -190,7 +192,7 @@ TEST_F(CReliabilityTest, FileWithoutReadPermissionFails)
 }
 
 // Every prefix of the example fails, except those that only lack trailing blanks.
-TEST_F(CReliabilityTest, EveryTruncationOfTheExampleFails)
+TEST_F(BadOpenTest, EveryTruncationOfTheExampleFails)
 {
     LoadExample();
     const CSnapshot before = Take();
@@ -220,7 +222,7 @@ TEST_F(CReliabilityTest, EveryTruncationOfTheExampleFails)
 
 // Each truncation is checked against the loaded project itself (not only at the
 // end), on a sample dense enough to hit every kind of place in the file.
-TEST_F(CReliabilityTest, SampledTruncationsLeaveTheProject)
+TEST_F(BadOpenTest, SampledTruncationsLeaveTheProject)
 {
     LoadExample();
     const CSnapshot before = Take();
@@ -236,7 +238,7 @@ TEST_F(CReliabilityTest, SampledTruncationsLeaveTheProject)
 
 // An entity declared to read another file: the file is refused, nothing of
 // the entity's target reaches the tree, and the target is never even opened.
-TEST_F(CReliabilityTest, ExternalEntityIsNeverRead)
+TEST_F(BadOpenTest, ExternalEntityIsNeverRead)
 {
     LoadExample();
     const CSnapshot before = Take();
@@ -268,7 +270,7 @@ TEST_F(CReliabilityTest, ExternalEntityIsNeverRead)
 }
 
 // A text of 10 MB is unusual, not damage: it opens, and comes back whole.
-TEST_F(CReliabilityTest, ValueOf10MBOpensAndSurvivesASave)
+TEST_F(BadOpenTest, ValueOf10MBOpensAndSurvivesASave)
 {
     const std::string strPath = m_dir.File("big.xml");
     kaqvtest::WriteFile(strPath, InData("<node class=\"QV_3_1_1\" name=\"" + kTenMB + "\"/>\n"));
@@ -284,7 +286,7 @@ TEST_F(CReliabilityTest, ValueOf10MBOpensAndSurvivesASave)
 // A root without a data node is a project no component path reaches, not a
 // damaged file: an empty project saves that way, so it must open again. It
 // opens, every facade call answers its failure, and it saves back as it was.
-TEST_F(CReliabilityTest, FileWithoutDataNodeOpensAsAnEmptyProject)
+TEST_F(BadOpenTest, FileWithoutDataNodeOpensAsAnEmptyProject)
 {
     const std::string strPath = m_dir.File("nodata.xml");
     kaqvtest::WriteFile(strPath, Project("  <node name=\"not data\" index=\"1\"/>\n"));
