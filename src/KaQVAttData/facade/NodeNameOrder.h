@@ -11,11 +11,11 @@ namespace KAQV {
 // positive. Digit runs compare by value ('a01' equals 'a1'), the separators
 // '-' < '.' < '_' sort after every other byte, an ending name before any
 // longer one. Null reads as empty.
-KAQVATTDATA_API int CompareNodeNames(const char* pszA, const char* pszB);
+KAQVATTDATA_INTERNAL int CompareNodeNames(const char* pszA, const char* pszB);
 
 // Reorders arrNames by CompareNodeNames, leaving names that compare equal in
 // exactly the order that the exchange sort (for each i, for each j > i, swap
 // when entry i compares above entry j) leaves them. Cannot fail.
-KAQVATTDATA_API void SortNodeNames(CStringArray& arrNames);
+KAQVATTDATA_INTERNAL void SortNodeNames(CStringArray& arrNames);
 
 }  // namespace KAQV

@@ -11,10 +11,10 @@ class CAttDataNode;
 namespace KAQV::Paths {
 
 // The data node's name, the separator, strPath as given (nothing trimmed).
-KAQVATTDATA_API CString MakeFullPath(const CAttDataNode& data, const CString& strPath);
+KAQVATTDATA_INTERNAL CString MakeFullPath(const CAttDataNode& data, const CString& strPath);
 
 // Data node, full path, document, lookup with names: the node at component
 // path strPath, or null when any step fails.
-KAQVATTDATA_API CXMLBase* ResolveNode(const CString& strPath);
+KAQVATTDATA_INTERNAL CXMLBase* ResolveNode(const CString& strPath);
 
 }  // namespace KAQV::Paths

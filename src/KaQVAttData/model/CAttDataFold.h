@@ -4,7 +4,7 @@
 #include "KaQVAttData/KaQVAttDataExport.h"
 #include "KaQVAttData/model/CMyComposite.h"
 
-class KAQVATTDATA_API CAttDataFold : public CMyComposite {
+class KAQVATTDATA_INTERNAL CAttDataFold : public CMyComposite {
     KAQV_DECLARE_NODE_CLASS(CAttDataFold)
 public:
     CAttDataFold();

@@ -4,7 +4,7 @@
 #include "KaQVAttData/KaQVAttDataExport.h"
 #include "KaQVAttData/model/NodeClass.h"
 
-class KAQVATTDATA_API CAttDataNode : public CXMLComposite {
+class KAQVATTDATA_INTERNAL CAttDataNode : public CXMLComposite {
     KAQV_DECLARE_NODE_CLASS(CAttDataNode)
 public:
     CAttDataNode();

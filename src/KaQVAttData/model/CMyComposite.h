@@ -4,7 +4,7 @@
 #include "KaQVAttData/KaQVAttDataExport.h"
 #include "KaQVAttData/model/NodeClass.h"
 
-class KAQVATTDATA_API CMyComposite : public CXMLComposite {
+class KAQVATTDATA_INTERNAL CMyComposite : public CXMLComposite {
     KAQV_DECLARE_NODE_CLASS(CMyComposite)
 public:
     CMyComposite();
