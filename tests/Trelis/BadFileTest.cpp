@@ -60,6 +60,8 @@ std::vector<CBadFile> BadFiles()
     };
 }
 
+void PrintTo(const CBadFile& file, std::ostream* pOut) { *pOut << file.m_pszCase; }
+
 class BadFileTest : public ::testing::TestWithParam<CBadFile> {
 protected:
     void SetUp() override
@@ -92,11 +94,7 @@ TEST_P(BadFileTest, LeavesTreeAndNameUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(BadFiles()),
-                         [](const auto& info) {
-                             std::string str = info.param.m_pszCase;
-                             for (char& c : str) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return str;
-                         });
+                         [](const auto& info) { return kaqvtest::TestName(info.param.m_pszCase); });
 
 TEST_F(BadFileTest, MissingFileFolderAndEmptyName)
 {

@@ -62,17 +62,15 @@ TEST_P(EncodingTest, OpensIntoTheSameGbkTreeAndSavesAsGbk)
 INSTANTIATE_TEST_SUITE_P(Writers, EncodingTest,
                          ::testing::Values("py-gbk.xml", "py-utf8-decl.xml", "py-utf8-nodecl.xml", "py-utf16-bom.xml",
                                            "py-gb18030.xml", "hand-refs.xml"),
-                         [](const auto& info) {
-                             std::string str = info.param;
-                             for (char& c : str) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return str;
-                         });
+                         [](const auto& info) { return kaqvtest::TestName(info.param); });
 
 struct CRefused {
     const char* m_pszFile;
     const char* m_pszPlace;  // line and column in the description
     const char* m_pszWhat;
 };
+
+void PrintTo(const CRefused& c, std::ostream* pOut) { *pOut << c.m_pszFile; }
 
 class EncodingRefusedTest : public ::testing::TestWithParam<CRefused> {};
 
@@ -100,11 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         CRefused{"py-utf8-fails-raw.xml", "line 2, column 72", "U+20AC has no GBK form"},
         CRefused{"hand-ref-fails.xml", "line 2, column 71", "U+1F600 has no GBK form"},
         CRefused{"hand-unknown-encoding.xml", "line 1", "unknown encoding 'X-NOWHERE-1'"}),
-    [](const auto& info) {
-        std::string str = info.param.m_pszFile;
-        for (char& c : str) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return str;
-    });
+    [](const auto& info) { return kaqvtest::TestName(info.param.m_pszFile); });
 
 TEST(EncodingRefTest, ReferencesBecomeGbkBytes)
 {

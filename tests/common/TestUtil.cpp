@@ -139,4 +139,15 @@ std::string SourcePath(const std::string& strRelative)
     return std::string(KAQV_SOURCE_DIR) + "/" + strRelative;
 }
 
+std::string TestName(const std::string& strText)
+{
+    std::string strName = strText;
+    for (char& c : strName) {
+        const unsigned char uc = static_cast<unsigned char>(c);
+        const bool bAlnum = (uc >= '0' && uc <= '9') || (uc >= 'A' && uc <= 'Z') || (uc >= 'a' && uc <= 'z');
+        if (!bAlnum) c = '_';
+    }
+    return strName;
+}
+
 }  // namespace kaqvtest

@@ -29,5 +29,7 @@ std::string ReadFile(const std::string& strPath);
 void WriteFile(const std::string& strPath, const std::string& strBytes);
 // Path of a file in the source tree (examples/..., tests/data/...).
 std::string SourcePath(const std::string& strRelative);
+// A case name for a parameterised test: every byte but an ASCII letter or digit becomes '_'.
+std::string TestName(const std::string& strText);
 
 }  // namespace kaqvtest

@@ -66,6 +66,8 @@ struct RecordCase {
     int nSize;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* pOut) { *pOut << c.pszName; }
+
 class RuntimeRecordTest : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(RuntimeRecordTest, HasTheSevenFields)
@@ -124,6 +126,8 @@ struct KindCase {
     CRuntimeClass* (*test)();
     bool bKind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class KindTest : public testing::TestWithParam<KindCase> {};
 

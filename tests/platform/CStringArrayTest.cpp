@@ -62,6 +62,8 @@ struct EditCase {
     Strings arrExpected;
 };
 
+void PrintTo(const EditCase& c, std::ostream* pOut) { *pOut << c.pszName; }
+
 class CStringArrayEditTest : public testing::TestWithParam<EditCase> {};
 
 TEST_P(CStringArrayEditTest, Edits)

@@ -126,10 +126,13 @@ TEST(CStringTest, SelfConcatenationDoublesTheText)
 
 // Comparison is on unsigned bytes: GBK lead bytes sort after ASCII.
 struct CompareCase {
+    const char* pszName;
     const char* pszLeft;
     const char* pszRight;
     int nSign;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class CStringCompareTest : public testing::TestWithParam<CompareCase> {};
 
@@ -148,17 +151,17 @@ TEST_P(CStringCompareTest, ComparesUnsignedBytes)
     EXPECT_EQ(strLeft < strRight, c.nSign < 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CStringCompareTest,
-                         testing::Values(CompareCase{"abc", "abc", 0},
-                                         CompareCase{"", "", 0},
-                                         CompareCase{"abc", "abd", -1},
-                                         CompareCase{"ab", "abc", -1},
-                                         CompareCase{"abc", "ab", 1},
-                                         CompareCase{"A", "a", -1},
-                                         CompareCase{"\xD6\xD0", "z", 1},  // 中
-                                         CompareCase{"z", "\xB0\xA1", -1},  // 啊
-                                         CompareCase{"\xB0\xA1", "\xB0\xA2", -1},
-                                         CompareCase{"\x7F", "\x80", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CStringCompareTest,
+    testing::Values(CompareCase{"Same", "abc", "abc", 0}, CompareCase{"BothEmpty", "", "", 0},
+                    CompareCase{"LastByteLower", "abc", "abd", -1},
+                    CompareCase{"PrefixFirst", "ab", "abc", -1},
+                    CompareCase{"LongerLast", "abc", "ab", 1}, CompareCase{"UpperBeforeLower", "A", "a", -1},
+                    CompareCase{"GbkAfterAscii", "\xD6\xD0", "z", 1},   // 中
+                    CompareCase{"AsciiBeforeGbk", "z", "\xB0\xA1", -1},  // 啊
+                    CompareCase{"GbkTrailBytes", "\xB0\xA1", "\xB0\xA2", -1},
+                    CompareCase{"Byte7FBefore80", "\x7F", "\x80", -1}),
+    [](const testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.pszName); });
 
 TEST(CStringTest, CompareWithNullReadsNullAsEmpty)
 {
@@ -172,6 +175,8 @@ struct FormatCase {
     std::function<void(CString&)> format;
     std::string strExpected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class CStringFormatTest : public testing::TestWithParam<FormatCase> {};
 
@@ -236,6 +241,8 @@ struct SubstringCase {
     std::function<CString(const CString&)> cut;
     const char* pszExpected;
 };
+
+void PrintTo(const SubstringCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class CStringSubstringTest : public testing::TestWithParam<SubstringCase> {};
 

@@ -9,9 +9,12 @@
 namespace {
 
 struct LongCase {
+    const char* pszName;
     std::string strText;
     long nExpected;
 };
+
+void PrintTo(const LongCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class ParseLongTest : public testing::TestWithParam<LongCase> {};
 
@@ -20,19 +23,26 @@ TEST_P(ParseLongTest, ReadsLikeAtol)
     EXPECT_EQ(platform::ParseLong(GetParam().strText), GetParam().nExpected) << GetParam().strText;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseLongTest,
-                         testing::Values(LongCase{"42", 42}, LongCase{"-1", -1}, LongCase{"+7", 7},
-                                         LongCase{"  \t\n12", 12}, LongCase{"3mm", 3},
-                                         LongCase{"12.5", 12}, LongCase{"007", 7}, LongCase{"", 0},
-                                         LongCase{"abc", 0}, LongCase{"-", 0}, LongCase{"- 5", 0},
-                                         LongCase{"\xD6\xD0" "5", 0},  // 中5
-                                         LongCase{"2147483647", 2147483647L},
-                                         LongCase{"-2147483648", -2147483647L - 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseLongTest,
+    testing::Values(LongCase{"Plain", "42", 42}, LongCase{"Negative", "-1", -1},
+                    LongCase{"PlusSign", "+7", 7},
+                    LongCase{"LeadingSpace", "  \t\n12", 12}, LongCase{"UnitAfter", "3mm", 3},
+                    LongCase{"StopsAtPoint", "12.5", 12}, LongCase{"LeadingZeros", "007", 7},
+                    LongCase{"Empty", "", 0}, LongCase{"Letters", "abc", 0}, LongCase{"LoneMinus", "-", 0},
+                    LongCase{"SpaceAfterMinus", "- 5", 0},
+                    LongCase{"GbkFirst", "\xD6\xD0" "5", 0},  // 中5
+                    LongCase{"Max32", "2147483647", 2147483647L},
+                    LongCase{"Min32", "-2147483648", -2147483647L - 1}),
+    [](const testing::TestParamInfo<LongCase>& info) { return std::string(info.param.pszName); });
 
 struct DoubleCase {
+    const char* pszName;
     std::string strText;
     double dExpected;
 };
+
+void PrintTo(const DoubleCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class ParseDoubleTest : public testing::TestWithParam<DoubleCase> {};
 
@@ -42,12 +52,14 @@ TEST_P(ParseDoubleTest, ReadsLikeAtof)
         << GetParam().strText;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseDoubleTest,
-                         testing::Values(DoubleCase{"12.500", 12.5}, DoubleCase{"-1", -1.0},
-                                         DoubleCase{".5", 0.5}, DoubleCase{"-0.250", -0.25},
-                                         DoubleCase{" 3.5mm", 3.5}, DoubleCase{"1e3", 1000.0},
-                                         DoubleCase{"", 0.0}, DoubleCase{"abc", 0.0},
-                                         DoubleCase{"7.", 7.0}, DoubleCase{"+2.25", 2.25}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseDoubleTest,
+    testing::Values(DoubleCase{"TrailingZeros", "12.500", 12.5}, DoubleCase{"Negative", "-1", -1.0},
+                    DoubleCase{"NoLeadingDigit", ".5", 0.5}, DoubleCase{"NegativeFraction", "-0.250", -0.25},
+                    DoubleCase{"SpaceAndUnit", " 3.5mm", 3.5}, DoubleCase{"Exponent", "1e3", 1000.0},
+                    DoubleCase{"Empty", "", 0.0}, DoubleCase{"Letters", "abc", 0.0},
+                    DoubleCase{"TrailingPoint", "7.", 7.0}, DoubleCase{"PlusSign", "+2.25", 2.25}),
+    [](const testing::TestParamInfo<DoubleCase>& info) { return std::string(info.param.pszName); });
 
 TEST(MbcsParseTest, ViewsEndWhereTheyEnd)
 {

@@ -28,6 +28,8 @@ struct CharCase {
     int nReverseFind;  // expected ReverseFind(ch)
 };
 
+void PrintTo(const CharCase& c, std::ostream* pOut) { *pOut << c.pszName; }
+
 class CharSearchTest : public testing::TestWithParam<CharCase> {};
 
 TEST_P(CharSearchTest, CStringFind)
@@ -81,6 +83,8 @@ struct SubCase {
     int nStart;
     int nFind;
 };
+
+void PrintTo(const SubCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
 class SubstringSearchTest : public testing::TestWithParam<SubCase> {};
 

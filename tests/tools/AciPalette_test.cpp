@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kaqvtool {
 namespace {
 
@@ -9,6 +11,8 @@ struct CPaletteCase {
     int m_nIndex;
     CRgb m_rgb;
 };
+
+void PrintTo(const CPaletteCase& c, std::ostream* pOut) { *pOut << "Index" << c.m_nIndex; }
 
 class AciPaletteTest : public ::testing::TestWithParam<CPaletteCase> {};
 
@@ -29,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, AciPaletteTest,
                                            CPaletteCase{21, {255, 159, 127}}, CPaletteCase{30, {255, 127, 0}},
                                            CPaletteCase{140, {0, 191, 255}}, CPaletteCase{249, {38, 19, 23}},
                                            CPaletteCase{250, {51, 51, 51}},
-                                           CPaletteCase{255, {255, 255, 255}}));
+                                           CPaletteCase{255, {255, 255, 255}}),
+                         [](const auto& info) { return "Index" + std::to_string(info.param.m_nIndex); });
 
 TEST(AciPalette, IndexesWithoutColour)
 {
