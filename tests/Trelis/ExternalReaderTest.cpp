@@ -13,17 +13,6 @@ using namespace trelistest;
 
 namespace {
 
-std::string Hex(const CString& str)
-{
-    std::string strOut;
-    char sz[4];
-    for (unsigned char c : str.Str()) {
-        std::snprintf(sz, sizeof sz, "%02X", c);
-        strOut += sz;
-    }
-    return strOut;
-}
-
 std::string Line(int nDepth, const char* pszTag, const std::map<std::string, CString>& fields)
 {
     std::string str = std::to_string(nDepth) + " " + pszTag;

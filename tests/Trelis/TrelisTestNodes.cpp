@@ -36,16 +36,7 @@ ClassTypeInit g_foldInit(&g_foldType);
 ClassTypeInit g_itemInit(&g_itemType);
 ClassTypeInit g_leafInit(&g_leafType);
 
-std::string Hex(const CString& str)
-{
-    std::string strOut;
-    char sz[4];
-    for (unsigned char c : str.Str()) {
-        std::snprintf(sz, sizeof sz, "%02X", c);
-        strOut += sz;
-    }
-    return strOut;
-}
+using trelistest::Hex;
 
 void DumpOne(CXMLBase* pNode, int nDepth, std::string& strOut)
 {
@@ -64,6 +55,17 @@ void DumpOne(CXMLBase* pNode, int nDepth, std::string& strOut)
 }  // namespace
 
 namespace trelistest {
+
+std::string Hex(const CString& str)
+{
+    std::string strOut;
+    char sz[4];
+    for (unsigned char c : str.Str()) {
+        std::snprintf(sz, sizeof sz, "%02X", c);
+        strOut += sz;
+    }
+    return strOut;
+}
 
 std::string Dump(CXMLBase* pNode)
 {

@@ -68,6 +68,9 @@ T* AddNode(CXMLComposite* pParent, const std::string& strName, const std::string
     return pNode;
 }
 
+// The bytes of str as upper-case hex, two digits a byte.
+std::string Hex(const CString& str);
+
 // Every field, attribute text and data entry of the subtree, one node a line,
 // bytes of texts as hex: two trees are equal when their dumps are.
 std::string Dump(CXMLBase* pNode);

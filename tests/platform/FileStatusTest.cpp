@@ -18,11 +18,13 @@ TEST(FileStatusTest, PosixPermissionBitsAndTimes)
 
 #include <string>
 
+#include "FileStatusFixture.h"
 #include "common/TestUtil.h"
 
 namespace {
 
-using kaqvtest::CTempDir;
+using filestatustest::CStatusFileTest;
+using filestatustest::SameTime;
 
 // A past time with nanoseconds, so that a write-back that rounds or touches
 // the file shows.
@@ -35,31 +37,16 @@ struct stat StatOf(const std::string& strPath)
     return st;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-class FileStatusTest : public testing::Test {
+class FileStatusTest : public CStatusFileTest {
 protected:
     void SetUp() override
     {
-        m_strFile = m_dir.File("data.xml");
-        kaqvtest::WriteFile(m_strFile, "<x/>");
+        CStatusFileTest::SetUp();
         const timespec arrTimes[2] = {kOldTime, kOldTime};
         ASSERT_EQ(utimensat(AT_FDCWD, m_strFile.c_str(), arrTimes, 0), 0);
     }
 
     void MakeReadOnly() { ASSERT_EQ(chmod(m_strFile.c_str(), 0444), 0); }
-
-    // What a save does before writing: read the status, set normal, apply it.
-    void ClearAttributes()
-    {
-        CFileStatus status;
-        ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
-        status.m_attribute = CFile::normal;
-        ASSERT_TRUE(CFile::SetStatus(m_strFile.c_str(), status));
-    }
-
-    CTempDir m_dir;
-    std::string m_strFile;
 };
 
 TEST_F(FileStatusTest, ReadsTimesSizeAndAttributes)

@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <string>
 
+#include "FileStatusFixture.h"
 #include "common/TestUtil.h"
 
 namespace {
 
-using kaqvtest::CTempDir;
+using filestatustest::CStatusFileTest;
+using filestatustest::SameTime;
 
 // A past time in whole 100-nanosecond ticks (what Windows keeps), so that a
 // write-back that rounds or touches the file shows.
@@ -31,8 +33,6 @@ FILETIME ToFiletime(const timespec& ts)
                       static_cast<std::uint64_t>(ts.tv_nsec) / 100;
     return FILETIME{static_cast<DWORD>(n & 0xFFFFFFFFu), static_cast<DWORD>(n >> 32)};
 }
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // The system sets the archive bit of a written file on its own (wine on every
 // file), so the checks look at the bits a caller sets.
@@ -52,12 +52,11 @@ bool SameFiletime(const FILETIME& a, const FILETIME& b)
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-class FileStatusWin32Test : public testing::Test {
+class FileStatusWin32Test : public CStatusFileTest {
 protected:
     void SetUp() override
     {
-        m_strFile = m_dir.File("data.xml");
-        kaqvtest::WriteFile(m_strFile, "<x/>");
+        CStatusFileTest::SetUp();
         HANDLE h =
             ::CreateFileA(m_strFile.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -71,18 +70,6 @@ protected:
     {
         ASSERT_NE(::SetFileAttributesA(m_strFile.c_str(), nAttributes), FALSE);
     }
-
-    // What a save does before writing: read the status, set normal, apply it.
-    void ClearAttributes()
-    {
-        CFileStatus status;
-        ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), status));
-        status.m_attribute = CFile::normal;
-        ASSERT_TRUE(CFile::SetStatus(m_strFile.c_str(), status));
-    }
-
-    CTempDir m_dir;
-    std::string m_strFile;
 };
 
 TEST_F(FileStatusWin32Test, ReadsTimesSizeAndAttributes)
