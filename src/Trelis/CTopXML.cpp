@@ -11,7 +11,6 @@
 #include "Trelis/TrelisIO.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileBytes.h"
-#include "platform/Mbcs.h"
 
 namespace {
 
@@ -25,16 +24,24 @@ bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.n
 // Splits a path on "\\" (multibyte-aware); every component is kept, empty ones too.
 CStringArray SplitPath(const CString& strPath)
 {
+    // One pass by characters, so deep paths cost no more than their length.
     CStringArray arrParts;
     std::string_view view = strPath.View();
-    int nStart = 0;
-    for (;;) {
-        int nSep = platform::MbFind(view, '\\', nStart);
-        if (nSep < 0) break;
-        arrParts.Add(CString(view.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nSep - nStart))));
-        nStart = nSep + 1;
+    std::size_t nStart = 0;
+    std::size_t nPos = 0;
+    while (nPos < view.size()) {
+        const unsigned char b = static_cast<unsigned char>(view[nPos]);
+        if (CString::IsLeadByte(b) && nPos + 1 < view.size()) {
+            nPos += 2;
+            continue;
+        }
+        if (b == '\\') {
+            arrParts.Add(CString(view.substr(nStart, nPos - nStart)));
+            nStart = nPos + 1;
+        }
+        ++nPos;
     }
-    arrParts.Add(CString(view.substr(static_cast<std::size_t>(nStart))));
+    arrParts.Add(CString(view.substr(nStart)));
     return arrParts;
 }
 
