@@ -1,6 +1,9 @@
 #include "platform/Mbcs.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <string>
 
 namespace platform {
@@ -33,17 +36,52 @@ long ParseLong(std::string_view text)
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool bNegative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
+    // Saturates at the ends of the range, as the C run-time's readers do.
+    const unsigned long nLimit = bNegative ? 0ul - static_cast<unsigned long>(LONG_MIN) : static_cast<unsigned long>(LONG_MAX);
     unsigned long nValue = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        nValue = nValue * 10u + static_cast<unsigned long>(text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const unsigned long nDigit = static_cast<unsigned long>(text[i] - '0');
+        nValue = nValue > (nLimit - nDigit) / 10u ? nLimit : nValue * 10u + nDigit;
+    }
     return bNegative ? static_cast<long>(0ul - nValue) : static_cast<long>(nValue);
+}
+
+int ParseInt(std::string_view text)
+{
+    return static_cast<int>(std::clamp<long>(ParseLong(text), INT_MIN, INT_MAX));
 }
 
 double ParseDouble(std::string_view text)
 {
-    // strtod needs a terminated buffer; texts are short.
-    std::string buf(text);
-    return std::strtod(buf.c_str(), nullptr);
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
+    // Only decimal digits, a point and an exponent are read: no hexadecimal,
+    // infinity or NaN forms, and no dependence on the locale's decimal point.
+    const size_t nFirst = i;
+    auto digits = [&] {
+        size_t nCount = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++nCount;
+        return nCount;
+    };
+    size_t nDigits = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        nDigits += digits();
+    }
+    if (nDigits == 0) return 0.0;
+    bool bNegativeExponent = false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t nMark = i++;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegativeExponent = text[i++] == '-';
+        if (digits() == 0) i = nMark;  // "1e" or "1e+" reads as 1
+    }
+    double dValue = 0.0;
+    const char* pFirst = text.data() + nFirst;
+    const auto result = std::from_chars(pFirst, text.data() + i, dValue, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) dValue = bNegativeExponent ? 0.0 : DBL_MAX;
+    return bNegative ? -dValue : dValue;
 }
 
 int MbFind(std::string_view text, char ch, int nStart)

@@ -7,11 +7,16 @@
 
 namespace platform {
 
-// Decimal parsing by the rules of atoi/atol: leading white space, optional
-// sign, digits up to the first other character; no digits reads 0.
+// Decimal parsing by the rules of atol: leading white space, optional sign,
+// digits up to the first other character; no digits reads 0; saturates at the
+// ends of the long range.
 KAQVPLATFORM_API long ParseLong(std::string_view text);
-// Decimal number with optional fraction by the rules of atof (no exponent
-// needed by callers, but accepted); no number reads 0.
+// The same by the rules of atoi, saturating at the ends of the int range.
+KAQVPLATFORM_API int ParseInt(std::string_view text);
+// Decimal number by the rules of atof for decimal text: white space, sign,
+// digits with an optional point and exponent; no number reads 0. Hexadecimal,
+// infinity and NaN forms read 0; a value beyond the double range reads as the
+// largest double. Independent of the locale.
 KAQVPLATFORM_API double ParseDouble(std::string_view text);
 
 // Byte position of the first character ch at or after nStart, multibyte-aware; -1 if none.

@@ -2,6 +2,8 @@
 // in a terminating zero.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <string>
 
 #include "platform/Mbcs.h"
@@ -33,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LongCase{"SpaceAfterMinus", "- 5", 0},
                     LongCase{"GbkFirst", "\xD6\xD0" "5", 0},  // 中5
                     LongCase{"Max32", "2147483647", 2147483647L},
-                    LongCase{"Min32", "-2147483648", -2147483647L - 1}),
+                    LongCase{"Min32", "-2147483648", -2147483647L - 1},
+                    LongCase{"SaturatesHigh", "99999999999999999999999", LONG_MAX},
+                    LongCase{"SaturatesLow", "-99999999999999999999999", LONG_MIN}),
     [](const testing::TestParamInfo<LongCase>& info) { return std::string(info.param.pszName); });
 
 struct DoubleCase {
@@ -58,8 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
                     DoubleCase{"NoLeadingDigit", ".5", 0.5}, DoubleCase{"NegativeFraction", "-0.250", -0.25},
                     DoubleCase{"SpaceAndUnit", " 3.5mm", 3.5}, DoubleCase{"Exponent", "1e3", 1000.0},
                     DoubleCase{"Empty", "", 0.0}, DoubleCase{"Letters", "abc", 0.0},
-                    DoubleCase{"TrailingPoint", "7.", 7.0}, DoubleCase{"PlusSign", "+2.25", 2.25}),
+                    DoubleCase{"TrailingPoint", "7.", 7.0}, DoubleCase{"PlusSign", "+2.25", 2.25},
+                    DoubleCase{"HexIsNoNumber", "0x10", 0.0}, DoubleCase{"InfinityIsNoNumber", "inf", 0.0},
+                    DoubleCase{"NanIsNoNumber", "nan", 0.0}, DoubleCase{"BareExponent", "2e", 2.0},
+                    DoubleCase{"BeyondRange", "1e400", DBL_MAX}, DoubleCase{"BelowRange", "-1e-400", 0.0},
+                    DoubleCase{"LonePoint", ".", 0.0}),
     [](const testing::TestParamInfo<DoubleCase>& info) { return std::string(info.param.pszName); });
+
+TEST(MbcsParseTest, IntSaturatesAtTheIntRange)
+{
+    EXPECT_EQ(platform::ParseInt("4294967303"), INT_MAX);
+    EXPECT_EQ(platform::ParseInt("-4294967303"), INT_MIN);
+    EXPECT_EQ(platform::ParseInt(" -12ab"), -12);
+}
 
 TEST(MbcsParseTest, ViewsEndWhereTheyEnd)
 {

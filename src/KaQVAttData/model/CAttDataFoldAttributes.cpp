@@ -21,7 +21,7 @@ CString ReadText(CAttDataFold& fold, const char* pszName)
 // Decimal by the rules of atoi, so "007" and "7 " read 7 and "x7" reads 0.
 int ReadInt(CAttDataFold& fold, const char* pszName)
 {
-    return static_cast<int>(platform::ParseLong(ReadText(fold, pszName).View()));
+    return platform::ParseInt(ReadText(fold, pszName).View());
 }
 
 void WriteInt(CAttDataFold& fold, const char* pszName, int nValue)

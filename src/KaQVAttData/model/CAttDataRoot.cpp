@@ -1,5 +1,8 @@
 #include "KaQVAttData/model/CAttDataRoot.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #include "KaQVAttData/model/NodeClassImpl.h"
 #include "KaQVAttData/model/Texts.h"
 #include "platform/Mbcs.h"
@@ -23,6 +26,13 @@ CString FormatLong(long nValue)
     CString str;
     str.Format("%ld", nValue);
     return str;
+}
+
+// An elevation beyond the float range keeps the largest float of its sign
+// (narrowing it as it is would be undefined).
+float NarrowToFloat(double dValue)
+{
+    return static_cast<float>(std::clamp(dValue, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 CString FormatElevation(double dValue)
@@ -53,13 +63,13 @@ bool CAttDataRoot::Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool 
         GetAttText(KAQV::Texts::kHeaderQDCode, strValue);
         ISglComPar::Instance()->SetQDCode_QD(strValue);
         GetAttText(kQdDeMode, strValue);
-        ISglComPar::Instance()->SetQdDeMode(static_cast<int>(platform::ParseLong(strValue.View())));
+        ISglComPar::Instance()->SetQdDeMode(platform::ParseInt(strValue.View()));
         GetAttText(kCreateVer, strValue);
         ISglComPar::Instance()->SetCreateVersion(strValue);
         GetAttText(kUnit, strValue);
-        ISglComPar::Instance()->SetUnit(static_cast<int>(platform::ParseLong(strValue.View())));
+        ISglComPar::Instance()->SetUnit(platform::ParseInt(strValue.View()));
         GetAttText(kElevation, strValue);
-        ISglComPar::Instance()->SetElevation(static_cast<float>(platform::ParseDouble(strValue.View())));
+        ISglComPar::Instance()->SetElevation(NarrowToFloat(platform::ParseDouble(strValue.View())));
         return bResult;
     }
 

@@ -18,6 +18,5 @@ public:                                                                  \
 private:                                                                 \
     static int m_FoldType;                                               \
     static ClassType m_pClassType;                                       \
-    friend struct CNodeClassRegistration;                                \
                                                                          \
 public:
