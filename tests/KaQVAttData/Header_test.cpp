@@ -122,12 +122,13 @@ TEST_F(HeaderTest, OpenOfAnOlderFileRestoresItsVersion)
 }
 
 struct CNumberCase {
+    const char* m_pszLabel;
     const char* m_pszText;
     int m_nInteger;        // unit and mode read from the text
     double m_dElevation;   // elevation read from the text
 };
 
-void PrintTo(const CNumberCase& c, std::ostream* pOut) { *pOut << '"' << c.m_pszText << '"'; }
+void PrintTo(const CNumberCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 
 class HeaderNumberTest : public HeaderTest, public ::testing::WithParamInterface<CNumberCase> {};
 
@@ -141,10 +142,15 @@ TEST_P(HeaderNumberTest, TextsReadAsTheCRunTimeReadsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HeaderNumberTest,
-                         ::testing::Values(CNumberCase{"3mm", 3, 3.0}, CNumberCase{"", 0, 0.0},
-                                           CNumberCase{"-1", -1, -1.0}, CNumberCase{"12.500", 12, 12.5},
-                                           CNumberCase{"  -0.45", 0, -0.45}, CNumberCase{"+7.25x", 7, 7.25},
-                                           CNumberCase{"abc", 0, 0.0}, CNumberCase{".5", 0, 0.5}));
+                         ::testing::Values(CNumberCase{"UnitAfter", "3mm", 3, 3.0},
+                                           CNumberCase{"Empty", "", 0, 0.0},
+                                           CNumberCase{"Negative", "-1", -1, -1.0},
+                                           CNumberCase{"TrailingZeros", "12.500", 12, 12.5},
+                                           CNumberCase{"SpacesThenFraction", "  -0.45", 0, -0.45},
+                                           CNumberCase{"PlusSignAndLetter", "+7.25x", 7, 7.25},
+                                           CNumberCase{"Letters", "abc", 0, 0.0},
+                                           CNumberCase{"NoLeadingDigit", ".5", 0, 0.5}),
+                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 TEST_F(HeaderTest, MissingAttributesReadAsEmpty)
 {

@@ -95,11 +95,17 @@ protected:
 
 // ---- paths that give no description or section node: every operation fails ----
 
-class InterItemMissingTest : public InterItemTest, public ::testing::WithParamInterface<const char*> {};
+struct CMissingCase {
+    const char* m_pszLabel;
+    const char* m_pszPath;  // UTF-8
+    friend void PrintTo(const CMissingCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
+};
+
+class InterItemMissingTest : public InterItemTest, public ::testing::WithParamInterface<CMissingCase> {};
 
 TEST_P(InterItemMissingTest, EveryOperationFailsAndTouchesNothing)
 {
-    const CString strPath(kaqvtest::Gbk(GetParam()));
+    const CString strPath(kaqvtest::Gbk(GetParam().m_pszPath));
     CStringArray arrAtt = ToArray({"keep"});
     EXPECT_FALSE(CInterItem::GetAttList(strPath, arrAtt));
     EXPECT_EQ(ToVector(arrAtt), Strings{"keep"});
@@ -121,8 +127,14 @@ TEST_P(InterItemMissingTest, EveryOperationFailsAndTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, InterItemMissingTest,
-                         ::testing::Values("Walls\\Bare", "Walls", "Walls\\Nothing", "Walls\\brick", "Brick",
-                                           "", "Walls\\Brick\\属性描述"));
+                         ::testing::Values(CMissingCase{"ItemWithoutChildren", "Walls\\Bare"},
+                                           CMissingCase{"Folder", "Walls"},
+                                           CMissingCase{"NoSuchItem", "Walls\\Nothing"},
+                                           CMissingCase{"OtherCase", "Walls\\brick"},
+                                           CMissingCase{"ItemWithoutItsFolder", "Brick"},
+                                           CMissingCase{"Empty", ""},
+                                           CMissingCase{"SystemCopy", "Walls\\Brick\\属性描述"}),
+                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 TEST_F(InterItemTest, WithoutADataNodeEveryOperationFails)
 {

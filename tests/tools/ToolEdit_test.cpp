@@ -7,13 +7,13 @@ namespace {
 
 // Each change command with its own arguments, without -o/--in-place.
 class ToolChangeRefusedTest : public ToolTest,
-                              public ::testing::WithParamInterface<std::vector<std::string>> {};
+                              public ::testing::WithParamInterface<CArgsCase> {};
 
 TEST_P(ToolChangeRefusedTest, WithoutOutputNothingIsWritten)
 {
     std::string strFile = CopyOfExample();
     std::string strBefore = ReadFile(strFile);
-    std::vector<std::string> arrArgs = GetParam();
+    std::vector<std::string> arrArgs = GetParam().m_arrArgs;
     arrArgs.insert(arrArgs.begin() + 1, strFile);
     CToolRun run = RunTool(arrArgs);
     EXPECT_EQ(run.m_nExit, 4);
@@ -25,13 +25,14 @@ TEST_P(ToolChangeRefusedTest, WithoutOutputNothingIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ToolChangeRefusedTest,
-                         ::testing::Values(std::vector<std::string>{"add", kWallFolder, "外墙"},
-                                           std::vector<std::string>{"rename", kWallItem, "Q-9"},
-                                           std::vector<std::string>{"copy", kWallItem, "墙/砌体墙/填充墙"},
-                                           std::vector<std::string>{"delete", kWallItem},
-                                           std::vector<std::string>{"set", kWallItem, "THICK", "300"},
-                                           std::vector<std::string>{"color", kWallFolder, "5"},
-                                           std::vector<std::string>{"code", kWallFolder, "--qd", "X"}));
+                         ::testing::Values(CArgsCase{"Add", {"add", kWallFolder, "外墙"}},
+                                           CArgsCase{"Rename", {"rename", kWallItem, "Q-9"}},
+                                           CArgsCase{"Copy", {"copy", kWallItem, "墙/砌体墙/填充墙"}},
+                                           CArgsCase{"Delete", {"delete", kWallItem}},
+                                           CArgsCase{"Set", {"set", kWallItem, "THICK", "300"}},
+                                           CArgsCase{"Color", {"color", kWallFolder, "5"}},
+                                           CArgsCase{"Code", {"code", kWallFolder, "--qd", "X"}}),
+                         CaseName);
 
 TEST_F(ToolTest, ChineseNameIsSavedAsGbkAndReadBack)
 {

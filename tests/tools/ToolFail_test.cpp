@@ -72,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
 namespace kaqvtest {
 namespace {
 
-class ToolUsageTest : public ToolTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+class ToolUsageTest : public ToolTest, public ::testing::WithParamInterface<CArgsCase> {};
 
 TEST_P(ToolUsageTest, BadCommandLineIsExitOne)
 {
     // A copy, since some cases would change the file if they were taken.
     std::string strFile = CopyOfExample();
     std::string strBefore = ReadFile(strFile);
-    std::vector<std::string> arrArgs = GetParam();
+    std::vector<std::string> arrArgs = GetParam().m_arrArgs;
     for (std::string& str : arrArgs) str = Expand(str, strFile);
     CToolRun run = RunTool(arrArgs);
     EXPECT_EQ(ReadFile(strFile), strBefore);
@@ -91,17 +91,18 @@ TEST_P(ToolUsageTest, BadCommandLineIsExitOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolUsageTest,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frobnicate", "@"},
-                      std::vector<std::string>{"tree"}, std::vector<std::string>{"show", "@"},
-                      std::vector<std::string>{"tree", "@", "墙", "extra"},
-                      std::vector<std::string>{"color", "@", "墙", "256", "--in-place"},
-                      std::vector<std::string>{"color", "@", "墙", "red", "--in-place"},
-                      std::vector<std::string>{"code", "@", "墙", "--in-place"},
-                      std::vector<std::string>{"code", "@", "墙", "--qd", "a", "--de", "b", "--in-place"},
-                      std::vector<std::string>{"delete", "@", "墙", "-o", "/tmp/x", "--in-place"},
-                      std::vector<std::string>{"rename", "@", "墙", "", "--in-place"},
-                      std::vector<std::string>{"add", "@", "墙", "a/b", "--in-place"},
-                      std::vector<std::string>{"copy", "@", "墙", "柱", "a\\b", "--in-place"}));
+    ::testing::Values(CArgsCase{"NoArguments", {}}, CArgsCase{"UnknownCommand", {"frobnicate", "@"}},
+                      CArgsCase{"NoFile", {"tree"}}, CArgsCase{"NoPath", {"show", "@"}},
+                      CArgsCase{"ExtraArgument", {"tree", "@", "墙", "extra"}},
+                      CArgsCase{"ColourOutOfRange", {"color", "@", "墙", "256", "--in-place"}},
+                      CArgsCase{"ColourNotANumber", {"color", "@", "墙", "red", "--in-place"}},
+                      CArgsCase{"CodeWithoutCodes", {"code", "@", "墙", "--in-place"}},
+                      CArgsCase{"CodeBothKinds", {"code", "@", "墙", "--qd", "a", "--de", "b", "--in-place"}},
+                      CArgsCase{"OutputAndInPlace", {"delete", "@", "墙", "-o", "/tmp/x", "--in-place"}},
+                      CArgsCase{"EmptyNewName", {"rename", "@", "墙", "", "--in-place"}},
+                      CArgsCase{"NameWithSlash", {"add", "@", "墙", "a/b", "--in-place"}},
+                      CArgsCase{"NameWithBackslash", {"copy", "@", "墙", "柱", "a\\b", "--in-place"}}),
+    CaseName);
 
 TEST_F(ToolTest, HelpIsNoFailure)
 {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "MiniJson.h"
 #include "ToolRun.h"
@@ -18,6 +20,17 @@ inline const std::string kDataNode = "构件数据";
 inline const std::string kWallFolder = "墙/混凝土墙";
 inline const std::string kWallItem = "墙/混凝土墙/Q-1";
 inline const std::string kColumnFolder = "柱/框架柱";
+
+// One command line of a table of cases, under a name for the test list.
+struct CArgsCase {
+    const char* m_pszName;
+    std::vector<std::string> m_arrArgs;
+};
+
+inline void PrintTo(const CArgsCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+// Names each case of a table by its m_pszName.
+inline std::string CaseName(const ::testing::TestParamInfo<CArgsCase>& info) { return info.param.m_pszName; }
 
 class ToolTest : public ::testing::Test {
 protected:

@@ -154,11 +154,11 @@ TEST_F(ToolTest, ValidateFindsNoProblemInTheExample)
 }
 
 // Every reading command answers one JSON document with --json.
-class ToolJsonTest : public ToolTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+class ToolJsonTest : public ToolTest, public ::testing::WithParamInterface<CArgsCase> {};
 
 TEST_P(ToolJsonTest, OutputIsOneJsonDocument)
 {
-    std::vector<std::string> arrArgs = GetParam();
+    std::vector<std::string> arrArgs = GetParam().m_arrArgs;
     arrArgs.insert(arrArgs.begin() + 1, ExampleProject());
     arrArgs.push_back("--json");
     CToolRun run = RunTool(arrArgs);
@@ -170,11 +170,11 @@ TEST_P(ToolJsonTest, OutputIsOneJsonDocument)
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, ToolJsonTest,
-    ::testing::Values(std::vector<std::string>{"tree"}, std::vector<std::string>{"tree", "柱"},
-                      std::vector<std::string>{"ls"}, std::vector<std::string>{"ls", "门窗"},
-                      std::vector<std::string>{"items", "门窗"},
-                      std::vector<std::string>{"show", "门窗/门/木门/M-1"},
-                      std::vector<std::string>{"header"}, std::vector<std::string>{"validate"}));
+    ::testing::Values(CArgsCase{"Tree", {"tree"}}, CArgsCase{"TreeBelowAFolder", {"tree", "柱"}},
+                      CArgsCase{"Ls", {"ls"}}, CArgsCase{"LsOfAFolder", {"ls", "门窗"}},
+                      CArgsCase{"Items", {"items", "门窗"}}, CArgsCase{"Show", {"show", "门窗/门/木门/M-1"}},
+                      CArgsCase{"Header", {"header"}}, CArgsCase{"Validate", {"validate"}}),
+    CaseName);
 
 }  // namespace
 }  // namespace kaqvtest
