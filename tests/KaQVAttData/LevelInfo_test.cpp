@@ -10,6 +10,8 @@
 //     Top #5 (item directly below the data node)
 //     Plain #4 (folder; not defined)
 //       Thing #6, Bare #10 (items; Bare without children)
+//     "" #11 (folder with an empty name, so that paths starting with "\\" resolve)
+//       Top #7 (item)
 // Below Walls, index 2 belongs to the folder Outer only. The definitions' top
 // folder is named Sys.
 // and, for the round trip, examples/project.xml with examples/sysdata.xml.
@@ -48,6 +50,8 @@ protected:
         CAttDataFold* pPlain = AddNode<CAttDataFold>(*pData, "Plain", "4");
         AddNode<KAQV::CAttDataItem>(*pPlain, "Thing", "6");
         m_pBare = AddNode<KAQV::CAttDataItem>(*pPlain, "Bare", "10");
+        CAttDataFold* pNameless = AddNode<CAttDataFold>(*pData, "", "11");
+        AddNode<KAQV::CAttDataItem>(*pNameless, "Top", "7");
 
         KAQV::CISysdata::SetTopName("Sys");
         Define("", "Walls", "1");
@@ -166,7 +170,9 @@ const CPathCase kNameCases[] = {
     {"IndexOfAFolderOnly", "1\\2", ""},
     {"NoSeparator", "7", ""},
     {"SeparatorFirst", "\\7", ""},
-    {"UndefinedIndex", "9\\7", ""},
+    {"UndefinedIndex", "9\\6", ""},
+    // An unconvertible head converts to "", which names the nameless folder.
+    {"UndefinedIndexLandsOnTheNamelessFolder", "9\\7", "\\Top"},
     {"NoItemWithThatIndex", "1\\2\\8", ""},
 };
 
