@@ -235,6 +235,25 @@ TEST_F(EditTest, ParentThatIsMissingOrNoCompositeAddsNothing)
     }
 }
 
+// A composite whose unique name is empty: the item is still added, unnamed.
+class CNoNameComposite : public CXMLComposite {
+public:
+    CString GetUniqueName(const CString&, bool) override { return CString(); }
+};
+
+TEST_F(EditTest, EmptyUniqueNameStillAddsTheItemUnnamed)
+{
+    auto* pOdd = new CNoNameComposite;
+    pOdd->SetNodeName("Odd");
+    ASSERT_TRUE(m_pData->Add(pOdd));
+    EXPECT_EQ(CIAttData::AddNewItem("Odd", "Name", false), "");
+    ASSERT_EQ(pOdd->GetChildCount(), 1);
+    auto* pItem = KindCast<KAQV::CAttDataItem>(pOdd->GetChildAt(0));
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetNodeName(), "");
+    EXPECT_EQ(pItem->GetNodeIndex(), "1");
+}
+
 TEST_F(EditTest, EmptyParentPathIsTheDocumentsAnswerForDataAndSeparator)
 {
     CXMLComposite* pParent = KindCast<CXMLComposite>(Mng()->GetTopXML()->GetNodeItem("Data\\", true));
