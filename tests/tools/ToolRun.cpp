@@ -4,10 +4,12 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -44,9 +46,8 @@ int WaitFor(pid_t pid)
     return 128 + (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
 }
 
-}  // namespace
-
-CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+// nStackBytes 0 keeps the stack limit as it is.
+CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, size_t nStackBytes)
 {
     CTempDir dir;
     std::string strOut = dir.File("stdout");
@@ -59,6 +60,11 @@ CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arr
         if (fdOut < 0 || fdErr < 0) _exit(126);
         dup2(fdOut, STDOUT_FILENO);
         dup2(fdErr, STDERR_FILENO);
+        rlimit limit{};
+        if (nStackBytes != 0 && getrlimit(RLIMIT_STACK, &limit) == 0) {
+            limit.rlim_cur = std::min(static_cast<rlim_t>(nStackBytes), limit.rlim_max);
+            if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(125);
+        }
         ExecTool(arrArgs, arrEnv);
     }
     CToolRun run;
@@ -66,6 +72,18 @@ CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arr
     run.m_strOut = ReadFile(strOut);
     run.m_strErr = ReadFile(strErr);
     return run;
+}
+
+}  // namespace
+
+CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+{
+    return RunToFiles(arrArgs, arrEnv, 0);
+}
+
+CToolRun RunToolWithStack(const std::vector<std::string>& arrArgs, size_t nStackBytes)
+{
+    return RunToFiles(arrArgs, {}, nStackBytes);
 }
 
 CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)

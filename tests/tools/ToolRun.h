@@ -1,6 +1,7 @@
 // Runs the built kaqv-attdata as a separate process.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ using CEnvChanges = std::vector<std::string>;
 
 // The tool with arrArgs, output and error to pipes-as-files.
 CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv = {});
+// As RunTool, with the child's stack cut to nStackBytes, so that a walk that
+// takes stack per tree level fails on a deep file. Windows keeps the stack
+// the executable asks for.
+CToolRun RunToolWithStack(const std::vector<std::string>& arrArgs, size_t nStackBytes);
 // The tool on a pseudo-terminal, so that it sees a terminal on its output.
 CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv = {});
 

@@ -133,6 +133,8 @@ CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arr
     return run;
 }
 
+CToolRun RunToolWithStack(const std::vector<std::string>& arrArgs, size_t) { return RunTool(arrArgs); }
+
 CToolRun RunToolOnTerminal(const std::vector<std::string>&, const CEnvChanges&)
 {
     throw std::runtime_error("no pseudo-terminal on Windows: the test should have been skipped");

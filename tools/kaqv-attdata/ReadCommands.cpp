@@ -167,11 +167,10 @@ int RunTree(const CCommandArgs& args, std::ostream& out)
     CXMLBase* pNode = FindNode(strPath);
     if (pNode == nullptr)
         throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
-    CTreeEntry root = GatherTree(pNode, strPath);
     if (args.m_bJson) {
-        WriteTreeJson(root, out);
+        WriteTreeJson(pNode, strPath, out);
     } else {
-        DrawTree(root, StdoutWantsColour(), out);
+        DrawTree(pNode, strPath, StdoutWantsColour(), out);
     }
     return ExitOk;
 }

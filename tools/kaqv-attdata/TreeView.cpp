@@ -1,6 +1,8 @@
 #include "TreeView.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Encoding.h"
 #include "JsonWriter.h"
@@ -23,24 +25,94 @@ void GatherItem(CTreeEntry& entry)
     if (KAQV::CInterItem::GetAttList(entry.m_strPath, arrAtt)) entry.m_nAttributes = arrAtt.GetSize() / 4;
 }
 
-void GatherChildren(CTreeEntry& entry)
+// A child the tree shows; a null node marks a later sibling of a name already shown.
+struct CTreeChild {
+    CString m_strName;
+    CXMLBase* m_pNode;
+};
+
+std::vector<CTreeChild> ListChildren(const CString& strPath)
 {
+    std::vector<CTreeChild> arrChildren;
     CStringArray arrNames;
-    if (!KAQV::CIAttData::GetSubNodeNames(entry.m_strPath, arrNames)) return;
+    if (!KAQV::CIAttData::GetSubNodeNames(strPath, arrNames)) return arrChildren;
     std::set<CString> setSeen;
     for (const CString& strName : arrNames) {
-        CString strChild = JoinPath(entry.m_strPath, strName);
-        CXMLBase* pChild = FindNode(strChild);
+        CXMLBase* pChild = FindNode(JoinPath(strPath, strName));
         if (pChild == nullptr || KindOf(pChild) == ENodeKind::SystemCopy) continue;
-        if (!setSeen.insert(strName).second) {
-            CTreeEntry dup;
-            dup.m_strName = ToUtf8(strName.View());
-            dup.m_strPath = strChild;
-            dup.m_bDuplicate = true;
-            entry.m_arrChildren.push_back(std::move(dup));
+        bool bFirst = setSeen.insert(strName).second;
+        arrChildren.push_back({strName, bFirst ? pChild : nullptr});
+    }
+    return arrChildren;
+}
+
+CTreeEntry Gather(CXMLBase* pNode, const CString& strPath)
+{
+    CTreeEntry entry;
+    entry.m_strName = ToUtf8(pNode->GetNodeName().View());
+    entry.m_strPath = strPath;
+    entry.m_nKind = KindOf(pNode);
+    entry.m_strClass = ToUtf8(pNode->GetClassIndex().View());
+    if (entry.m_nKind == ENodeKind::Folder) GatherFolder(entry);
+    if (entry.m_nKind == ENodeKind::Item) GatherItem(entry);
+    return entry;
+}
+
+CTreeEntry Duplicate(const CString& strName, const CString& strPath)
+{
+    CTreeEntry entry;
+    entry.m_strName = ToUtf8(strName.View());
+    entry.m_strPath = strPath;
+    entry.m_bDuplicate = true;
+    return entry;
+}
+
+// Takes the nodes of a walk depth first: Enter for each node (bLast: the last
+// of its siblings), Leave once everything below it has been entered.
+class CTreeSink {
+public:
+    virtual ~CTreeSink() = default;
+    virtual void Enter(const CTreeEntry& entry, bool bLast) = 0;
+    virtual void Leave() = 0;
+};
+
+// One node whose children are being walked.
+struct CTreeLevel {
+    std::vector<CTreeChild> m_arrChildren;
+    size_t m_nNext = 0;
+    size_t m_nPathLength;  // length of the path buffer at this node
+};
+
+// Walks pNode and everything below it. A file may nest as deep as the library
+// reads, so the walk keeps its own stack instead of recursing, and one path
+// buffer grows by a name on the way down and is cut back on the way up.
+void Walk(CXMLBase* pNode, const CString& strPath, CTreeSink& sink)
+{
+    CString strWhere = strPath;
+    std::string& strBuf = strWhere.Str();
+    std::vector<CTreeLevel> arrStack;
+    sink.Enter(Gather(pNode, strWhere), true);
+    arrStack.push_back({ListChildren(strWhere), 0, strBuf.size()});
+    while (!arrStack.empty()) {
+        CTreeLevel& level = arrStack.back();
+        if (level.m_nNext == level.m_arrChildren.size()) {
+            arrStack.pop_back();
+            sink.Leave();
             continue;
         }
-        entry.m_arrChildren.push_back(GatherTree(pChild, strChild));
+        const CTreeChild& child = level.m_arrChildren[level.m_nNext++];
+        bool bLast = level.m_nNext == level.m_arrChildren.size();
+        strBuf.resize(level.m_nPathLength);
+        if (!strBuf.empty()) strBuf += '\\';
+        strBuf += child.m_strName.Str();
+        if (child.m_pNode == nullptr) {
+            sink.Enter(Duplicate(child.m_strName, strWhere), bLast);
+            sink.Leave();
+            continue;
+        }
+        sink.Enter(Gather(child.m_pNode, strWhere), bLast);
+        // level and child are not used past this point: the push may move them.
+        arrStack.push_back({ListChildren(strWhere), 0, strBuf.size()});
     }
 }
 
@@ -72,19 +144,39 @@ std::string Describe(const CTreeEntry& entry, bool bColour)
     }
 }
 
-void DrawChildren(const CTreeEntry& entry, const std::string& strIndent, bool bColour, std::ostream& out)
-{
-    for (size_t i = 0; i < entry.m_arrChildren.size(); ++i) {
-        const CTreeEntry& child = entry.m_arrChildren[i];
-        bool bLast = i + 1 == entry.m_arrChildren.size();
-        out << strIndent << (bLast ? "└── " : "├── ") << child.m_strName << Describe(child, bColour) << '\n';
-        DrawChildren(child, strIndent + (bLast ? "    " : "│   "), bColour, out);
-    }
-}
+// Box-drawing lines, one per node, indented by one shared buffer.
+class CTreeDrawing : public CTreeSink {
+public:
+    CTreeDrawing(bool bColour, std::ostream& out) : m_bColour(bColour), m_out(out) {}
 
-void WriteEntry(const CTreeEntry& entry, CJsonWriter& json)
+    void Enter(const CTreeEntry& entry, bool bLast) override
+    {
+        if (m_arrIndentLengths.empty()) {
+            m_out << entry.m_strName << Describe(entry, m_bColour) << '\n';
+            m_arrIndentLengths.push_back(m_strIndent.size());
+            return;
+        }
+        m_out << m_strIndent << (bLast ? "└── " : "├── ") << entry.m_strName << Describe(entry, m_bColour)
+              << '\n';
+        m_arrIndentLengths.push_back(m_strIndent.size());
+        m_strIndent += bLast ? "    " : "│   ";
+    }
+
+    void Leave() override
+    {
+        m_strIndent.resize(m_arrIndentLengths.back());
+        m_arrIndentLengths.pop_back();
+    }
+
+private:
+    bool m_bColour;
+    std::ostream& m_out;
+    std::string m_strIndent;
+    std::vector<size_t> m_arrIndentLengths;  // indent before each open node's children were indented
+};
+
+void WriteValues(const CTreeEntry& entry, CJsonWriter& json)
 {
-    json.BeginObject();
     json.Key("name").String(entry.m_strName);
     json.Key("path").String(ToUtf8(entry.m_strPath.View()));
     json.Key("kind").String(KindName(entry.m_nKind));
@@ -103,37 +195,38 @@ void WriteEntry(const CTreeEntry& entry, CJsonWriter& json)
             json.Int(entry.m_nAttributes);
     }
     if (entry.m_nKind == ENodeKind::Unknown) json.Key("class").String(entry.m_strClass);
-    json.Key("children").BeginArray();
-    for (const CTreeEntry& child : entry.m_arrChildren) WriteEntry(child, json);
-    json.EndArray();
-    json.EndObject();
 }
+
+// One object per node, its children in its "children" array.
+class CTreeJson : public CTreeSink {
+public:
+    explicit CTreeJson(std::ostream& out) : m_json(out) {}
+
+    void Enter(const CTreeEntry& entry, bool) override
+    {
+        m_json.BeginObject();
+        WriteValues(entry, m_json);
+        m_json.Key("children").BeginArray();
+    }
+
+    void Leave() override { m_json.EndArray().EndObject(); }
+
+private:
+    CJsonWriter m_json;
+};
 
 }  // namespace
 
-CTreeEntry GatherTree(CXMLBase* pNode, const CString& strPath)
+void DrawTree(CXMLBase* pNode, const CString& strPath, bool bColour, std::ostream& out)
 {
-    CTreeEntry entry;
-    entry.m_strName = ToUtf8(pNode->GetNodeName().View());
-    entry.m_strPath = strPath;
-    entry.m_nKind = KindOf(pNode);
-    entry.m_strClass = ToUtf8(pNode->GetClassIndex().View());
-    if (entry.m_nKind == ENodeKind::Folder) GatherFolder(entry);
-    if (entry.m_nKind == ENodeKind::Item) GatherItem(entry);
-    GatherChildren(entry);
-    return entry;
+    CTreeDrawing drawing(bColour, out);
+    Walk(pNode, strPath, drawing);
 }
 
-void DrawTree(const CTreeEntry& root, bool bColour, std::ostream& out)
+void WriteTreeJson(CXMLBase* pNode, const CString& strPath, std::ostream& out)
 {
-    out << root.m_strName << Describe(root, bColour) << '\n';
-    DrawChildren(root, "", bColour, out);
-}
-
-void WriteTreeJson(const CTreeEntry& root, std::ostream& out)
-{
-    CJsonWriter json(out);
-    WriteEntry(root, json);
+    CTreeJson json(out);
+    Walk(pNode, strPath, json);
 }
 
 }  // namespace kaqvtool

@@ -1,15 +1,15 @@
-// The component tree below one node, gathered through the facades and drawn
-// with box-drawing characters or written as JSON.
+// The component tree below one node, read through the facades and drawn with
+// box-drawing characters or written as JSON while it is walked.
 #pragma once
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "Nodes.h"
 
 namespace kaqvtool {
 
+// What the tree shows of one node.
 struct CTreeEntry {
     std::string m_strName;  // UTF-8 node name
     CString m_strPath;      // component path (GBK)
@@ -21,14 +21,12 @@ struct CTreeEntry {
     std::string m_strDe;
     int m_nAttributes = -1;     // items: attribute records; -1 when there is no list
     bool m_bDuplicate = false;  // a sibling of the same name comes first
-    std::vector<CTreeEntry> m_arrChildren;
 };
 
-// The entry for pNode at strPath and everything below it, system copies left out.
-CTreeEntry GatherTree(CXMLBase* pNode, const CString& strPath);
-
-// Draws the tree; bColour adds colour swatches.
-void DrawTree(const CTreeEntry& root, bool bColour, std::ostream& out);
-void WriteTreeJson(const CTreeEntry& root, std::ostream& out);
+// Draws pNode at strPath and everything below it, system copies left out;
+// bColour adds colour swatches.
+void DrawTree(CXMLBase* pNode, const CString& strPath, bool bColour, std::ostream& out);
+// The same tree as JSON, each node's children nested in it.
+void WriteTreeJson(CXMLBase* pNode, const CString& strPath, std::ostream& out);
 
 }  // namespace kaqvtool

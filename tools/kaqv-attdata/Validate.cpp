@@ -2,6 +2,8 @@
 // trip on. It opens the file itself, so that --json also answers a failure.
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Encoding.h"
@@ -29,11 +31,6 @@ struct CReport {
     std::map<std::string, int> m_mapUnknown;  // class index -> nodes kept
     std::vector<CProblem> m_arrProblems;
 };
-
-std::string Below(const std::string& strParent, const std::string& strName)
-{
-    return strParent.empty() ? strName : strParent + "\\" + strName;
-}
 
 void CheckItem(CXMLBase* pItem, const std::string& strWhere, ENodeKind nParent, CReport& report)
 {
@@ -84,24 +81,53 @@ void Count(CXMLBase* pNode, ENodeKind nKind, CReport& report)
     }
 }
 
-// Walks the children of a node inside the data node; strWhere is its component path.
-void WalkComponents(CXMLBase* pNode, const std::string& strWhere, ENodeKind nKind, CReport& report)
+// One node whose children are being walked: the file may nest as deep as the
+// library reads, so the walk keeps its own stack instead of recursing.
+struct CWalkLevel {
+    std::vector<CXMLBase*> m_arrChildren;
+    size_t m_nNext = 0;
+    ENodeKind m_nKind;              // kind of the node whose children these are
+    size_t m_nPathLength;           // length of the shared path buffer at this node
+    std::set<CString> m_setNames;  // names of the children seen so far
+};
+
+// The checks on one child of the node whose children parent walks; strWhere is the child's component path.
+void CheckChild(CXMLBase* pChild, ENodeKind nChild, const std::string& strWhere, CWalkLevel& parent,
+                CReport& report)
 {
-    std::set<CString> setNames;
-    for (CXMLBase* pChild : Children(pNode)) {
+    Count(pChild, nChild, report);
+    if (!parent.m_setNames.insert(pChild->GetNodeName()).second) {
+        report.m_arrProblems.push_back(
+            {strWhere, "a second child of this name; only the first is reachable by path"});
+    }
+    if (nChild == ENodeKind::Item) CheckItem(pChild, strWhere, parent.m_nKind, report);
+    bool bFolderKind = nChild == ENodeKind::Folder || nChild == ENodeKind::Composite;
+    if (bFolderKind && parent.m_nKind == ENodeKind::Item) {
+        report.m_arrProblems.push_back({strWhere, "folder below an item (folder listings leave it out)"});
+    }
+}
+
+// Checks everything below the data node, depth first, children in order. One
+// path buffer grows by a name on the way down and is cut back on the way up.
+void WalkComponents(CXMLBase* pData, CReport& report)
+{
+    std::string strWhere;
+    std::vector<CWalkLevel> arrStack;
+    arrStack.push_back({Children(pData), 0, ENodeKind::Data, 0, {}});
+    while (!arrStack.empty()) {
+        CWalkLevel& level = arrStack.back();
+        if (level.m_nNext == level.m_arrChildren.size()) {
+            arrStack.pop_back();
+            continue;
+        }
+        CXMLBase* pChild = level.m_arrChildren[level.m_nNext++];
+        strWhere.resize(level.m_nPathLength);
+        if (!strWhere.empty()) strWhere += '\\';
+        strWhere += ToUtf8(pChild->GetNodeName().View());
         ENodeKind nChild = KindOf(pChild);
-        std::string strChild = Below(strWhere, ToUtf8(pChild->GetNodeName().View()));
-        Count(pChild, nChild, report);
-        if (!setNames.insert(pChild->GetNodeName()).second) {
-            report.m_arrProblems.push_back(
-                {strChild, "a second child of this name; only the first is reachable by path"});
-        }
-        if (nChild == ENodeKind::Item) CheckItem(pChild, strChild, nKind, report);
-        bool bFolderKind = nChild == ENodeKind::Folder || nChild == ENodeKind::Composite;
-        if (bFolderKind && nKind == ENodeKind::Item) {
-            report.m_arrProblems.push_back({strChild, "folder below an item (folder listings leave it out)"});
-        }
-        WalkComponents(pChild, strChild, nChild, report);
+        CheckChild(pChild, nChild, strWhere, level, report);
+        // level is not used past this point: the push may move it.
+        arrStack.push_back({Children(pChild), 0, nChild, strWhere.size(), {}});
     }
 }
 
@@ -123,7 +149,7 @@ CReport Inspect()
     }
     report.m_bHasData = true;
     report.m_strDataNode = ToUtf8(pData->GetNodeName().View());
-    WalkComponents(pData, "", ENodeKind::Data, report);
+    WalkComponents(pData, report);
     return report;
 }
 
