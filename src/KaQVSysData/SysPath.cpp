@@ -8,15 +8,7 @@ std::vector<CString> SplitPath(const CString& strPath)
 {
     std::vector<CString> arrSegments;
     if (strPath.IsEmpty()) return arrSegments;
-    const std::string_view text = strPath.View();
-    int nStart = 0;
-    for (;;) {
-        const int nSep = platform::MbFind(text, kSeparator, nStart);
-        if (nSep < 0) break;
-        arrSegments.emplace_back(text.substr(nStart, nSep - nStart));
-        nStart = nSep + 1;
-    }
-    arrSegments.emplace_back(text.substr(nStart));
+    for (std::string_view segment : platform::MbSplit(strPath.View(), kSeparator)) arrSegments.emplace_back(segment);
     return arrSegments;
 }
 

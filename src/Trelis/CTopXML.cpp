@@ -11,6 +11,7 @@
 #include "Trelis/TrelisIO.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileBytes.h"
+#include "platform/Mbcs.h"
 
 namespace {
 
@@ -24,24 +25,8 @@ bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.n
 // Splits a path on "\\" (multibyte-aware); every component is kept, empty ones too.
 CStringArray SplitPath(const CString& strPath)
 {
-    // One pass by characters, so deep paths cost no more than their length.
     CStringArray arrParts;
-    std::string_view view = strPath.View();
-    std::size_t nStart = 0;
-    std::size_t nPos = 0;
-    while (nPos < view.size()) {
-        const unsigned char b = static_cast<unsigned char>(view[nPos]);
-        if (CString::IsLeadByte(b) && nPos + 1 < view.size()) {
-            nPos += 2;
-            continue;
-        }
-        if (b == '\\') {
-            arrParts.Add(CString(view.substr(nStart, nPos - nStart)));
-            nStart = nPos + 1;
-        }
-        ++nPos;
-    }
-    arrParts.Add(CString(view.substr(nStart)));
+    for (std::string_view part : platform::MbSplit(strPath.View(), '\\')) arrParts.Add(CString(part));
     return arrParts;
 }
 

@@ -103,6 +103,19 @@ int MbReverseFind(std::string_view text, char ch)
     return nFound;
 }
 
+std::vector<std::string_view> MbSplit(std::string_view text, char ch)
+{
+    std::vector<std::string_view> arrParts;
+    size_t nStart = 0;
+    for (size_t nPos = 0; nPos < text.size(); nPos = NextChar(text, nPos)) {
+        if (text[nPos] != ch) continue;
+        arrParts.push_back(text.substr(nStart, nPos - nStart));
+        nStart = nPos + 1;
+    }
+    arrParts.push_back(text.substr(nStart));
+    return arrParts;
+}
+
 int MbFindSub(std::string_view text, std::string_view sub, int nStart)
 {
     if (nStart < 0) nStart = 0;

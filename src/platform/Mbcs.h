@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/PlatformExport.h"
 
@@ -23,6 +24,9 @@ KAQVPLATFORM_API double ParseDouble(std::string_view text);
 KAQVPLATFORM_API int MbFind(std::string_view text, char ch, int nStart = 0);
 // Byte position of the last character ch, multibyte-aware; -1 if none.
 KAQVPLATFORM_API int MbReverseFind(std::string_view text, char ch);
+// The parts of text between the characters ch, in one pass (multibyte-aware);
+// empty parts are kept, so n separators give n + 1 parts.
+KAQVPLATFORM_API std::vector<std::string_view> MbSplit(std::string_view text, char ch);
 // Byte position where sub starts at a character boundary at or after nStart; -1 if none.
 KAQVPLATFORM_API int MbFindSub(std::string_view text, std::string_view sub, int nStart = 0);
 

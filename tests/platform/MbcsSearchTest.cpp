@@ -157,3 +157,19 @@ TEST(MbcsSearchTest, LeadByteRange)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MbcsSplitTest, SplitsAtSeparatorsOnlyWhereACharacterBegins)
+{
+    using Parts = std::vector<std::string_view>;
+    // 誠 ends in the byte 0x5C; a trailing lead byte stays with its part.
+    const std::string strPath = "a\\" + g_strSepTrail + "x\\\\b\\";
+    EXPECT_EQ(platform::MbSplit(strPath, '\\'), (Parts{"a", g_strSepTrail + "x", "", "b", ""}));
+    EXPECT_EQ(platform::MbSplit("", '\\'), (Parts{""}));
+    EXPECT_EQ(platform::MbSplit("\\", '\\'), (Parts{"", ""}));
+    const std::string strLeadAtEnd = "a\\\x81";
+    EXPECT_EQ(platform::MbSplit(strLeadAtEnd, '\\'), (Parts{"a", "\x81"}));
+}
+
+}  // namespace

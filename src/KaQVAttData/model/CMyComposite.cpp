@@ -1,5 +1,7 @@
 #include "KaQVAttData/model/CMyComposite.h"
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "KaQVAttData/model/CAttDataItem.h"
@@ -13,11 +15,13 @@ CMyComposite::~CMyComposite() = default;
 
 namespace {
 
-// One folder being walked: its iterator and its component path.
+// One folder being walked: its iterator and the length of its component path
+// in the walk's one path buffer (a copy per level would cost the square of the
+// depth).
 struct CFolderWalk {
     const CMyComposite* m_pFolder;
     CXMLIterator* m_pIter;
-    CString m_strPath;
+    std::size_t m_nPathLength;
 };
 
 // The folders still being walked; hands every iterator back, also when an
@@ -35,10 +39,10 @@ public:
     bool IsEmpty() const { return m_walks.empty(); }
     CFolderWalk& Top() { return m_walks.back(); }
     // Takes over pIter (handed back even when the push fails).
-    void Push(const CMyComposite* pFolder, CXMLIterator* pIter, CString strPath)
+    void Push(const CMyComposite* pFolder, CXMLIterator* pIter, std::size_t nPathLength)
     {
         try {
-            m_walks.push_back(CFolderWalk{pFolder, pIter, std::move(strPath)});
+            m_walks.push_back(CFolderWalk{pFolder, pIter, nPathLength});
         } catch (...) {
             pFolder->DeleteIterator(pIter);
             throw;
@@ -66,10 +70,12 @@ bool CMyComposite::CollectItemPaths(CString strFolderPath, CStringArray& arrItem
     CXMLIterator* pIter = CreateIterator();
     if (pIter == nullptr) return false;
 
+    std::string& strPath = strFolderPath.Str();
     CFolderStack stack;
-    stack.Push(this, pIter, std::move(strFolderPath));
+    stack.Push(this, pIter, strPath.size());
     while (!stack.IsEmpty()) {
         CFolderWalk& walk = stack.Top();
+        strPath.resize(walk.m_nPathLength);
         if (walk.m_pIter->IsDone()) {
             stack.Pop();
             if (!stack.IsEmpty()) stack.Top().m_pIter->Next();
@@ -77,12 +83,14 @@ bool CMyComposite::CollectItemPaths(CString strFolderPath, CStringArray& arrItem
         }
         CXMLBase* pChild = walk.m_pIter->CurrentItem();
         if (KindCast<KAQV::CAttDataItem>(pChild) != nullptr) {
-            arrItems.Add(walk.m_strPath + "\\" + pChild->GetNodeName());
+            arrItems.Add(strFolderPath + "\\" + pChild->GetNodeName());
         } else if (CMyComposite* pFolder = KindCast<CMyComposite>(pChild)) {
             // A sub-folder without an iterator contributes nothing.
             CXMLIterator* pSubIter = pFolder->CreateIterator();
             if (pSubIter != nullptr) {
-                stack.Push(pFolder, pSubIter, walk.m_strPath + "\\" + pFolder->GetNodeName());
+                strPath += '\\';
+                strPath += pFolder->NodeName().Str();
+                stack.Push(pFolder, pSubIter, strPath.size());
                 continue;  // the parent advances once the sub-folder is done
             }
         }
