@@ -57,7 +57,8 @@ bool CISysDetail::GetMainColor(const CString& strPath, int& nColor)
     const CSysDefNode* pNode = Tree().FindNearest(strPath);
     if (pNode == nullptr || pNode->m_folder.m_nMainColor <= 0) return false;
     nColor = pNode->m_folder.m_nMainColor;
-    return true;
+    // A colour taken from a folder above the path is written but not claimed.
+    return pNode == Tree().FindExact(strPath, false);
 }
 
 CXMLBase* CISysDetail::GetSysDescItem(const CString& strPath)

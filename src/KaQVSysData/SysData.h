@@ -32,8 +32,9 @@ public:
     static CString GetDefName(const CString& strPath);
     // Default detail colour; 0 when none is defined.
     static int GetDefColor(const CString& strPath);
-    // Writes the default main colour into nColor and returns true when one is
-    // defined; otherwise leaves nColor and returns false.
+    // Writes the default main colour into nColor: true when the folder at the
+    // path defines it, false when it comes from the nearest defined folder
+    // above (still written); nColor is left alone and false answered when none.
     static bool GetMainColor(const CString& strPath, int& nColor);
     // Templates for that place, or null; they stay owned by this library and
     // live until the definitions change (load, clear, SetTemplates there).

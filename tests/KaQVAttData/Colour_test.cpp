@@ -142,6 +142,16 @@ TEST_F(ColourTest, MainColourIsWhatTheDefinitionsWriteIntoTheArgument)
     EXPECT_EQ(CIAttData::GetDetailColorIndex_Main("Plain"), 7);
 }
 
+TEST_F(ColourTest, MainColourWrittenWithAFailureAnswerIsUsed)
+{
+    // Outer is not defined: its main colour comes from Walls, written but not claimed.
+    Define("", "Walls", "1", "", 0, 4);
+    int nColor = 0;
+    ASSERT_FALSE(KAQV::CISysDetail::GetMainColor("Walls\\Outer", nColor));
+    ASSERT_EQ(nColor, 4);
+    EXPECT_EQ(CIAttData::GetDetailColorIndex_Main("Walls\\Outer"), 4);
+}
+
 TEST_F(ColourTest, DetailAndMainColourAreIndependent)
 {
     EXPECT_TRUE(CIAttData::SetDetailColorIndex("Walls", 12));

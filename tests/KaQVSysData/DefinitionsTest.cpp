@@ -82,7 +82,9 @@ TEST_F(DefinitionsTest, LookupsAnswerTheNearestDefinedFolder)
         EXPECT_EQ(CISysDetail::GetDefName(strPath), G(c.pszDefName != nullptr ? c.pszDefName : ""));
         EXPECT_EQ(CISysDetail::GetDefColor(strPath), c.nColor);
         int nMain = -77;
-        EXPECT_EQ(CISysDetail::GetMainColor(strPath, nMain), c.nMainColor > 0);
+        KAQV::CSysDefFolder own;
+        const bool bOwn = CISysdata::GetDefinition(strPath, own) && own.m_nMainColor > 0;
+        EXPECT_EQ(CISysDetail::GetMainColor(strPath, nMain), c.nMainColor > 0 && bOwn);
         EXPECT_EQ(nMain, c.nMainColor > 0 ? c.nMainColor : -77);
 
         CXMLBase* pDesc = CISysDetail::GetSysDescItem(strPath);
