@@ -1,8 +1,8 @@
 // Generator of attribute data files for the benchmarks.
 //
 // The file is written directly (not through the library), so the peers can be
-// measured on it whatever state the library is in. The same spec always gives
-// the same bytes: every item is drawn from a generator seeded by the spec's
+// measured on it whatever state the library is in. The same settings always give
+// the same bytes: every item is drawn from a generator seeded by their
 // seed and the item's number.
 #pragma once
 
