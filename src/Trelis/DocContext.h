@@ -33,6 +33,10 @@ public:
     pugi::xml_node_struct* m_pRoot;
     const char* m_pErrAt = nullptr;
     std::string m_strWhy;
+    // The last element ReadOwn read and its first child after the att and v
+    // elements, so that the tree walk need not pass over them again.
+    pugi::xml_node_struct* m_pLastRead = nullptr;
+    pugi::xml_node_struct* m_pLastFirstNode = nullptr;
 
 private:
     CLoadDoc* m_pPrevious;

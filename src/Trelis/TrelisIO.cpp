@@ -176,12 +176,16 @@ bool CTrelisIO::ReadOwn(CXMLBase& rNode, pugi::xml_node_struct* pElem, CLoadDoc*
     }
     if (!AttNamesUnique(arrAtts)) return Fail(pLoad, StartOf(elem), "two attribute texts of the same name");
     // A text node's name is empty, so the name test alone tells elements apart.
+    std::vector<CString>& arrValues = arrData.Data();
     for (; child && NamesEqual(child, "v"); child = child.next_sibling()) {
-        std::string strValue;
-        if (!ReadSmallElement(child, kDataFields, &strValue, pLoad)) return false;
-        arrData.Add(CString(std::move(strValue)));
+        // Decoded in place: no temporary string per entry.
+        if (!ReadSmallElement(child, kDataFields, &arrValues.emplace_back().Str(), pLoad)) return false;
     }
     if (child && !IsNodeElement(child)) return RefuseChild(pLoad, child);
+    if (pLoad != nullptr) {
+        pLoad->m_pLastRead = pElem;
+        pLoad->m_pLastFirstNode = child.internal_object();
+    }
     // Growth leaves up to half the list unused: long lists are kept tight.
     if (arrData.Data().capacity() > arrData.Data().size() + arrData.Data().size() / 8) arrData.Data().shrink_to_fit();
 
@@ -239,7 +243,9 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXML
         IXMLDOMNodePtr pNode(elem.internal_object());
         if (!pChild->Serialize(pNode, pDoc, true, false))
             return Fail(pLoad, StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");
-        pugi::xml_node_struct* pFirst = FirstNodeChild(elem.internal_object());
+        pugi::xml_node_struct* pFirst = pLoad != nullptr && pLoad->m_pLastRead == elem.internal_object()
+                                             ? pLoad->m_pLastFirstNode
+                                             : FirstNodeChild(elem.internal_object());
         if (pFirst == nullptr) continue;
         CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
         if (pComposite == nullptr) return Fail(pLoad, StartOf(elem), "class '" + strClass.Str() + "' has no children");

@@ -23,14 +23,31 @@ public:
     {
         platform::CTextConverter converter("UTF-8", "GBK");
         if (!converter.IsOpen()) return;
+        // A whole lead byte's row per conversion: a conversion stops at the
+        // first pair it refuses, and goes on after it (about 2,300 stops in
+        // all instead of 24,000 conversions of one pair).
+        std::string strRow;
         std::string strUtf8;
         for (int nLead = kLeadFirst; nLead <= 0xFE; ++nLead) {
+            strRow.clear();
             for (int nTrail = kTrailFirst; nTrail <= 0xFE; ++nTrail) {
-                const char in[2] = {static_cast<char>(nLead), static_cast<char>(nTrail)};
+                strRow += static_cast<char>(nLead);
+                strRow += static_cast<char>(nTrail);
+            }
+            std::size_t nPair = 0;
+            const std::size_t nPairs = strRow.size() / 2;
+            while (nPair < nPairs) {
                 std::size_t nDone = 0;
                 strUtf8.clear();
-                if (converter.Convert(std::string_view(in, 2), strUtf8, nDone) == platform::ECodecResult::Done)
-                    m_bits.set(Slot(nLead, nTrail));
+                std::string_view rest(strRow.data() + 2 * nPair, strRow.size() - 2 * nPair);
+                const platform::ECodecResult eResult = converter.Convert(rest, strUtf8, nDone);
+                const std::size_t nGood =
+                    eResult == platform::ECodecResult::Done ? nPairs - nPair : nDone / 2;
+                for (std::size_t n = 0; n < nGood; ++n)
+                    m_bits.set(Slot(nLead, kTrailFirst + static_cast<int>(nPair + n)));
+                if (eResult != platform::ECodecResult::BadInput) break;
+                // The pair it stopped in is refused; the next one starts afresh.
+                nPair += nGood + 1;
             }
         }
     }
@@ -210,25 +227,22 @@ void AppendHex(std::string& strOut, std::string_view str)
 bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy)
 {
     const CGbkTable& table = GbkTable();
+    strOut.clear();
     const char* p = pszRaw;
-    while (kReadClass[static_cast<unsigned char>(*p)] == 0) ++p;
-    if (*p == '\0') {
-        strOut.assign(pszRaw, static_cast<size_t>(p - pszRaw));
-        return true;
-    }
-    strOut.assign(pszRaw, static_cast<size_t>(p - pszRaw));
+    const char* pRun = pszRaw;
     for (;;) {
-        const char* pRun = p;
         while (kReadClass[static_cast<unsigned char>(*p)] == 0) ++p;
-        strOut.append(pRun, static_cast<size_t>(p - pRun));
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\0') return true;
         if (c >= 0x80) {
+            // A GBK character stays in the run: copied with it, not on its own.
             if (!table.Has(c, static_cast<unsigned char>(p[1])))
                 return Refuse(p, pErrAt, strWhy, "bytes that are not GBK text");
-            strOut.append(p, 2);
             p += 2;
-        } else if (c == '&') {
+            continue;
+        }
+        strOut.append(pRun, static_cast<size_t>(p - pRun));
+        if (c == '\0') return true;
+        if (c == '&') {
             if (!DecodeReference(p, strOut, pErrAt, strWhy)) return false;
         } else if (c == '<') {
             return Refuse(p, pErrAt, strWhy, "'<' in an attribute value");
@@ -239,6 +253,7 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
         } else {
             return Refuse(p, pErrAt, strWhy, "a control character, which XML 1.0 cannot carry");
         }
+        pRun = p;
     }
 }
 
