@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Trelis/CProgress.h"
 #include "Trelis/ClassLookup.h"
 #include "Trelis/CXMLUnknown.h"
 #include "Trelis/DocContext.h"
@@ -106,6 +107,15 @@ pugi::xml_node_struct* FirstNodeChild(pugi::xml_node_struct* pElem)
     while (child && child.type() == pugi::node_element && (NamesEqual(child, "att") || NamesEqual(child, "v")))
         child = child.next_sibling();
     return child.internal_object();
+}
+
+// Progress is told every so many nodes, with the place in the file reached.
+constexpr unsigned kNodesPerReport = 4096;
+
+void ReportAt(const CLoadDoc& rLoad, pugi::xml_node elem)
+{
+    if (!elem || elem.type() != pugi::node_element) return;
+    CProgress::Report(false, static_cast<unsigned long long>(StartOf(elem) - rLoad.m_pBufStart), rLoad.m_nBufSize);
 }
 
 bool IsNodeElement(pugi::xml_node elem) { return elem.type() == pugi::node_element && NamesEqual(elem, "node"); }
@@ -216,7 +226,7 @@ CXMLBase* CTrelisIO::CreateForClass(const CString& strClassIndex)
     return CXMLUnknown::Make(strClassIndex);
 }
 
-bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXMLDOMDocument* pDoc)
+bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, CDomDocument* pDoc)
 {
     CLoadDoc* pLoad = CLoadDoc::Active(pDoc);
     if (!ReadOwn(rTop, pElem, pLoad)) return false;
@@ -226,8 +236,13 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXML
         pugi::xml_node_struct* m_pNext;
     };
     std::vector<CFrame> arrStack{{&rTop, FirstNodeChild(pElem)}};
+    unsigned nUntilReport = kNodesPerReport;
     while (!arrStack.empty()) {
         pugi::xml_node elem(arrStack.back().m_pNext);
+        if (--nUntilReport == 0 && pLoad != nullptr) {
+            nUntilReport = kNodesPerReport;
+            ReportAt(*pLoad, elem);
+        }
         if (!elem) {
             arrStack.pop_back();
             continue;
@@ -240,7 +255,7 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXML
         CXMLBase* pChild = CreateForClass(strClass);
         if (pChild == nullptr) return Fail(pLoad, StartOf(elem), "class '" + strClass.Str() + "' makes no node");
         pParent->AddChild(pChild);
-        IXMLDOMNodePtr pNode(elem.internal_object());
+        CDomNode pNode(elem.internal_object());
         if (!pChild->Serialize(pNode, pDoc, true, false))
             return Fail(pLoad, StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");
         pugi::xml_node_struct* pFirst = pLoad != nullptr && pLoad->m_pLastRead == elem.internal_object()
@@ -281,7 +296,7 @@ bool CTrelisIO::WriteOwn(CXMLBase& rNode, CSaveDoc& rSave)
     return !writer.Failed();
 }
 
-bool CTrelisIO::SaveDeep(CXMLComposite& rTop, IXMLDOMDocument* pDoc)
+bool CTrelisIO::SaveDeep(CXMLComposite& rTop, CDomDocument* pDoc)
 {
     CSaveDoc* pSave = CSaveDoc::Active(pDoc);
     if (pSave == nullptr) return false;
@@ -301,7 +316,7 @@ bool CTrelisIO::SaveDeep(CXMLComposite& rTop, IXMLDOMDocument* pDoc)
         }
         CXMLBase* pChild = frame.m_pNode->GetChildAt(frame.m_nNext++);
         int nOpen = writer.OpenNodes();
-        IXMLDOMNodePtr pNode;
+        CDomNode pNode;
         if (!pChild->Serialize(pNode, pDoc, false, false) || writer.OpenNodes() != nOpen + 1) {
             pSave->SetError("a node of class '" + pChild->GetClassIndex().Str() + "' could not be written");
             return false;
