@@ -68,25 +68,30 @@ CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bName
     }
     // Asked while the new item is not yet a child, so it takes no part in either.
     CString strUnique = pParent->GetUniqueName(ChooseBaseName(strParentPath, strName), bNameFlag);
+    if (!CTopXML::IsPathName(strUnique)) {
+        return CString();
+    }
     const CString strIndex = pParent->GetUniqueIndex();
     if (pItem->GetItemName().IsEmpty()) {
         pItem->SetItemName(Texts::kNewNodeItemName);
     }
     pItem->SetNodeName(strUnique);
     pItem->SetNodeIndex(strIndex);
+
+    // The item is made whole before it joins the tree, so that a lack of
+    // memory on the way leaves the tree as it was. All three templates are
+    // fetched before any copy is attached.
+    CXMLBase* pDesc = CISysDetail::GetSysDescItem(strParentPath);
+    CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
+    CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
+    AttachCopy(*pItem, pDesc);
+    AttachCopy(*pItem, pSect);
+    AttachCopy(*pItem, pDeLib);
     // A refused child would be lost: keep it out of the tree and say so.
     if (!pParent->Add(pItem.get())) {
         return CString();
     }
-    CAttDataItem& item = *pItem.release();
-
-    // All three are fetched before any copy is attached.
-    CXMLBase* pDesc = CISysDetail::GetSysDescItem(strParentPath);
-    CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
-    CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
-    AttachCopy(item, pDesc);
-    AttachCopy(item, pSect);
-    AttachCopy(item, pDeLib);
+    static_cast<void>(pItem.release());  // the parent owns it now
     return strUnique;
 }
 
@@ -137,7 +142,9 @@ CString CIAttData::ReSetName(CString strPath, CString strNewName)
     }
     // No default is substituted here: an empty name goes to the parent as it is.
     CString strUnique = pParent->GetUniqueName(strNewName, false);
-    pDoc->ReSetName(strFull, strUnique);
+    if (!pDoc->ReSetName(strFull, strUnique)) {
+        return CString();  // a name no path can name
+    }
     return strUnique;
 }
 
