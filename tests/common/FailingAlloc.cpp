@@ -12,11 +12,12 @@ thread_local long t_nFailAt = 0;  // 0: disarmed
 thread_local bool t_bForGood = false;
 thread_local long t_nCalls = 0;
 thread_local long t_nFailures = 0;
+thread_local int t_nPaused = 0;
 std::atomic<long> g_nLive{0};
 
 bool ShouldFail()
 {
-    if (t_nFailAt <= 0) return false;
+    if (t_nFailAt <= 0 || t_nPaused > 0) return false;
     ++t_nCalls;
     const bool bFail = t_bForGood ? t_nCalls >= t_nFailAt : t_nCalls == t_nFailAt;
     if (bFail) ++t_nFailures;
@@ -74,6 +75,10 @@ void CFailingAlloc::FailAt(long nCall, bool bForGood)
 }
 
 void CFailingAlloc::Disarm() { t_nFailAt = 0; }
+
+void CFailingAlloc::Pause() { ++t_nPaused; }
+
+void CFailingAlloc::Resume() { --t_nPaused; }
 
 long CFailingAlloc::Calls() { return t_nCalls; }
 

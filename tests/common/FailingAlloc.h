@@ -20,6 +20,10 @@ public:
     // Allocations asked for, and failures injected, since the last FailAt.
     static long Calls();
     static long Failures();
+    // While paused no allocation of this thread counts or fails (a test's own
+    // work between the calls it sweeps); pauses nest.
+    static void Pause();
+    static void Resume();
     // Blocks allocated through operator new and not yet freed, on any thread.
     static long LiveBlocks();
 };
@@ -31,6 +35,15 @@ public:
     ~CFailingScope() { CFailingAlloc::Disarm(); }
     CFailingScope(const CFailingScope&) = delete;
     CFailingScope& operator=(const CFailingScope&) = delete;
+};
+
+// Pauses the allocator for a scope.
+class CPausedScope {
+public:
+    CPausedScope() { CFailingAlloc::Pause(); }
+    ~CPausedScope() { CFailingAlloc::Resume(); }
+    CPausedScope(const CPausedScope&) = delete;
+    CPausedScope& operator=(const CPausedScope&) = delete;
 };
 
 }  // namespace kaqvtest

@@ -35,16 +35,19 @@ CString ChooseBaseName(const CString& strParentPath, CString strName)
 }
 
 // Attaches a copy of a system node (which stays the definitions') to the item.
-void AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
+// False when there is a template but no copy could be made (no memory).
+bool AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
 {
     CXMLComposite* pTemplate = KindCast<CXMLComposite>(pSysNode);
     if (pTemplate == nullptr) {
-        return;
+        return true;
     }
     std::unique_ptr<CXMLBase> pCopy(pTemplate->Clone());
-    if (pCopy != nullptr && item.Add(pCopy.get())) {
-        static_cast<void>(pCopy.release());  // the item owns it now
+    if (pCopy == nullptr || !item.Add(pCopy.get())) {
+        return false;
     }
+    static_cast<void>(pCopy.release());  // the item owns it now
+    return true;
 }
 
 // The data node, with the manager it came from in pMng; null when there is none.
@@ -84,9 +87,10 @@ CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bName
     CXMLBase* pDesc = CISysDetail::GetSysDescItem(strParentPath);
     CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
     CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
-    AttachCopy(*pItem, pDesc);
-    AttachCopy(*pItem, pSect);
-    AttachCopy(*pItem, pDeLib);
+    // An item without the copies it should have is no new item: nothing is added.
+    if (!AttachCopy(*pItem, pDesc) || !AttachCopy(*pItem, pSect) || !AttachCopy(*pItem, pDeLib)) {
+        return CString();
+    }
     // A refused child would be lost: keep it out of the tree and say so.
     if (!pParent->Add(pItem.get())) {
         return CString();
