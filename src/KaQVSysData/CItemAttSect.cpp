@@ -43,10 +43,14 @@ void CItemAttSect::GetSectInfo(SectInfoStruct& sectInfo)
 
 void CItemAttSect::SetSectInfo(const SectInfoStruct& sectInfo)
 {
-    SetAttText(kAttShape, sectInfo.m_strShape);
-    SetAttText(kAttWidth, NumberText(sectInfo.m_dWidth));
-    SetAttText(kAttHeight, NumberText(sectInfo.m_dHeight));
-    SetAttText(kAttThick1, NumberText(sectInfo.m_dThick1));
-    SetAttText(kAttThick2, NumberText(sectInfo.m_dThick2));
-    SetAttText(kAttMaterial, sectInfo.m_strMaterial);
+    CStringArray arrNames;
+    CStringArray arrTexts;
+    for (const char* pszName : {kAttShape, kAttWidth, kAttHeight, kAttThick1, kAttThick2, kAttMaterial})
+        arrNames.Add(CString(pszName));
+    arrTexts.Add(sectInfo.m_strShape);
+    for (double dValue : {sectInfo.m_dWidth, sectInfo.m_dHeight, sectInfo.m_dThick1, sectInfo.m_dThick2})
+        arrTexts.Add(NumberText(dValue));
+    arrTexts.Add(sectInfo.m_strMaterial);
+    // All six or none: a record half written would be no record.
+    SetAttTexts(arrNames, arrTexts);
 }

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Trelis/CProgress.h"
@@ -49,6 +50,8 @@ CXMLBase* CopyOf(CXMLBase* pSource)
 
 CTopXML::CTopXML(CXMLComposite* pTop) : m_pTop(pTop) {}
 
+bool CTopXML::IsPathName(const CString& strName) { return !platform::MbEndsInLeadByte(strName.View()); }
+
 CTopXML::~CTopXML() = default;
 
 CString CTopXML::GetFileName() const { return m_strFileName; }
@@ -57,12 +60,13 @@ CString CTopXML::GetLastError() const { return m_strLastError; }
 
 bool CTopXML::InitXMLData(const CString& strPath, bool)
 {
+    CString strFileName = strPath;  // copied first: after the load nothing may fail
     std::string strError;
     if (!Load(strPath.Str(), strError)) {
         m_strLastError = CString(std::move(strError));
         return false;
     }
-    m_strFileName = strPath;
+    m_strFileName = std::move(strFileName);
     m_strLastError.Empty();
     return true;
 }
@@ -140,7 +144,7 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
         return (strError = Where(strPath, nRootAt, "the root node is of class '" + strClass.Str() + "', expected '" + strTopClass.Str() + "'")), false;
 
     CObject* pObject = m_pTop->CreateNew();
-    CXMLComposite* pFresh = KindCast<CXMLComposite>(pObject);
+    std::unique_ptr<CXMLComposite> pFresh(KindCast<CXMLComposite>(pObject));
     if (pFresh == nullptr) {
         delete pObject;
         return (strError = "no node of the top node's class could be made"), false;
@@ -151,25 +155,26 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
     CDomNode pRoot(root.internal_object());
     bool bOk = pFresh->Serialize(pRoot, &load, true, true);
     if (!bOk) {
-        delete pFresh;
+        pFresh.reset();
         if (!load.HasError()) return (strError = strPath + ": the top node refused the file"), false;
         std::size_t nAt = load.m_pErrAt != nullptr ? static_cast<std::size_t>(load.m_pErrAt - pBuf) : 0;
         return (strError = Where(strPath, nAt, load.m_strWhy)), false;
     }
     CProgress::Report(false, load.m_nBufSize, load.m_nBufSize);
-    m_pTop->SwapContent(pFresh);
-    delete pFresh;  // now holding the former tree
+    m_pTop->SwapContent(pFresh.get());
+    pFresh.reset();  // now holding the former tree; freeing it allocates nothing
     return true;
 }
 
 bool CTopXML::SaveXMLData(const CString& strPath)
 {
+    CString strFileName = strPath;  // copied first: after the save nothing may fail
     std::string strError;
     if (!Save(strPath.Str(), strError)) {
         m_strLastError = CString(std::move(strError));
         return false;
     }
-    m_strFileName = strPath;
+    m_strFileName = std::move(strFileName);
     m_strLastError.Empty();
     return true;
 }
@@ -208,12 +213,14 @@ CString CTopXML::Copy(const CString& strFrom, const CString& strTo, const CStrin
     CXMLBase* pSource = GetNodeItem(strFrom, true);
     CXMLComposite* pTarget = dynamic_cast<CXMLComposite*>(GetNodeItem(strTo, true));
     if (pSource == nullptr || pTarget == nullptr) return CString();
-    CXMLBase* pCopy = CopyOf(pSource);
-    if (pCopy == nullptr) return CString();
     CString strUnique = pTarget->GetUniqueName(strName.IsEmpty() ? pSource->GetNodeName() : strName, false);
+    if (!IsPathName(strUnique)) return CString();
+    std::unique_ptr<CXMLBase> pCopy(CopyOf(pSource));
+    if (pCopy == nullptr) return CString();
     pCopy->SetNodeName(strUnique);
     if (pTarget->IsIndexRepeat(pCopy->GetNodeIndex())) pCopy->SetNodeIndex(pTarget->GetUniqueIndex());
-    pTarget->Add(pCopy);
+    if (!pTarget->Add(pCopy.get())) return CString();
+    static_cast<void>(pCopy.release());  // the target owns it now
     return strUnique;
 }
 
@@ -228,7 +235,7 @@ bool CTopXML::Delete(const CString& strPath)
 bool CTopXML::ReSetName(const CString& strPath, const CString& strName)
 {
     CXMLBase* pNode = GetNodeItem(strPath, true);
-    if (pNode == nullptr) return false;
+    if (pNode == nullptr || !IsPathName(strName)) return false;
     pNode->SetNodeName(strName);
     return true;
 }

@@ -31,12 +31,19 @@ public:
     CXMLBase* GetNodeItem(const CString& strPath, bool bByName);
     // Copies the node at strFrom (with its subtree) as the last child of the
     // node at strTo, named strName (the source's name when empty), made unique
-    // among its new siblings. Returns the copy's node name; empty on failure.
+    // among its new siblings. Returns the copy's node name; empty on failure,
+    // also when that name is no path name (see IsPathName).
     CString Copy(const CString& strFrom, const CString& strTo, const CString& strName);
     // Removes and deletes the node at strPath; false when there is none.
     bool Delete(const CString& strPath);
-    // Renames the node at strPath to strName as given; false when there is none.
+    // Renames the node at strPath to strName as given; false when there is
+    // none or strName is no path name.
     bool ReSetName(const CString& strPath, const CString& strName);
+
+    // True when a path can name a node of this name: it does not end in a GBK
+    // lead byte without its trail byte, which would take the separator after
+    // it for its trail byte.
+    static bool IsPathName(const CString& strName);
 
     // What went wrong in the last failed InitXMLData or SaveXMLData (with line
     // and column for a damaged file); empty after a success.

@@ -1,5 +1,8 @@
 #include "Trelis/CXMLBase.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Trelis/DocContext.h"
@@ -80,6 +83,36 @@ bool CXMLBase::SetAttText(const CString& strName, const CString& strText)
     return true;
 }
 
+bool CXMLBase::SetAttTexts(const CStringArray& arrNames, const CStringArray& arrTexts)
+{
+    if (arrNames.GetSize() != arrTexts.GetSize()) return false;
+    for (const CString& strName : arrNames)
+        if (strName.IsEmpty()) return false;
+    // Changed on a copy, which replaces the texts only once it is complete.
+    static const CTextPack s_none;
+    std::vector<std::pair<CString, CString>> arrAtts = trelis_impl::AttList(m_pExtra != nullptr ? m_pExtra->m_atts : s_none);
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        auto it = std::find_if(arrAtts.begin(), arrAtts.end(), [&](const auto& att) { return att.first == arrNames[i]; });
+        if (it != arrAtts.end()) it->second = arrTexts[i];
+        else arrAtts.emplace_back(arrNames[i], arrTexts[i]);
+    }
+    CTextPack::CBuilder builder;
+    for (const auto& att : arrAtts) {
+        builder.Add(att.first.View());
+        builder.Add(att.second.View());
+    }
+    CTextPack atts = builder.Build();
+    Extra().m_atts.Swap(atts);
+    return true;
+}
+
+void CXMLBase::SwapData(CXMLBase& rOther) noexcept
+{
+    std::swap(m_strItemName, rOther.m_strItemName);
+    std::swap(m_strItemVal, rOther.m_strItemVal);
+    std::swap(m_pExtra, rOther.m_pExtra);
+}
+
 void CXMLBase::SetItemName(const CString& strName) { m_strItemName = strName; }
 
 void CXMLBase::SetItemVal(const CString& strVal) { m_strItemVal = strVal; }
@@ -107,10 +140,10 @@ void CXMLBase::AssignNodeName(const CString& strName)
 
 void CXMLBase::SetNodeIndex(const CString& strIndex) { AssignNodeIndex(strIndex); }
 
-void CXMLBase::AssignNodeIndex(const CString& strIndex)
+void CXMLBase::AssignNodeIndex(CString strIndex) noexcept
 {
     if (m_strNodeIndex == strIndex) return;
-    m_strNodeIndex = strIndex;
+    m_strNodeIndex = std::move(strIndex);
     if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent)) pParent->ChildIndexChanged();
 }
 
@@ -147,21 +180,18 @@ bool CXMLBase::CopyData(CXMLBase* pSrc)
 {
     if (pSrc == nullptr) return false;
     if (pSrc == this) return true;
-    // Everything that can fail to allocate is made first, then put in place.
+    // Every copy is made first; the rename is the one step left that can fail
+    // (and changes nothing when it does), the rest only moves.
+    CString strIndex = pSrc->m_strNodeIndex;
     CString strItemName = pSrc->m_strItemName;
     CString strItemVal = pSrc->m_strItemVal;
-    CExtra* pExtra = pSrc->m_pExtra != nullptr ? new CExtra(*pSrc->m_pExtra) : nullptr;
-    try {
-        AssignNodeName(pSrc->m_strNodeName);
-        AssignNodeIndex(pSrc->m_strNodeIndex);
-    } catch (...) {
-        delete pExtra;
-        throw;
-    }
-    m_strItemName.Str().swap(strItemName.Str());
-    m_strItemVal.Str().swap(strItemVal.Str());
-    std::swap(m_pExtra, pExtra);
-    delete pExtra;
+    std::unique_ptr<CExtra> pExtra(pSrc->m_pExtra != nullptr ? new CExtra(*pSrc->m_pExtra) : nullptr);
+    AssignNodeName(pSrc->m_strNodeName);
+    AssignNodeIndex(std::move(strIndex));
+    m_strItemName = std::move(strItemName);
+    m_strItemVal = std::move(strItemVal);
+    delete m_pExtra;
+    m_pExtra = pExtra.release();
     return true;
 }
 

@@ -48,6 +48,14 @@ public:
     // Sets (or replaces) attribute strName; a new name goes after the others.
     // Returns false only for an empty name.
     virtual bool SetAttText(const CString& strName, const CString& strText);
+    // Sets each arrNames[i] to arrTexts[i] as SetAttText does, all or none:
+    // when no memory is obtained every text stays as it was. False, with
+    // nothing set, for lists of different lengths or an empty name.
+    bool SetAttTexts(const CStringArray& arrNames, const CStringArray& arrTexts);
+    // Exchanges item name, item value, attribute texts, data list and quota
+    // codes with rOther (not node name, node index, children or parent).
+    // Never allocates, so it can undo a change.
+    void SwapData(CXMLBase& rOther) noexcept;
 
     // The setters store the text as given.
     virtual void SetItemName(const CString& strName);
@@ -73,7 +81,7 @@ public:
     virtual CString GetDirIndex(const CString& strTail) const;
 
     // Copies pSrc's fields, attribute texts and data list (not its children or
-    // parent) into this node. False when pSrc is null.
+    // parent) into this node, all or nothing. False when pSrc is null.
     virtual bool CopyData(CXMLBase* pSrc);
 
     // The default quota-library code of the bill (bQD) or quota variant; empty
@@ -112,7 +120,8 @@ protected:
 private:
     // Sets the node name, keeping the parent's name index right.
     void AssignNodeName(const CString& strName);
-    // Sets the node index, telling the parent that its numbering may change.
-    void AssignNodeIndex(const CString& strIndex);
+    // Sets the node index (moved in: cannot fail), telling the parent that
+    // its numbering may change.
+    void AssignNodeIndex(CString strIndex) noexcept;
     CExtra& Extra();
 };

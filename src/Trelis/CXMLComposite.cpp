@@ -1,12 +1,14 @@
 #include "Trelis/CXMLComposite.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "Trelis/NodeState.h"
 #include "Trelis/TrelisIO.h"
+#include "platform/ScopeUndo.h"
 
 namespace {
 
@@ -71,23 +73,32 @@ CXMLComposite::~CXMLComposite()
 void CXMLComposite::DeleteChildren()
 {
     if (m_pChildren == nullptr) return;
-    std::vector<CXMLBase*> arrWork = std::move(m_pChildren->m_arrItems);
-    m_pChildren->m_arrItems.clear();
     m_pChildren->m_pByName.reset();
     m_pChildren->ForgetNumbering();
-    // Each composite's children are taken over before it is deleted, so no
-    // destructor ever has children left to delete: no recursion at any depth.
-    while (!arrWork.empty()) {
-        CXMLBase* pNode = arrWork.back();
-        arrWork.pop_back();
-        CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pNode);
-        if (pComposite != nullptr && pComposite->m_pChildren != nullptr) {
-            auto& arrItems = pComposite->m_pChildren->m_arrItems;
-            arrWork.insert(arrWork.end(), arrItems.begin(), arrItems.end());
-            arrItems.clear();
-            pComposite->m_pChildren->m_pByName.reset();
+    // The tree is its own work list, so that freeing it never allocates (it
+    // runs in destructors) and never recurses: take the last child; a child
+    // with children of its own is descended into, any other is deleted; a
+    // node whose children are all gone is deleted on the way back up, which
+    // its parent pointer leads.
+    CXMLComposite* pCurrent = this;
+    for (;;) {
+        CChildren* pChildren = pCurrent->m_pChildren;
+        if (pChildren != nullptr && !pChildren->m_arrItems.empty()) {
+            CXMLBase* pChild = pChildren->m_arrItems.back();
+            pChildren->m_arrItems.pop_back();
+            CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
+            if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
+                pComposite->m_pParent = pCurrent;  // the way back, whatever was set by hand
+                pCurrent = pComposite;
+                continue;
+            }
+            delete pChild;
+            continue;
         }
-        delete pNode;
+        if (pCurrent == this) return;
+        CXMLComposite* pUp = static_cast<CXMLComposite*>(pCurrent->m_pParent);
+        delete pCurrent;
+        pCurrent = pUp;
     }
 }
 
@@ -130,10 +141,15 @@ bool CXMLComposite::Add(CXMLBase* pNode)
 
 void CXMLComposite::AddChild(CXMLBase* pNode)
 {
-    if (m_pChildren == nullptr) m_pChildren = new CChildren;
-    m_pChildren->m_arrItems.push_back(pNode);
+    if (m_pChildren == nullptr) m_pChildren = new CChildren;  // an empty holder changes nothing seen
+    auto& arrItems = m_pChildren->m_arrItems;
+    arrItems.push_back(pNode);
+    if (m_pChildren->m_pByName) {
+        platform::CScopeUndo undo([&arrItems] { arrItems.pop_back(); });
+        m_pChildren->m_pByName->emplace(pNode->m_strNodeName.View(), pNode);
+        undo.Keep();
+    }
     pNode->m_pParent = this;
-    if (m_pChildren->m_pByName) m_pChildren->m_pByName->emplace(pNode->m_strNodeName.View(), pNode);
     if (m_pChildren->m_bMaxIndexKnown)
         m_pChildren->m_nMaxIndex = std::max(m_pChildren->m_nMaxIndex, SmallNumber(pNode->m_strNodeIndex));
 }
@@ -149,18 +165,26 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
     auto& arrItems = m_pChildren->m_arrItems;
     auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
     if (itPos == arrItems.end()) return false;
-    itPos = arrItems.erase(itPos);
-    m_pChildren->ForgetNumbering();
     if (m_pChildren->m_pByName) {
         auto& byName = *m_pChildren->m_pByName;
         auto it = byName.find(pNode->m_strNodeName.View());
         if (it != byName.end() && it->second == pNode) {
-            byName.erase(it);
-            auto itNext = std::find_if(itPos, arrItems.end(),
+            auto itNext = std::find_if(itPos + 1, arrItems.end(),
                                        [&](const CXMLBase* p) { return p->m_strNodeName == pNode->m_strNodeName; });
-            if (itNext != arrItems.end()) byName.emplace((*itNext)->m_strNodeName.View(), *itNext);
+            if (itNext == arrItems.end()) {
+                byName.erase(it);
+            } else {
+                // The entry passes to the next child of that name; its key must
+                // view that child's own name. Moving the entry allocates nothing.
+                auto entry = byName.extract(it);
+                entry.key() = (*itNext)->m_strNodeName.View();
+                entry.mapped() = *itNext;
+                byName.insert(std::move(entry));
+            }
         }
     }
+    arrItems.erase(itPos);
+    m_pChildren->ForgetNumbering();
     pNode->m_pParent = nullptr;
     if (bDelete) delete pNode;
     return true;
@@ -168,44 +192,55 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
 
 void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
 {
+    CString strName(strNew);  // the one copy, before anything changes
     CChildren* pChildren = m_pChildren;
     if (pChildren != nullptr) pChildren->m_mapNumberFrom.clear();  // the old name is free again
-    if (pChildren == nullptr || !pChildren->m_pByName) {
-        pNode->m_strNodeName = strNew;
+    if (pChildren == nullptr || !pChildren->m_pByName ||
+        std::find(pChildren->m_arrItems.begin(), pChildren->m_arrItems.end(), pNode) == pChildren->m_arrItems.end()) {
+        pNode->m_strNodeName = std::move(strName);  // no index (or not really a child: a parent set by hand)
         return;
     }
     auto& arrItems = pChildren->m_arrItems;
     auto& byName = *pChildren->m_pByName;
-    if (std::find(arrItems.begin(), arrItems.end(), pNode) == arrItems.end()) {
-        pNode->m_strNodeName = strNew;  // not really a child (a parent set by hand)
-        return;
-    }
-    CString strOld = pNode->m_strNodeName;
-    auto it = byName.find(strOld.View());
-    bool bWasFirst = it != byName.end() && it->second == pNode;
-    if (bWasFirst) byName.erase(it);  // its key views the name about to change
-    pNode->m_strNodeName = strNew;
+    // An entry whose key views the name leaves the index before the name changes.
+    auto it = byName.find(pNode->m_strNodeName.View());
+    using CEntry = std::unordered_map<std::string_view, CXMLBase*>::node_type;
+    CEntry entry;
+    if (it != byName.end() && it->second == pNode) entry = byName.extract(it);
+    const bool bWasFirst = !entry.empty();
+    std::swap(pNode->m_strNodeName, strName);  // strName holds the old name now
+    // Should an insert below find no memory, the node keeps its old name and
+    // the index goes, to be built again when next asked.
+    platform::CScopeUndo undo([&] {
+        pChildren->m_pByName.reset();
+        std::swap(pNode->m_strNodeName, strName);
+    });
     if (bWasFirst) {
-        for (CXMLBase* p : arrItems) {
-            if (p != pNode && p->m_strNodeName == strOld) {
-                byName.emplace(p->m_strNodeName.View(), p);
-                break;
-            }
+        auto itNext = std::find_if(arrItems.begin(), arrItems.end(),
+                                   [&](const CXMLBase* p) { return p != pNode && p->m_strNodeName == strName; });
+        if (itNext != arrItems.end()) {
+            entry.key() = (*itNext)->m_strNodeName.View();
+            entry.mapped() = *itNext;
+            byName.insert(std::move(entry));
+            entry = CEntry();
         }
     }
-    auto itNew = byName.find(strNew.View());
-    if (itNew == byName.end()) {
-        byName.emplace(pNode->m_strNodeName.View(), pNode);
-        return;
-    }
-    for (CXMLBase* p : arrItems) {
-        if (p == itNew->second) return;  // the present first stays first
-        if (p == pNode) {
-            byName.erase(itNew);
+    auto itNew = byName.find(pNode->m_strNodeName.View());
+    // The earlier of the two in child order is the first of that name.
+    bool bTakesEntry = itNew == byName.end();
+    for (auto itChild = arrItems.begin(); !bTakesEntry && *itChild != itNew->second; ++itChild)
+        bTakesEntry = *itChild == pNode;
+    if (bTakesEntry) {
+        if (itNew != byName.end()) entry = byName.extract(itNew);
+        if (entry.empty()) {
             byName.emplace(pNode->m_strNodeName.View(), pNode);
-            return;
+        } else {
+            entry.key() = pNode->m_strNodeName.View();
+            entry.mapped() = pNode;
+            byName.insert(std::move(entry));
         }
     }
+    undo.Keep();
 }
 
 CXMLIterator* CXMLComposite::CreateIterator() const { return new (std::nothrow) CChildIterator(this); }
@@ -218,9 +253,16 @@ void CXMLComposite::DeleteIterator(CXMLIterator*& pIter) const
 
 CCpsIndexAry* CXMLComposite::CreateIndexAry()
 {
-    CCpsIndexAry* pAry = new (std::nothrow) CCpsIndexAry;
-    if (pAry != nullptr) CreIndex(0, pAry);
-    return pAry;
+    std::unique_ptr<CCpsIndexAry> pAry(new (std::nothrow) CCpsIndexAry);
+    if (pAry == nullptr) return nullptr;
+    CCpsIndexAry& ary = *pAry;
+    platform::CScopeUndo undo([&ary] {
+        for (int i = 0; i < ary.GetSize(); ++i) delete ary.GetAt(i);
+        ary.RemoveAll();
+    });
+    CreIndex(0, pAry.get());
+    undo.Keep();
+    return pAry.release();
 }
 
 int CXMLComposite::CreIndex(int nLevel, CCpsIndexAry* pAry)
@@ -241,7 +283,9 @@ int CXMLComposite::CreIndex(int nLevel, CCpsIndexAry* pAry)
         }
         CXMLBase* pChild = frame.m_pNode->GetChildAt(frame.m_nNext++);
         int nChildLevel = frame.m_nLevel;
-        pAry->Add(new CCpsIndex{nChildLevel, pChild->m_strNodeIndex, pChild});
+        std::unique_ptr<CCpsIndex> pRecord(new CCpsIndex{nChildLevel, pChild->m_strNodeIndex, pChild});
+        pAry->Add(pRecord.get());
+        pRecord.release();
         ++nAdded;
         const CXMLComposite* pComposite = dynamic_cast<const CXMLComposite*>(pChild);
         if (pComposite != nullptr && pComposite->GetChildCount() > 0) arrStack.push_back({pComposite, 0, nChildLevel + 1});
@@ -251,11 +295,11 @@ int CXMLComposite::CreIndex(int nLevel, CCpsIndexAry* pAry)
 
 CXMLBase* CXMLComposite::Clone()
 {
-    CXMLBase* pCopy = NewLike(this);
+    std::unique_ptr<CXMLBase> pCopy(NewLike(this));
     if (pCopy == nullptr) return nullptr;
     pCopy->CopyData(this);
-    CXMLComposite* pTop = dynamic_cast<CXMLComposite*>(pCopy);
-    if (pTop == nullptr) return pCopy;
+    CXMLComposite* pTop = dynamic_cast<CXMLComposite*>(pCopy.get());
+    if (pTop == nullptr) return pCopy.release();
     struct CFrame {
         CXMLComposite* m_pSrc;
         CXMLComposite* m_pDst;
@@ -270,19 +314,17 @@ CXMLBase* CXMLComposite::Clone()
         }
         CXMLBase* pSrc = frame.m_pSrc->GetChildAt(frame.m_nNext++);
         CXMLComposite* pDstParent = frame.m_pDst;
-        CXMLBase* pChild = NewLike(pSrc);
-        if (pChild == nullptr) {
-            delete pCopy;
-            return nullptr;
-        }
+        std::unique_ptr<CXMLBase> pChild(NewLike(pSrc));
+        if (pChild == nullptr) return nullptr;  // the part copied goes with pCopy
         pChild->CopyData(pSrc);
-        pDstParent->AddChild(pChild);
+        pDstParent->AddChild(pChild.get());
+        CXMLBase* pAdded = pChild.release();
         CXMLComposite* pSrcComposite = dynamic_cast<CXMLComposite*>(pSrc);
-        CXMLComposite* pDstComposite = dynamic_cast<CXMLComposite*>(pChild);
+        CXMLComposite* pDstComposite = dynamic_cast<CXMLComposite*>(pAdded);
         if (pSrcComposite != nullptr && pDstComposite != nullptr && pSrcComposite->GetChildCount() > 0)
             arrStack.push_back({pSrcComposite, pDstComposite, 0});
     }
-    return pCopy;
+    return pCopy.release();
 }
 
 bool CXMLComposite::IsIndexRepeat(const CString& strIndex)
@@ -354,9 +396,12 @@ CXMLBase* CXMLComposite::FindChildByName(const CString& strName) const
     }
     auto& pByName = m_pChildren->m_pByName;
     if (!pByName) {
-        pByName = std::make_unique<std::unordered_map<std::string_view, CXMLBase*>>();
-        pByName->reserve(arrItems.size());
-        for (CXMLBase* p : arrItems) pByName->emplace(p->m_strNodeName.View(), p);
+        // Built aside and kept only once complete: a lookup that finds no
+        // memory leaves no half-built index behind.
+        auto pBuilt = std::make_unique<std::unordered_map<std::string_view, CXMLBase*>>();
+        pBuilt->reserve(arrItems.size());
+        for (CXMLBase* p : arrItems) pBuilt->emplace(p->m_strNodeName.View(), p);
+        pByName = std::move(pBuilt);
     }
     auto it = pByName->find(strName.View());
     return it == pByName->end() ? nullptr : it->second;
@@ -364,15 +409,15 @@ CXMLBase* CXMLComposite::FindChildByName(const CString& strName) const
 
 void CXMLComposite::SwapContent(CXMLComposite* pFrom)
 {
-    CString strName = pFrom->m_strNodeName;
-    pFrom->m_strNodeName = m_strNodeName;
-    AssignNodeName(strName);
+    // The rename is the one step that can fail (changing nothing); pFrom is a
+    // tree of its own, without a parent, so its rename is a plain move.
+    CString strMine = m_strNodeName;
+    AssignNodeName(pFrom->m_strNodeName);
+    pFrom->m_strNodeName = std::move(strMine);
     std::swap(m_strNodeIndex, pFrom->m_strNodeIndex);
     for (CXMLBase* pNode : {static_cast<CXMLBase*>(this), static_cast<CXMLBase*>(pFrom)})
         if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(pNode->m_pParent)) pParent->ChildIndexChanged();
-    std::swap(m_strItemName, pFrom->m_strItemName);
-    std::swap(m_strItemVal, pFrom->m_strItemVal);
-    std::swap(m_pExtra, pFrom->m_pExtra);
+    SwapData(*pFrom);
     std::swap(m_pChildren, pFrom->m_pChildren);
     for (int i = 0; i < GetChildCount(); ++i) GetChildAt(i)->m_pParent = this;
     for (int i = 0; i < pFrom->GetChildCount(); ++i) pFrom->GetChildAt(i)->m_pParent = pFrom;

@@ -10,7 +10,7 @@ using CXMLIterator = ObjIterator<CXMLBase*>;
 
 class TRELIS_API CXMLComposite : public CXMLBase {
 public:
-    ~CXMLComposite() override;  // deletes every child, without recursion
+    ~CXMLComposite() override;  // deletes every child, without recursion or allocation
 
     static CRuntimeClass classCXMLComposite;
     static CRuntimeClass* GetThisClass() { return &classCXMLComposite; }
@@ -30,7 +30,8 @@ public:
     // Returns the node reached, or null.
     virtual CXMLBase* GetItemsByDir(CStringArray& arrDir, bool bByName);
     // Appends pNode as last child and owns it. False for null or a node that
-    // already has a parent.
+    // already has a parent. When no memory is obtained (std::bad_alloc) nothing
+    // is added and the caller still owns pNode.
     virtual bool Add(CXMLBase* pNode);
     // Detaches child pNode (deleting it when bDelete). False when not a child.
     virtual bool Remove(CXMLBase* pNode, bool bDelete);
@@ -76,9 +77,10 @@ private:
     friend class CTopXML;
     friend class CTrelisIO;
 
-    // Deletes every child and its subtree, without recursion.
+    // Deletes every child and its subtree, without recursion; allocates nothing.
     void DeleteChildren();
     // Appends without the checks of Add (for nodes just made by this library).
+    // When no memory is obtained nothing is added and the caller keeps pNode.
     void AddChild(CXMLBase* pNode);
     // Keeps the name index right while child pNode is renamed.
     void ChildRenaming(CXMLBase* pNode, const CString& strNew);
@@ -87,4 +89,23 @@ private:
     // Moves fields and children of pFrom into this node; pFrom keeps this
     // node's former content.
     void SwapContent(CXMLComposite* pFrom);
+};
+
+// Holds an iterator made by CreateIterator and hands it back when the scope
+// is left, an exception (no memory) included. Get() is null when none was made.
+class CXMLIteratorHolder {
+public:
+    explicit CXMLIteratorHolder(const CXMLComposite& owner) : m_owner(owner), m_pIter(owner.CreateIterator()) {}
+    ~CXMLIteratorHolder()
+    {
+        if (m_pIter != nullptr) m_owner.DeleteIterator(m_pIter);
+    }
+    CXMLIteratorHolder(const CXMLIteratorHolder&) = delete;
+    CXMLIteratorHolder& operator=(const CXMLIteratorHolder&) = delete;
+
+    CXMLIterator* Get() const { return m_pIter; }
+
+private:
+    const CXMLComposite& m_owner;
+    CXMLIterator* m_pIter;
 };

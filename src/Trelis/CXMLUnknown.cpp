@@ -1,6 +1,7 @@
 #include "Trelis/CXMLUnknown.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 CRuntimeClass* UnknownBase() { return CXMLComposite::GetThisClass(); }
@@ -12,7 +13,8 @@ CRuntimeClass CXMLUnknown::classCXMLUnknown = {
 
 CXMLUnknown* CXMLUnknown::Make(const CString& strClassIndex)
 {
+    CString strCopy = strClassIndex;  // before the node, which would be lost if this failed
     CXMLUnknown* pNode = new (std::nothrow) CXMLUnknown;
-    if (pNode != nullptr) pNode->m_strClassIndex = strClassIndex;
+    if (pNode != nullptr) pNode->m_strClassIndex = std::move(strCopy);
     return pNode;
 }

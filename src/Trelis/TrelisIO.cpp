@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -266,9 +267,10 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, CDom
         if (!IsNodeElement(elem)) return RefuseChild(pLoad, elem);
         CString strClass;
         ReadAttribute(elem.internal_object(), "class", strClass);
-        CXMLBase* pChild = CreateForClass(strClass);
-        if (pChild == nullptr) return Fail(pLoad, StartOf(elem), "class '" + strClass.Str() + "' makes no node");
-        pParent->AddChild(pChild);
+        std::unique_ptr<CXMLBase> pMade(CreateForClass(strClass));
+        if (pMade == nullptr) return Fail(pLoad, StartOf(elem), "class '" + strClass.Str() + "' makes no node");
+        pParent->AddChild(pMade.get());
+        CXMLBase* pChild = pMade.release();
         CDomNode pNode(elem.internal_object());
         if (!pChild->Serialize(pNode, pDoc, true, false))
             return Fail(pLoad, StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");

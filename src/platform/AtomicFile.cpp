@@ -133,7 +133,7 @@ bool CAtomicFile::Open(const std::string& strTarget)
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail("cannot create the temporary file");
         m_fd = fd;
-        m_strTemp = strTemp;
+        m_strTemp = std::move(strTemp);  // moved: nothing may fail before the name is kept
         break;
     }
     if (m_fd < 0) return Fail("cannot create the temporary file", EEXIST);

@@ -14,6 +14,13 @@ int CStringArray::Append(const CStringArray& src)
     return nFirst;
 }
 
+void CStringArray::Copy(const CStringArray& src)
+{
+    if (this == &src) return;
+    std::vector<CString> copy(src.m_data);
+    m_data.swap(copy);
+}
+
 void CStringArray::InsertAt(int nIndex, const CString& str, int nCount)
 {
     if (nCount <= 0) return;

@@ -25,7 +25,8 @@ public:
     int Add(CString&& str) { m_data.push_back(std::move(str)); return GetSize() - 1; }
     // Returns the index of the first appended element.
     int Append(const CStringArray& src);
-    void Copy(const CStringArray& src) { if (this != &src) m_data = src.m_data; }
+    // All or nothing: when no memory is obtained the array keeps its content.
+    void Copy(const CStringArray& src);
     void InsertAt(int nIndex, const CString& str, int nCount = 1);
     void RemoveAt(int nIndex, int nCount = 1);
     void RemoveAll() { m_data.clear(); }

@@ -116,6 +116,13 @@ std::vector<std::string_view> MbSplit(std::string_view text, char ch)
     return arrParts;
 }
 
+bool MbEndsInLeadByte(std::string_view text)
+{
+    size_t nLast = 0;
+    for (size_t nPos = 0; nPos < text.size(); nPos = NextChar(text, nPos)) nLast = nPos;
+    return !text.empty() && nLast + 1 == text.size() && IsLead(static_cast<unsigned char>(text[nLast]));
+}
+
 int MbFindSub(std::string_view text, std::string_view sub, int nStart)
 {
     if (nStart < 0) nStart = 0;

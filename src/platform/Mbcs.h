@@ -27,6 +27,9 @@ KAQVPLATFORM_API int MbReverseFind(std::string_view text, char ch);
 // The parts of text between the characters ch, in one pass (multibyte-aware);
 // empty parts are kept, so n separators give n + 1 parts.
 KAQVPLATFORM_API std::vector<std::string_view> MbSplit(std::string_view text, char ch);
+// True when the last character of text is a lead byte without its trail byte:
+// followed by a separator it would read as one character with it.
+KAQVPLATFORM_API bool MbEndsInLeadByte(std::string_view text);
 // Byte position where sub starts at a character boundary at or after nStart; -1 if none.
 KAQVPLATFORM_API int MbFindSub(std::string_view text, std::string_view sub, int nStart = 0);
 

@@ -35,16 +35,19 @@ CString ChooseBaseName(const CString& strParentPath, CString strName)
 }
 
 // Attaches a copy of a system node (which stays the definitions') to the item.
-void AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
+// False when there is a template but no copy could be made (no memory).
+bool AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
 {
     CXMLComposite* pTemplate = KindCast<CXMLComposite>(pSysNode);
     if (pTemplate == nullptr) {
-        return;
+        return true;
     }
     std::unique_ptr<CXMLBase> pCopy(pTemplate->Clone());
-    if (pCopy != nullptr && item.Add(pCopy.get())) {
-        static_cast<void>(pCopy.release());  // the item owns it now
+    if (pCopy == nullptr || !item.Add(pCopy.get())) {
+        return false;
     }
+    static_cast<void>(pCopy.release());  // the item owns it now
+    return true;
 }
 
 // The data node, with the manager it came from in pMng; null when there is none.
@@ -68,25 +71,31 @@ CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bName
     }
     // Asked while the new item is not yet a child, so it takes no part in either.
     CString strUnique = pParent->GetUniqueName(ChooseBaseName(strParentPath, strName), bNameFlag);
+    if (!CTopXML::IsPathName(strUnique)) {
+        return CString();
+    }
     const CString strIndex = pParent->GetUniqueIndex();
     if (pItem->GetItemName().IsEmpty()) {
         pItem->SetItemName(Texts::kNewNodeItemName);
     }
     pItem->SetNodeName(strUnique);
     pItem->SetNodeIndex(strIndex);
+
+    // The item is made whole before it joins the tree, so that a lack of
+    // memory on the way leaves the tree as it was. All three templates are
+    // fetched before any copy is attached.
+    CXMLBase* pDesc = CISysDetail::GetSysDescItem(strParentPath);
+    CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
+    CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
+    // An item without the copies it should have is no new item: nothing is added.
+    if (!AttachCopy(*pItem, pDesc) || !AttachCopy(*pItem, pSect) || !AttachCopy(*pItem, pDeLib)) {
+        return CString();
+    }
     // A refused child would be lost: keep it out of the tree and say so.
     if (!pParent->Add(pItem.get())) {
         return CString();
     }
-    CAttDataItem& item = *pItem.release();
-
-    // All three are fetched before any copy is attached.
-    CXMLBase* pDesc = CISysDetail::GetSysDescItem(strParentPath);
-    CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
-    CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
-    AttachCopy(item, pDesc);
-    AttachCopy(item, pSect);
-    AttachCopy(item, pDeLib);
+    static_cast<void>(pItem.release());  // the parent owns it now
     return strUnique;
 }
 
@@ -137,7 +146,9 @@ CString CIAttData::ReSetName(CString strPath, CString strNewName)
     }
     // No default is substituted here: an empty name goes to the parent as it is.
     CString strUnique = pParent->GetUniqueName(strNewName, false);
-    pDoc->ReSetName(strFull, strUnique);
+    if (!pDoc->ReSetName(strFull, strUnique)) {
+        return CString();  // a name no path can name
+    }
     return strUnique;
 }
 

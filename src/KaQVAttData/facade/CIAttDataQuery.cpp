@@ -51,7 +51,8 @@ bool CIAttData::GetSubNodeNames(const CString& strPath, CStringArray& arrNames)
     if (pTopXML == nullptr) return false;
     CXMLComposite* pNode = KindCast<CXMLComposite>(pTopXML->GetNodeItem(strLookupPath, true));
     if (pNode == nullptr) return false;
-    CXMLIterator* pIter = pNode->CreateIterator();
+    CXMLIteratorHolder iter(*pNode);
+    CXMLIterator* pIter = iter.Get();
     if (pIter == nullptr) return false;
 
     bool bHoldsItems = false;
@@ -61,7 +62,6 @@ bool CIAttData::GetSubNodeNames(const CString& strPath, CStringArray& arrNames)
         arrNames.Add(pChild->GetNodeName());
         if (KindCast<CAttDataItem>(pChild) != nullptr) bHoldsItems = true;
     }
-    pNode->DeleteIterator(pIter);
     // Sub-folders' names take part in the sort like the items'.
     if (bHoldsItems) SortNodeNames(arrNames);
     return true;

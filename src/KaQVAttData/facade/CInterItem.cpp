@@ -23,28 +23,24 @@ constexpr const char kLevelKeyMark[] = "LE_";
 
 // Walks the children of parent to the first of kind T that passes bMatch and
 // runs work on it while the walk's iterator is still out; the iterator is
-// handed back before this returns. False when parent gives no iterator or no
-// child qualifies (work is then not run).
+// handed back before this returns, also when work finds no memory. False when
+// parent gives no iterator or no child qualifies (work is then not run).
 template <class T, class Match, class Work>
 bool VisitFirstChild(const CXMLComposite& parent, Match bMatch, Work work)
 {
-    CXMLIterator* pIter = parent.CreateIterator();
+    CXMLIteratorHolder iter(parent);
+    CXMLIterator* pIter = iter.Get();
     if (pIter == nullptr) {
         return false;
     }
-    T* pFound = nullptr;
     for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
         T* pChild = KindCast<T>(pIter->CurrentItem());
         if (pChild != nullptr && bMatch(*pChild)) {
-            pFound = pChild;
-            break;
+            work(*pChild);
+            return true;
         }
     }
-    if (pFound != nullptr) {
-        work(*pFound);
-    }
-    parent.DeleteIterator(pIter);
-    return pFound != nullptr;
+    return false;
 }
 
 // The same for the first child of kind T below the item at component path strPath.

@@ -1,6 +1,7 @@
 #include "KaQVAttData/manager/CAttDataMng.h"
 
 #include <new>
+#include <utility>
 
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataItem.h"
@@ -8,6 +9,7 @@
 #include "KaQVAttData/model/Texts.h"
 #include "platform/FileStatus.h"
 #include "platform/MessageBox.h"
+#include "platform/ScopeUndo.h"
 
 CAttDataMng* CAttDataMng::_instObj = nullptr;
 
@@ -54,11 +56,12 @@ bool CAttDataMng::Open(CString strPath)
     // The root hands a file's header to the common parameters even when the
     // rest of the file then fails to read. The tree stays the loaded project's,
     // so its header must too, or the next save would write the refused file's
-    // header (or empty texts) into that project.
-    const ISglComPar header = *ISglComPar::Instance();
-    if (pTopXML->InitXMLData(strPath, false)) return true;
-    *ISglComPar::Instance() = header;
-    return false;
+    // header (or empty texts) into that project; also when no memory is left.
+    ISglComPar header = *ISglComPar::Instance();
+    platform::CScopeUndo undo([&header] { *ISglComPar::Instance() = std::move(header); });
+    if (!pTopXML->InitXMLData(strPath, false)) return false;
+    undo.Keep();
+    return true;
 }
 
 namespace {
@@ -81,6 +84,23 @@ void ClearFileAttributes(const CString& strPath)
     CFile::SetStatus(strPath, status);
 }
 
+// The document's save of strPath. The header step changes the root's own
+// texts and the version in the common parameters; when the save does not
+// complete (a failure or no memory) both are put back as they were.
+bool SaveWhole(CTopXML& doc, CAttDataRoot& root, const CString& strPath)
+{
+    ISglComPar header = *ISglComPar::Instance();
+    CAttDataRoot kept;
+    kept.CopyData(&root);
+    platform::CScopeUndo undo([&] {
+        root.SwapData(kept);
+        *ISglComPar::Instance() = std::move(header);
+    });
+    if (!doc.SaveXMLData(strPath)) return false;
+    undo.Keep();
+    return true;
+}
+
 }  // namespace
 
 bool CAttDataMng::Save()
@@ -90,7 +110,7 @@ bool CAttDataMng::Save()
     const CString strFileName = pTopXML->GetFileName();
     if (strFileName.IsEmpty()) return false;
     ClearFileAttributes(strFileName);
-    if (pTopXML->SaveXMLData(strFileName)) return true;
+    if (SaveWhole(*pTopXML, m_Build, strFileName)) return true;
     ShowSaveFailed(strFileName);
     return false;
 }
@@ -99,7 +119,7 @@ bool CAttDataMng::SaveAs(CString strPath)
 {
     CTopXML* pTopXML = GetTopXML();
     if (pTopXML == nullptr) return false;
-    if (pTopXML->SaveXMLData(strPath)) return true;
+    if (SaveWhole(*pTopXML, m_Build, strPath)) return true;
     ShowSaveFailed(strPath);
     return false;
 }
@@ -108,15 +128,13 @@ bool CAttDataMng::SaveAs(CString strPath)
 // in child order winning.
 CAttDataNode* CAttDataMng::GetDataNode()
 {
-    CXMLIterator* pIter = m_Build.CreateIterator();
+    CXMLIteratorHolder iter(m_Build);
+    CXMLIterator* pIter = iter.Get();
     if (pIter == nullptr) return nullptr;
-    CAttDataNode* pData = nullptr;
     for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
-        pData = KindCast<CAttDataNode>(pIter->CurrentItem());
-        if (pData != nullptr) break;
+        if (CAttDataNode* pData = KindCast<CAttDataNode>(pIter->CurrentItem())) return pData;
     }
-    m_Build.DeleteIterator(pIter);
-    return pData;
+    return nullptr;
 }
 
 namespace {
@@ -130,18 +148,14 @@ KAQV::CAttDataItem* FindItemChild(CXMLComposite& parent, const CString& strName)
     if (KAQV::CAttDataItem* pFirst = KindCast<KAQV::CAttDataItem>(parent.FindChildByName(strName))) {
         return pFirst;
     }
-    CXMLIterator* pIter = parent.CreateIterator();
+    CXMLIteratorHolder iter(parent);
+    CXMLIterator* pIter = iter.Get();
     if (pIter == nullptr) return nullptr;
-    KAQV::CAttDataItem* pItem = nullptr;
     for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
         KAQV::CAttDataItem* pCandidate = KindCast<KAQV::CAttDataItem>(pIter->CurrentItem());
-        if (pCandidate != nullptr && pCandidate->GetNodeName() == strName) {
-            pItem = pCandidate;
-            break;
-        }
+        if (pCandidate != nullptr && pCandidate->NodeName() == strName) return pCandidate;
     }
-    parent.DeleteIterator(pIter);
-    return pItem;
+    return nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 
 #include "KaQVAttData/model/NodeClassImpl.h"
 #include "KaQVAttData/model/Texts.h"
@@ -42,45 +43,67 @@ CString FormatElevation(double dValue)
     return str;
 }
 
+// The texts of a header attribute, empty when the root has none.
+CString HeaderText(CXMLBase& root, const char* pszName)
+{
+    CString strText;
+    root.GetAttText(pszName, strText);
+    return strText;
+}
+
+// Each step builds the new state aside and puts it in place only once it is
+// complete, so that a lack of memory leaves parameters and texts as they were.
+void ReadHeader(CXMLBase& root)
+{
+    ISglComPar par = *ISglComPar::Instance();
+    par.SetArea(HeaderText(root, KAQV::Texts::kHeaderArea));
+    par.SetQDFileName_QD(HeaderText(root, KAQV::Texts::kHeaderQDFile));
+    par.SetQDCode_QD(HeaderText(root, KAQV::Texts::kHeaderQDCode));
+    par.SetQdDeMode(platform::ParseInt(HeaderText(root, kQdDeMode).View()));
+    par.SetCreateVersion(HeaderText(root, kCreateVer));
+    par.SetUnit(platform::ParseInt(HeaderText(root, kUnit).View()));
+    par.SetElevation(NarrowToFloat(platform::ParseDouble(HeaderText(root, kElevation).View())));
+    *ISglComPar::Instance() = std::move(par);
+}
+
+void WriteHeader(CXMLBase& root)
+{
+    ISglComPar par = *ISglComPar::Instance();
+    // Whatever version the file was made with, it is now saved by this one.
+    par.SetCreateVersion(KAQV::CISysdata::GetUpVersion());
+    CStringArray arrNames;
+    CStringArray arrTexts;
+    for (const char* pszName : {KAQV::Texts::kHeaderArea, KAQV::Texts::kHeaderQDFile, KAQV::Texts::kHeaderQDCode,
+                                kQdDeMode, kCreateVer, kUnit, kElevation})
+        arrNames.Add(CString(pszName));
+    arrTexts.Add(par.GetArea());
+    arrTexts.Add(par.GetQDFileName_QD());
+    arrTexts.Add(par.GetQDCode_QD());
+    arrTexts.Add(FormatLong(par.GetQdDeMode()));
+    arrTexts.Add(par.GetCreateVersion());
+    arrTexts.Add(FormatLong(par.GetUnit()));
+    arrTexts.Add(FormatElevation(par.GetElevation()));
+    root.SetAttTexts(arrNames, arrTexts);
+    *ISglComPar::Instance() = std::move(par);
+}
+
 }  // namespace
 
 // The header lives in the common parameters, not in the tree: after the base
 // has read the root, its attribute texts become the common parameters; before
 // the base writes it, the common parameters become its attribute texts. The
 // common parameters are set even when reading failed, and the header steps
-// never change the result.
+// never change the result. Only the document's top node (the one without a
+// parent) carries the header: a node of this class further down keeps its
+// own texts, in both directions.
 bool CAttDataRoot::Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep)
 {
+    const bool bTop = GetParent() == nullptr;
     if (bLoad) {
         const bool bResult = CXMLComposite::Serialize(pNode, pDoc, bLoad, bDeep);
-        // One value string for all seven: a missing attribute reads as what
-        // GetAttText leaves in it (empty).
-        CString strValue;
-        GetAttText(KAQV::Texts::kHeaderArea, strValue);
-        ISglComPar::Instance()->SetArea(strValue);
-        GetAttText(KAQV::Texts::kHeaderQDFile, strValue);
-        ISglComPar::Instance()->SetQDFileName_QD(strValue);
-        GetAttText(KAQV::Texts::kHeaderQDCode, strValue);
-        ISglComPar::Instance()->SetQDCode_QD(strValue);
-        GetAttText(kQdDeMode, strValue);
-        ISglComPar::Instance()->SetQdDeMode(platform::ParseInt(strValue.View()));
-        GetAttText(kCreateVer, strValue);
-        ISglComPar::Instance()->SetCreateVersion(strValue);
-        GetAttText(kUnit, strValue);
-        ISglComPar::Instance()->SetUnit(platform::ParseInt(strValue.View()));
-        GetAttText(kElevation, strValue);
-        ISglComPar::Instance()->SetElevation(NarrowToFloat(platform::ParseDouble(strValue.View())));
+        if (bTop) ReadHeader(*this);
         return bResult;
     }
-
-    // Whatever version the file was made with, it is now saved by this one.
-    ISglComPar::Instance()->SetCreateVersion(KAQV::CISysdata::GetUpVersion());
-    SetAttText(KAQV::Texts::kHeaderArea, ISglComPar::Instance()->GetArea());
-    SetAttText(KAQV::Texts::kHeaderQDFile, ISglComPar::Instance()->GetQDFileName_QD());
-    SetAttText(KAQV::Texts::kHeaderQDCode, ISglComPar::Instance()->GetQDCode_QD());
-    SetAttText(kQdDeMode, FormatLong(ISglComPar::Instance()->GetQdDeMode()));
-    SetAttText(kCreateVer, ISglComPar::Instance()->GetCreateVersion());
-    SetAttText(kUnit, FormatLong(ISglComPar::Instance()->GetUnit()));
-    SetAttText(kElevation, FormatElevation(ISglComPar::Instance()->GetElevation()));
+    if (bTop) WriteHeader(*this);
     return CXMLComposite::Serialize(pNode, pDoc, false, bDeep);
 }

@@ -6,6 +6,7 @@
 
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/NodeClassImpl.h"
+#include "platform/ScopeUndo.h"
 
 KAQV_IMPLEMENT_NODE_CLASS(CMyComposite, "CMyComposite", "", nullptr)
 
@@ -41,12 +42,9 @@ public:
     // Takes over pIter (handed back even when the push fails).
     void Push(const CMyComposite* pFolder, CXMLIterator* pIter, std::size_t nPathLength)
     {
-        try {
-            m_walks.push_back(CFolderWalk{pFolder, pIter, nPathLength});
-        } catch (...) {
-            pFolder->DeleteIterator(pIter);
-            throw;
-        }
+        platform::CScopeUndo undo([pFolder, &pIter] { pFolder->DeleteIterator(pIter); });
+        m_walks.push_back(CFolderWalk{pFolder, pIter, nPathLength});
+        undo.Keep();
         pIter->First();
     }
     void Pop()
@@ -85,11 +83,13 @@ bool CMyComposite::CollectItemPaths(CString strFolderPath, CStringArray& arrItem
         if (KindCast<KAQV::CAttDataItem>(pChild) != nullptr) {
             arrItems.Add(strFolderPath + "\\" + pChild->GetNodeName());
         } else if (CMyComposite* pFolder = KindCast<CMyComposite>(pChild)) {
-            // A sub-folder without an iterator contributes nothing.
+            // A sub-folder without an iterator contributes nothing (the path
+            // is cut back at the top of the loop). The path grows first, so
+            // that nothing can fail while the new iterator is not yet held.
+            strPath += '\\';
+            strPath += pFolder->NodeName().Str();
             CXMLIterator* pSubIter = pFolder->CreateIterator();
             if (pSubIter != nullptr) {
-                strPath += '\\';
-                strPath += pFolder->NodeName().Str();
                 stack.Push(pFolder, pSubIter, strPath.size());
                 continue;  // the parent advances once the sub-folder is done
             }
