@@ -8,7 +8,6 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "common/TestUtil.h"
+#include "common/TwoProcesses.h"
 
 #if !defined(_WIN32)
 // An allocator that can be told to fail: the Nth allocation from now on
@@ -407,32 +407,19 @@ int SaveRounds(const std::string& strTarget, char cWho, int& nFailed)
 // other's live temporary over and over.
 TEST_F(AtomicFileTest, TwoProcessesSavingOneFile)
 {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        int arrOut[2] = {0, 0};
-        arrOut[0] = SaveRounds(m_strTarget, 'B', arrOut[1]);
-        ::_exit(::write(fds[1], arrOut, sizeof arrOut) == static_cast<ssize_t>(sizeof arrOut) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    int nFailedA = 0;
-    const int nResultA = SaveRounds(m_strTarget, 'A', nFailedA);
-    int arrB[2] = {-3, 0};
-    const bool bHeard = ::read(fds[0], arrB, sizeof arrB) == static_cast<ssize_t>(sizeof arrB);
-    ::close(fds[0]);
-    int nStatus = 0;
-    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
-    ASSERT_TRUE(bHeard && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "the second process did not report";
-    EXPECT_EQ(nResultA, 0) << "-1: a save failed without a reason, -2: the file was no whole version";
-    EXPECT_EQ(arrB[0], 0) << "-1: a save failed without a reason, -2: the file was no whole version";
-    EXPECT_EQ(nFailedA, 0) << "saves of the first process that failed, of " << kRounds;
-    EXPECT_EQ(arrB[1], 0) << "saves of the second process that failed, of " << kRounds;
+    kaqvtest::CWorkResult a;
+    kaqvtest::CWorkResult b;
+    const std::string& strTarget = m_strTarget;
+    ASSERT_TRUE(kaqvtest::RunInTwoProcesses(
+        [&strTarget](char cWho, int& nFailed) { return SaveRounds(strTarget, cWho, nFailed); }, a, b))
+        << "the second process did not report";
+    EXPECT_EQ(a.m_nResult, 0) << "-1: a save failed without a reason, -2: the file was no whole version";
+    EXPECT_EQ(b.m_nResult, 0) << "-1: a save failed without a reason, -2: the file was no whole version";
+    EXPECT_EQ(a.m_nFailed, 0) << "saves of the first process that failed, of " << kRounds;
+    EXPECT_EQ(b.m_nFailed, 0) << "saves of the second process that failed, of " << kRounds;
     RecordProperty("rounds_each", kRounds);
-    RecordProperty("failed_first", nFailedA);
-    RecordProperty("failed_second", arrB[1]);
+    RecordProperty("failed_first", a.m_nFailed);
+    RecordProperty("failed_second", b.m_nFailed);
     EXPECT_TRUE(IsSomeVersion(kaqvtest::ReadFile(m_strTarget)));
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
