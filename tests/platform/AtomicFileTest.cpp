@@ -45,12 +45,25 @@ void* Allocate(std::size_t nSize)
 }
 }  // namespace
 
+// Every form that pairs with a plain delete, so that allocation and release
+// always meet in the same allocator.
 void* operator new(std::size_t nSize) { return Allocate(nSize); }
 void* operator new[](std::size_t nSize) { return Allocate(nSize); }
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(nSize);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #endif  // !_WIN32
 
 namespace {
