@@ -2,12 +2,12 @@
 // whole new one.
 //
 // The new content goes to a temporary file beside the target; Commit flushes it
-// to disk, renames it over the target and flushes the folder. The new file
-// takes the old one's permission bits, owner (for root), access control list
-// and extended attributes (a new target gets the usual mode, 0666 less the
-// umask). A symbolic link as target is followed, dangling or not, so that the
-// link stays a link. A target without any write permission is refused, as
-// Windows refuses a read-only one.
+// to disk, renames it over the target and flushes the folder. On POSIX the new
+// file takes the old one's permission bits, owner (for root), access control
+// list and extended attributes (a new target gets the usual mode, 0666 less
+// the umask); a symbolic link as target is followed, dangling or not, so that
+// the link stays a link; a target without any write permission is refused, as
+// Windows refuses a read-only one (AtomicFileWin32.cpp says what Windows keeps).
 //
 // Each save holds an exclusive lock on its temporary file from its creation
 // until the rename; a save starts by removing leftovers of killed saves of the
