@@ -8,6 +8,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -271,6 +272,33 @@ TEST_F(AtomicFileTest, AccessControlListIsCopiedAndTheGroupNotWidened)
     EXPECT_EQ(AttributeOf(m_strTarget, "system.posix_acl_access"), strAcl);
     EXPECT_EQ(ModeOf(m_strTarget), 0660u);
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "new");
+}
+
+// An attribute this user may not set is left out and the save completes:
+// root gives the file a security attribute, a save by another user carries
+// the user attribute and leaves the other behind.
+TEST_F(AtomicFileTest, AnAttributeThisUserMayNotSetIsLeftOut)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set a security attribute and to give up root";
+    if (::setxattr(m_strTarget.c_str(), "user.origin", "site 7", 6, 0) != 0 ||
+        ::setxattr(m_strTarget.c_str(), "security.kaqvtest", "x", 1, 0) != 0)
+        GTEST_SKIP() << "no such extended attributes here: " << std::strerror(errno);
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(m_strTarget.c_str(), 65534, 65534), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        ::_exit(Save("new") ? 0 : 1);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: the save failed, 3: no setup";
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "new");
+    EXPECT_EQ(AttributeOf(m_strTarget, "user.origin"), "site 7");
+    EXPECT_EQ(AttributeOf(m_strTarget, "security.kaqvtest"), std::string("<none: ") + std::strerror(ENODATA) + ">");
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
 
 TEST_F(AtomicFileTest, AFailedAttributeCopyFailsTheSaveCleanly)
