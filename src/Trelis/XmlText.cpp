@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -126,14 +127,20 @@ bool Refuse(const char* pAt, const char*& pErrAt, std::string& strWhy, std::stri
     return false;
 }
 
+// How far after its '&' the ';' of a reference is looked for ("&#x0010FFFF;"
+// has it 11 bytes after).
+constexpr std::ptrdiff_t kMaxReference = 12;
+
 // Expands the reference starting at p ('&'); advances p past its ';'.
 bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, std::string& strWhy)
 {
     const char* pStart = p;
-    const char* pEnd = static_cast<const char*>(std::memchr(p, ';', 12));
-    const char* pNul = static_cast<const char*>(std::memchr(p, '\0', 12));
-    if (pEnd == nullptr || (pNul != nullptr && pNul < pEnd))
+    // The value ends at its zero byte: nothing past it is read.
+    std::ptrdiff_t nEnd = 1;
+    while (nEnd < kMaxReference && p[nEnd] != ';' && p[nEnd] != '\0') ++nEnd;
+    if (nEnd == kMaxReference || p[nEnd] != ';')
         return Refuse(pStart, pErrAt, strWhy, "'&' that starts no reference (write it as &amp;)");
+    const char* pEnd = p + nEnd;
     std::string_view name(p + 1, static_cast<size_t>(pEnd - p - 1));
     p = pEnd + 1;
     static constexpr struct { std::string_view m_name; char m_ch; } kNamed[] = {

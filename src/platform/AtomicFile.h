@@ -2,10 +2,16 @@
 // whole new one.
 //
 // The new content goes to a temporary file beside the target; Commit flushes it
-// to disk, renames it over the target and flushes the folder. The new file
-// takes the old one's permission bits (a new target gets the usual mode, 0666
-// less the umask). Temporary files left by killed saves of the same target are
-// removed when the next save of it starts.
+// to disk, renames it over the target and flushes the folder. On POSIX the new
+// file takes the old one's permission bits, owner (for root), access control
+// list and extended attributes (a new target gets the usual mode, 0666 less
+// the umask); a symbolic link as target is followed, dangling or not, so that
+// the link stays a link; a target without any write permission is refused, as
+// Windows refuses a read-only one (AtomicFileWin32.cpp says what Windows keeps).
+//
+// Each save holds an exclusive lock on its temporary file from its creation
+// until the rename; a save starts by removing leftovers of killed saves of the
+// same target, which are the temporaries nobody holds.
 //
 // Every file operation of a save passes through a fault seam, so that tests can
 // make the Nth operation fail once or for good.
@@ -22,6 +28,7 @@ namespace platform {
 enum class EFileOp {
     Open,     // create the temporary file
     Chmod,    // give it the old file's mode
+    CopyAttr, // copy one extended attribute of the old file (none: no call)
     Write,    // one write of a chunk
     Sync,     // fsync of the temporary file
     Close,    // close of the temporary file
@@ -50,7 +57,8 @@ public:
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
     // Starts a save of strTarget: cleans leftovers, creates the temporary file.
-    // False (see GetError) when the target is a folder or the file cannot be made.
+    // False (see GetError) when the target is a folder, not writable at all or
+    // a looping link, or when the file cannot be made.
     bool Open(const std::string& strTarget);
     // Appends bytes; false (and the save is abandoned) when the write fails.
     bool Write(const void* pData, std::size_t nSize);
@@ -66,17 +74,24 @@ public:
     const std::string& GetError() const { return m_strError; }
     const std::string& GetTempPath() const { return m_strTemp; }
 
-    // The folder and name prefix of temporary files for strTarget.
+    // The folder and name prefix of temporary files for strTarget (the link
+    // itself, not followed); a temporary adds six letters and digits.
     static std::string TempPrefix(const std::string& strTarget);
 
 private:
     bool Fail(const char* pszWhat);
     bool Fail(const char* pszWhat, int nErr);
+    bool CreateTemp(const std::string& strFolder, const std::string& strMark);
+    bool HoldTemp();
+    void DropTemp();
+    bool CopyAttributes();
 
     std::string m_strTarget;
-    std::string m_strTemp;
+    std::string m_strTemp;  // named before the file is made, so that clean-up never allocates
     std::string m_strError;
     int m_fd = -1;
+    int m_fdLock = -1;        // holds the lock until the rename, past the close of m_fd
+    bool m_bOwnTemp = false;  // m_strTemp is a file this save made and still has to remove
     bool m_bHaveMode = false;
     unsigned int m_nMode = 0;
     unsigned int m_nUid = 0;

@@ -3,10 +3,13 @@
 // which also makes the new folder entry durable: there is no folder to open
 // and flush, so OpenDir checks that the folder is there and SyncDir has nothing
 // left to do (both still pass the seam, so operations count alike everywhere).
-// The new file takes the old one's hidden, system and archive attributes; a
-// read-only target is refused at Open (Windows does not replace one, and the
-// save clears the flag first). Names are split at '\' (multibyte-aware) and '/'; new names are
-// joined with '\'.
+// The new file takes the old one's hidden, system and archive attributes (its
+// security is inherited from the folder); a read-only target is refused at
+// Open (Windows does not replace one, and the save clears the flag first).
+// From its creation until the move the temporary file is held by a second
+// handle (shared with the move); the clean-up removes a leftover only when it
+// can open it sharing nothing, which no held file allows. Names are split at '\' (multibyte-aware) and '/'; new
+// names are joined with '\'.
 #if defined(_WIN32)
 #include "platform/AtomicFile.h"
 
@@ -17,11 +20,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string_view>
 
 #include "platform/FileFault.h"
 #include "platform/Mbcs.h"
+#include "platform/TempName.h"
 #include "platform/Win32Api.h"
 
 namespace platform {
@@ -29,11 +32,6 @@ namespace {
 
 using detail::Injected;
 
-// Longest part of the target's name kept in a temporary name, so that the
-// temporary name stays within the usual 255-byte limit.
-constexpr std::size_t kMaxBaseInTemp = 200;
-constexpr const char* kTempMark = ".tmp-";
-constexpr std::size_t kRandomLength = 6;
 constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 // Position of the last separator, or npos.
@@ -67,31 +65,33 @@ std::string Joined(const std::string& strFolder, const std::string& strName)
     return strFolder + "\\" + strName;
 }
 
-std::string RandomSuffix()
+// Removes the file strPath unless a save holds it: a save keeps a handle open
+// on its temporary until the rename, and this open shares nothing, so it
+// fails while any handle is open. The file goes when the handle is closed.
+void RemoveIfUnheld(const char* pszPath)
 {
-    static std::mt19937_64 s_engine{std::random_device{}() ^
-                                    (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32)};
-    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string str;
-    for (std::size_t i = 0; i < kRandomLength; ++i) str += kDigits[s_engine() % 36];
-    return str;
+    HANDLE hFile = ::CreateFileA(pszPath, DELETE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
 }
 
-// Removes temporary files of earlier, killed saves of the same target.
-void RemoveLeftovers(const std::string& strPrefix)
+// Removes temporary files of earlier, killed saves of the same target. The
+// path of each is built in strPath, whose room is made beforehand.
+void RemoveLeftovers(const std::string& strFolder, const std::string& strMark)
 {
-    std::string strFolder = FolderOf(strPrefix);
-    std::string strStart = NameOf(strPrefix);
+    std::string strPath = Joined(strFolder, strMark + "*");
     WIN32_FIND_DATAA found;
-    HANDLE hFind = ::FindFirstFileA(Joined(strFolder, strStart + "*").c_str(), &found);
+    HANDLE hFind = ::FindFirstFileA(strPath.c_str(), &found);
     if (hFind == INVALID_HANDLE_VALUE) return;
+    strPath.resize(strPath.size() - strMark.size() - 1);
+    const std::size_t nFolder = strPath.size();
+    strPath.reserve(nFolder + sizeof found.cFileName);
     do {
-        std::string strName = found.cFileName;
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-            continue;
-        if (strName.size() != strStart.size() + kRandomLength) continue;
-        if (strName.compare(0, strStart.size(), strStart) != 0) continue;
-        ::DeleteFileA(Joined(strFolder, strName).c_str());
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if (!detail::IsTempName(found.cFileName, strMark)) continue;
+        strPath.resize(nFolder);
+        strPath.append(found.cFileName);
+        RemoveIfUnheld(strPath.c_str());
     } while (::FindNextFileA(hFind, &found) != FALSE);
     ::FindClose(hFind);
 }
@@ -104,24 +104,23 @@ CAtomicFile::~CAtomicFile() { Abort(); }
 
 std::string CAtomicFile::TempPrefix(const std::string& strTarget)
 {
-    std::string strName = NameOf(strTarget);
-    if (strName.size() > kMaxBaseInTemp) strName.resize(kMaxBaseInTemp);
-    return Joined(FolderOf(strTarget), "." + strName + kTempMark);
+    return Joined(FolderOf(strTarget), detail::TempMark(NameOf(strTarget)));
 }
 
 // The Win32 error of the step that just failed.
 bool CAtomicFile::Fail(const char* pszWhat)
 {
     DWORD nError = ::GetLastError();
-    m_strError = std::string(pszWhat) + ": " + detail::Win32Message(nError);
+    // Cleaned first: building the message may throw.
     Abort();
+    m_strError = std::string(pszWhat) + ": " + detail::Win32Message(nError);
     return false;
 }
 
 bool CAtomicFile::Fail(const char* pszWhat, int nErr)
 {
-    m_strError = std::string(pszWhat) + ": " + std::strerror(nErr);
     Abort();
+    m_strError = std::string(pszWhat) + ": " + std::strerror(nErr);
     return false;
 }
 
@@ -140,27 +139,53 @@ bool CAtomicFile::Open(const std::string& strTarget)
         m_bHaveMode = true;
         m_nMode = nAttributes & kCarriedAttributes;
     }
-    std::string strPrefix = TempPrefix(m_strTarget);
-    RemoveLeftovers(strPrefix);
-    for (int nTry = 0; nTry < 100 && m_fd < 0; ++nTry) {
-        std::string strTemp = strPrefix + RandomSuffix();
+    const std::string strFolder = FolderOf(m_strTarget);
+    const std::string strMark = detail::TempMark(NameOf(m_strTarget));
+    RemoveLeftovers(strFolder, strMark);
+    if (!CreateTemp(Joined(strFolder, ""), strMark)) return false;
+    if (!m_bHaveMode) return true;
+    if (Injected(EFileOp::Chmod)) return Fail("cannot set the file attributes", EIO);
+    if (::SetFileAttributesA(m_strTemp.c_str(), m_nMode != 0 ? m_nMode : FILE_ATTRIBUTE_NORMAL) == FALSE)
+        return Fail("cannot set the file attributes");
+    return true;
+}
+
+bool CAtomicFile::CreateTemp(const std::string& strFolder, const std::string& strMark)
+{
+    m_strTemp = strFolder + strMark;
+    m_strTemp.append(detail::kRandomLength, '0');
+    char* pRandom = m_strTemp.data() + m_strTemp.size() - detail::kRandomLength;
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        detail::FillRandom(pRandom, static_cast<unsigned long long>(::GetCurrentProcessId()) << 32);
         if (Injected(EFileOp::Open)) return Fail("cannot create the temporary file", EIO);
-        HANDLE hFile = ::CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // Shared for reading only, so that the lock handle can be opened beside it.
+        HANDLE hFile = ::CreateFileA(m_strTemp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
         if (hFile == INVALID_HANDLE_VALUE) return Fail("cannot create the temporary file");
-        m_strTemp = strTemp;
+        m_bOwnTemp = true;
         m_fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(hFile), _O_WRONLY | _O_BINARY);
         if (m_fd < 0) {
             ::CloseHandle(hFile);
             return Fail("cannot create the temporary file", EMFILE);
         }
+        return HoldTemp();
     }
-    if (m_fd < 0) return Fail("cannot create the temporary file", EEXIST);
-    if (!m_bHaveMode) return true;
-    if (Injected(EFileOp::Chmod)) return Fail("cannot set the file attributes", EIO);
-    if (::SetFileAttributesA(m_strTemp.c_str(), m_nMode != 0 ? m_nMode : FILE_ATTRIBUTE_NORMAL) == FALSE)
-        return Fail("cannot set the file attributes");
+    return Fail("cannot create the temporary file", EEXIST);
+}
+
+// A second handle, kept until the rename: while it is open no clean-up can
+// remove the file, and it shares deleting so that the rename can move it.
+bool CAtomicFile::HoldTemp()
+{
+    HANDLE hLock = ::CreateFileA(m_strTemp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hLock == INVALID_HANDLE_VALUE) return Fail("cannot create the temporary file");
+    m_fdLock = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(hLock), _O_RDONLY | _O_BINARY);
+    if (m_fdLock < 0) {
+        ::CloseHandle(hLock);
+        return Fail("cannot create the temporary file", EMFILE);
+    }
     return true;
 }
 
@@ -201,17 +226,23 @@ bool CAtomicFile::Commit()
     if (::MoveFileExA(m_strTemp.c_str(), m_strTarget.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE)
         return Fail("cannot replace the file");
-    m_strTemp.clear();
+    m_bOwnTemp = false;
+    Abort();
     // Write-through has made the move durable; nothing is left to flush.
     (void)Injected(EFileOp::SyncDir);
     return true;
 }
 
+// The write handle is closed first; the lock handle shares deleting, so the
+// file goes while it is still held, and then the lock.
 void CAtomicFile::Abort()
 {
     if (m_fd >= 0) ::_close(m_fd);
     m_fd = -1;
-    if (!m_strTemp.empty()) ::DeleteFileA(m_strTemp.c_str());
+    if (m_bOwnTemp) ::DeleteFileA(m_strTemp.c_str());
+    m_bOwnTemp = false;
+    if (m_fdLock >= 0) ::_close(m_fdLock);
+    m_fdLock = -1;
     m_strTemp.clear();
 }
 

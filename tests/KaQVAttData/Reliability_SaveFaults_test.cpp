@@ -1,8 +1,10 @@
 // Saves that cannot complete: a full disk, a file size limit, a folder that
-// may not be written, a folder as target, a missing folder, and every single
-// file operation of a save failing in turn. Each answers false with the one
-// message of the library, leaves the old file byte for byte as it was and no
-// temporary file beside it; the next save that can complete does.
+// may not be written, a folder as target, a missing folder, a SaveAs target
+// without write permission, and every single file operation of a save
+// failing in turn. Each answers false with the one message of the library,
+// leaves the old file byte for byte as it was and no temporary file beside
+// it; the next save that can complete does. And two processes saving one
+// file at once: each save completes, the file is always one whole version.
 #if !defined(_WIN32)
 #include <signal.h>
 #include <sys/mount.h>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "Reliability_Fixture.h"
+#include "common/TwoProcesses.h"
 
 namespace {
 
@@ -207,6 +210,121 @@ TEST_F(SaveFaultTest, PathInAMissingFolder)
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing")));
     EXPECT_TRUE(kaqvtest::ReadFile(m_strTarget) == m_strOld);
 }
+
+// SaveAs leaves the attributes of its target alone: a file without any write
+// permission stays as it is, even for root. Save clears the flag of its own
+// file first and completes.
+TEST_F(SaveFaultTest, SaveAsOntoAFileWithoutWritePermission)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "permission bits; the read-only attribute is checked with the Windows form";
+#else
+    const std::string strOther = m_dir.File("other.xml");
+    const std::string strTheirs = "someone else's";
+    kaqvtest::WriteFile(strOther, strTheirs);
+    ASSERT_EQ(::chmod(strOther.c_str(), 0444), 0);
+    ExpectFailed(KAQV::CIAttDataFile::SaveAs(CString(strOther)), strOther, strOther, &strTheirs, "SaveAs");
+    struct stat st {};
+    ASSERT_EQ(::stat(strOther.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Mng()->GetTopXML()->GetFileName().Str(), m_strTarget) << "a failed SaveAs keeps the file name";
+#endif
+}
+
+TEST_F(SaveFaultTest, SaveClearsTheReadOnlyFlagOfItsOwnFile)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "permission bits; the read-only attribute is checked with the Windows form";
+#else
+    ASSERT_EQ(::chmod(m_strTarget.c_str(), 0444), 0);
+    const std::string strNew = NewBytes();
+    EXPECT_TRUE(KAQV::CIAttDataFile::Save());
+    EXPECT_TRUE(attdatatest::Boxes().empty());
+    EXPECT_TRUE(kaqvtest::ReadFile(m_strTarget) == strNew);
+    struct stat st {};
+    ASSERT_EQ(::stat(m_strTarget.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "the owner may write again, nothing else changed";
+#endif
+}
+
+#if !defined(_WIN32)
+// Two processes with the same project open save it over and over, each
+// marking its own versions; after every save the file opens and is one
+// whole version of either.
+class ConcurrentSaveTest : public CReliabilityTest {
+protected:
+    static constexpr int kRounds = 300;
+
+    void SetUp() override
+    {
+        CReliabilityTest::SetUp();
+        m_strTarget = LoadExample();
+    }
+
+    // Marks the tree as version nRound of cWho ("#A0042#"); the mark sits in a
+    // folder of its own and is as long for every version.
+    static std::string Mark(CAttDataFold& mark, char cWho, int nRound)
+    {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "#%c%04d#", cWho, nRound);
+        mark.SetAttText("ColorIndex", sz);
+        return sz;
+    }
+    // The file holds a whole version: it opens, and its tree is this
+    // process's tree with some version's mark.
+    static bool IsWholeVersion(const std::string& strPath, const std::string& strOwnMark)
+    {
+        CAttDataRoot again;
+        if (!reliability::OpenSeparately(again, strPath)) return false;
+        const std::string strFound = reliability::DumpTree(&again, true);
+        std::string strExpected = reliability::DumpTree(Root(), true);
+        const std::size_t nAt = strFound.find("#A") != std::string::npos ? strFound.find("#A") : strFound.find("#B");
+        const std::size_t nOwn = strExpected.find(strOwnMark);
+        if (nAt == std::string::npos || nOwn == std::string::npos) return false;
+        strExpected.replace(nOwn, strOwnMark.size(), strFound.substr(nAt, strOwnMark.size()));
+        return strFound == strExpected;
+    }
+    // Saves every round. Answers 0, -1 when a failed save showed no message
+    // or a wrong one, -2 when the file was no whole version; nFailed counts
+    // the saves that failed with the message.
+    int SaveRounds(CAttDataFold& mark, char cWho, int& nFailed) const
+    {
+        nFailed = 0;
+        for (int nRound = 0; nRound < kRounds; ++nRound) {
+            const std::string strMark = Mark(mark, cWho, nRound);
+            attdatatest::Boxes().clear();
+            if (!KAQV::CIAttDataFile::Save()) {
+                if (attdatatest::Boxes().size() != 1 || attdatatest::Boxes()[0] != SaveFailedText(m_strTarget)) return -1;
+                ++nFailed;
+            }
+            if (!IsWholeVersion(m_strTarget, strMark)) return -2;
+        }
+        return 0;
+    }
+
+    std::string m_strTarget;
+};
+
+TEST_F(ConcurrentSaveTest, TwoProcessesSavingOneFile)
+{
+    auto* pMark = attdatatest::AddNode<CAttDataFold>(*Mng()->GetDataNode(), "mark", "9000");
+    Mark(*pMark, 'A', 0);
+    ASSERT_TRUE(KAQV::CIAttDataFile::Save());
+    kaqvtest::CWorkResult a;
+    kaqvtest::CWorkResult b;
+    ASSERT_TRUE(kaqvtest::RunInTwoProcesses(
+        [this, pMark](char cWho, int& nFailed) { return SaveRounds(*pMark, cWho, nFailed); }, a, b))
+        << "the second process did not report";
+    EXPECT_EQ(a.m_nResult, 0) << "-1: a failed save without its message, -2: the file was no whole version";
+    EXPECT_EQ(b.m_nResult, 0) << "-1: a failed save without its message, -2: the file was no whole version";
+    EXPECT_EQ(a.m_nFailed, 0) << "saves of the first process that failed, of " << kRounds;
+    EXPECT_EQ(b.m_nFailed, 0) << "saves of the second process that failed, of " << kRounds;
+    RecordProperty("rounds_each", kRounds);
+    RecordProperty("failed_first", a.m_nFailed);
+    RecordProperty("failed_second", b.m_nFailed);
+    EXPECT_TRUE(TempFilesOf(m_strTarget).empty());
+}
+#endif  // !_WIN32
 
 // The fault seam: the Nth file operation of a save fails (only that one, or
 // it and all after it), for N = 1, 2, ... until a save no longer reaches the

@@ -26,7 +26,7 @@ using platform::EFileOp;
 struct PrefixCase {
     const char* pszName;
     std::string strTarget;
-    std::string strPrefix;
+    std::string strStart;  // the folder and the name; a hash and ".tmp-" follow
 };
 
 void PrintTo(const PrefixCase& c, std::ostream* pOut) { *pOut << c.pszName; }
@@ -35,18 +35,31 @@ class TempPrefixWin32Test : public testing::TestWithParam<PrefixCase> {};
 
 TEST_P(TempPrefixWin32Test, SitsBesideTheTarget)
 {
-    EXPECT_EQ(CAtomicFile::TempPrefix(GetParam().strTarget), GetParam().strPrefix);
+    const std::string strPrefix = CAtomicFile::TempPrefix(GetParam().strTarget);
+    const std::string& strStart = GetParam().strStart;
+    ASSERT_EQ(strPrefix.substr(0, strStart.size()), strStart);
+    const std::string strRest = strPrefix.substr(strStart.size());
+    ASSERT_EQ(strRest.size(), 1u + 16u + 5u) << strRest;
+    EXPECT_EQ(strRest.front(), '.');
+    EXPECT_EQ(strRest.find_first_not_of("0123456789abcdef", 1), 17u) << strRest;
+    EXPECT_EQ(strRest.substr(17), ".tmp-");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TempPrefixWin32Test,
-    testing::Values(PrefixCase{"Backslashes", "C:\\d\\a.xml", "C:\\d\\.a.xml.tmp-"},
-                    PrefixCase{"Slashes", "C:/d/a.xml", "C:/d\\.a.xml.tmp-"},
-                    PrefixCase{"DriveRoot", "C:\\a.xml", "C:\\.a.xml.tmp-"},
-                    PrefixCase{"NoFolder", "a.xml", ".\\.a.xml.tmp-"},
+    testing::Values(PrefixCase{"Backslashes", "C:\\d\\a.xml", "C:\\d\\.a.xml"},
+                    PrefixCase{"Slashes", "C:/d/a.xml", "C:/d\\.a.xml"},
+                    PrefixCase{"DriveRoot", "C:\\a.xml", "C:\\.a.xml"},
+                    PrefixCase{"NoFolder", "a.xml", ".\\.a.xml"},
                     // 0x81 0x5C is one GBK character whose second byte is '\'.
-                    PrefixCase{"GbkTrailByteIsNoSeparator", "d\\\x81\x5C.xml", "d\\.\x81\x5C.xml.tmp-"}),
+                    PrefixCase{"GbkTrailByteIsNoSeparator", "d\\\x81\x5C.xml", "d\\.\x81\x5C.xml"}),
     [](const testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.pszName); });
+
+TEST(TempPrefixWin32, NamesSharingTheirFirstBytesGetTheirOwn)
+{
+    const std::string strShared(230, 's');
+    EXPECT_NE(CAtomicFile::TempPrefix("C:\\d\\" + strShared + "a"), CAtomicFile::TempPrefix("C:\\d\\" + strShared + "b"));
+}
 
 class AtomicFileWin32Test : public testing::Test {
 protected:
