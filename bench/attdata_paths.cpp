@@ -168,6 +168,8 @@ void BM_GetComTreePaths_Deep(benchmark::State& state)
 {
     const int nDepth = static_cast<int>(state.range(0));
     CXMLComposite* pParent = BuildFolder("F");
+    // A root without a name would make every entry the whole path.
+    CAttDataMng::instance()->GetBuild()->SetNodeName("R");
     for (int i = 0; i < nDepth; ++i) {
         auto* pFolder = new CAttDataFold;
         pFolder->SetNodeName(CString(kPrefix + std::to_string(i)));
@@ -179,7 +181,9 @@ void BM_GetComTreePaths_Deep(benchmark::State& state)
         KAQV::CIAttData::GetComTreePaths(arrPaths, "F");
         benchmark::DoNotOptimize(arrPaths.GetSize());
     }
-    if (arrPaths.GetSize() != nDepth) state.SkipWithError("not one entry per folder");
+    if (arrPaths.GetSize() != nDepth || arrPaths[nDepth - 1].GetLength() > 40) {
+        state.SkipWithError("not one short entry per folder");
+    }
     state.counters["ns_per_folder"] = benchmark::Counter(
         static_cast<double>(nDepth) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
