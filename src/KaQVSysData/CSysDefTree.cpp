@@ -1,6 +1,7 @@
 #include "KaQVSysData/CSysDefTree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "KaQVSysData/SysPath.h"
 
@@ -24,11 +25,12 @@ CSysDefNode* Lookup(const std::unordered_map<std::string, CSysDefNode*>& map, co
     return it == map.end() ? nullptr : it->second;
 }
 
-// Removes the entry of map made in its constructor unless Keep is called.
+// Removes the entry that an emplace into map made, unless Keep is called.
 class CEntryUndo {
 public:
     using Map = std::unordered_map<std::string, CSysDefNode*>;
-    CEntryUndo(Map& map, Map::iterator it) : m_map(map), m_it(it) {}
+    CEntryUndo(Map& map, std::pair<Map::iterator, bool> emplaced) : m_map(map), m_it(emplaced.first),
+                                                                     m_bUndo(emplaced.second) {}
     ~CEntryUndo()
     {
         if (m_bUndo) m_map.erase(m_it);
@@ -40,7 +42,7 @@ public:
 private:
     Map& m_map;
     Map::iterator m_it;
-    bool m_bUndo = true;
+    bool m_bUndo;
 };
 
 }  // namespace
@@ -60,7 +62,7 @@ CSysDefNode* CSysDefNode::AddChild(const CSysDefFolder& folder)
     if (m_arrChildren.size() == m_arrChildren.capacity()) {
         m_arrChildren.reserve(std::max<size_t>(4, 2 * m_arrChildren.size()));
     }
-    CEntryUndo undoName(m_mapByName, m_mapByName.emplace(folder.m_strNodeName.Str(), pChild.get()).first);
+    CEntryUndo undoName(m_mapByName, m_mapByName.emplace(folder.m_strNodeName.Str(), pChild.get()));
     m_mapByIndex.emplace(folder.m_strNodeIndex.Str(), pChild.get());
     undoName.Keep();
     m_arrChildren.push_back(std::move(pChild));

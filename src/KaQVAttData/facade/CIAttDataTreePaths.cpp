@@ -120,7 +120,7 @@ class CIndexPaths {
 public:
     explicit CIndexPaths(CXMLBase& start) { Restart(start); }
 
-    // Makes the path of pNode the current one.
+    // Makes the path of node the current one.
     void Enter(CXMLBase& node)
     {
         CXMLBase* pParent = node.GetParent();
