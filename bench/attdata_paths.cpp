@@ -1,7 +1,7 @@
 // Path resolution and tree queries on large folders: listing a folder's
 // children in natural order (beside the literal exchange sort whose order it
-// keeps), finding an item among many siblings, and listing every item of a
-// large project.
+// keeps), finding an item among many siblings, listing every item of a
+// large project, and the short tree paths of a deep chain of folders.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -160,6 +160,36 @@ void BM_GetAllItem(benchmark::State& state)
     state.counters["items"] = static_cast<double>(nMade);
 }
 BENCHMARK(BM_GetAllItem)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// GetComTreePaths below the top of a chain of range(0) folders, each the
+// only child of the one above: the work per folder should not grow with the
+// depth (counter ns_per_folder).
+void BM_GetComTreePaths_Deep(benchmark::State& state)
+{
+    const int nDepth = static_cast<int>(state.range(0));
+    CXMLComposite* pParent = BuildFolder("F");
+    // A root without a name would make every entry the whole path.
+    CAttDataMng::instance()->GetBuild()->SetNodeName("R");
+    for (int i = 0; i < nDepth; ++i) {
+        auto* pFolder = new CAttDataFold;
+        pFolder->SetNodeName(CString(kPrefix + std::to_string(i)));
+        pParent->Add(pFolder);
+        pParent = pFolder;
+    }
+    CStringArray arrPaths;
+    for (auto _ : state) {
+        KAQV::CIAttData::GetComTreePaths(arrPaths, "F");
+        benchmark::DoNotOptimize(arrPaths.GetSize());
+    }
+    if (arrPaths.GetSize() != nDepth || arrPaths[nDepth - 1].GetLength() > 40) {
+        state.SkipWithError("not one short entry per folder");
+    }
+    state.counters["ns_per_folder"] = benchmark::Counter(
+        static_cast<double>(nDepth) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
+    state.SetComplexityN(nDepth);
+}
+BENCHMARK(BM_GetComTreePaths_Deep)->RangeMultiplier(2)->Range(625, 5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

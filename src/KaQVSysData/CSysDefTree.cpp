@@ -1,5 +1,8 @@
 #include "KaQVSysData/CSysDefTree.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "KaQVSysData/SysPath.h"
 
 namespace KAQV {
@@ -7,7 +10,7 @@ namespace {
 
 void CollectBelow(const CSysDefNode& node, const CString& strPrefix, CStringArray& arrPaths)
 {
-    for (const auto& pChild : node.m_arrChildren) {
+    for (const auto& pChild : node.Children()) {
         CString strPath = strPrefix;
         if (!strPath.IsEmpty()) strPath += sysdata::kSeparator;
         strPath += pChild->m_folder.m_strNodeName;
@@ -16,22 +19,66 @@ void CollectBelow(const CSysDefNode& node, const CString& strPrefix, CStringArra
     }
 }
 
+CSysDefNode* Lookup(const std::unordered_map<std::string, CSysDefNode*>& map, const CString& strKey)
+{
+    const auto it = map.find(strKey.Str());
+    return it == map.end() ? nullptr : it->second;
+}
+
+// Removes the entry that an emplace into map made, unless Keep is called.
+class CEntryUndo {
+public:
+    using Map = std::unordered_map<std::string, CSysDefNode*>;
+    CEntryUndo(Map& map, std::pair<Map::iterator, bool> emplaced) : m_map(map), m_it(emplaced.first),
+                                                                     m_bUndo(emplaced.second) {}
+    ~CEntryUndo()
+    {
+        if (m_bUndo) m_map.erase(m_it);
+    }
+    CEntryUndo(const CEntryUndo&) = delete;
+    CEntryUndo& operator=(const CEntryUndo&) = delete;
+    void Keep() { m_bUndo = false; }
+
+private:
+    Map& m_map;
+    Map::iterator m_it;
+    bool m_bUndo;
+};
+
 }  // namespace
 
-CSysDefNode* CSysDefNode::FindChildByName(const CString& strName) const
-{
-    for (const auto& pChild : m_arrChildren) {
-        if (pChild->m_folder.m_strNodeName == strName) return pChild.get();
-    }
-    return nullptr;
-}
+CSysDefNode* CSysDefNode::FindChildByName(const CString& strName) const { return Lookup(m_mapByName, strName); }
 
 CSysDefNode* CSysDefNode::FindChildByIndex(const CString& strIndex) const
 {
-    for (const auto& pChild : m_arrChildren) {
-        if (pChild->m_folder.m_strNodeIndex == strIndex) return pChild.get();
+    return Lookup(m_mapByIndex, strIndex);
+}
+
+CSysDefNode* CSysDefNode::AddChild(const CSysDefFolder& folder)
+{
+    auto pChild = std::make_unique<CSysDefNode>();
+    pChild->m_folder = folder;
+    // Room first, so that the append at the end cannot fail.
+    if (m_arrChildren.size() == m_arrChildren.capacity()) {
+        m_arrChildren.reserve(std::max<size_t>(4, 2 * m_arrChildren.size()));
     }
-    return nullptr;
+    CEntryUndo undoName(m_mapByName, m_mapByName.emplace(folder.m_strNodeName.Str(), pChild.get()));
+    m_mapByIndex.emplace(folder.m_strNodeIndex.Str(), pChild.get());
+    undoName.Keep();
+    m_arrChildren.push_back(std::move(pChild));
+    return m_arrChildren.back().get();
+}
+
+void CSysDefNode::UpdateChild(CSysDefNode& child, const CSysDefFolder& folder)
+{
+    CSysDefFolder copy = folder;
+    const std::string& strOldIndex = child.m_folder.m_strNodeIndex.Str();
+    if (copy.m_strNodeIndex.Str() != strOldIndex) {
+        m_mapByIndex.emplace(copy.m_strNodeIndex.Str(), &child);
+        const auto it = m_mapByIndex.find(strOldIndex);
+        if (it != m_mapByIndex.end() && it->second == &child) m_mapByIndex.erase(it);
+    }
+    child.m_folder = std::move(copy);
 }
 
 CSysDefTree::CSysDefTree() : m_strTopName(kDefaultTopName) {}
@@ -113,13 +160,9 @@ CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const
                  " share the node index " + folder.m_strNodeIndex;
         return nullptr;
     }
-    if (pSame != nullptr) {
-        pSame->m_folder = folder;
-        return pSame;
-    }
-    parent.m_arrChildren.push_back(std::make_unique<CSysDefNode>());
-    parent.m_arrChildren.back()->m_folder = folder;
-    return parent.m_arrChildren.back().get();
+    if (pSame == nullptr) return parent.AddChild(folder);
+    parent.UpdateChild(*pSame, folder);
+    return pSame;
 }
 
 bool CSysDefTree::SetDefinition(const CString& strParentPath, const CSysDefFolder& folder)

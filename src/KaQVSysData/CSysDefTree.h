@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "KaQVSysData/SysData.h"
@@ -11,17 +13,32 @@
 namespace KAQV {
 
 // One definition folder: its fields, its templates (each may be null) and its
-// sub folders in definition order. Names and indexes are unique among siblings.
+// sub folders in definition order. Names and indexes are unique among siblings;
+// the sub folders are indexed by both, so that a lookup or a new folder costs
+// the same however many siblings there are. Change a sub folder's node name or
+// index only through UpdateChild.
 struct CSysDefNode {
     CSysDefFolder m_folder;
     std::unique_ptr<CXMLBase> m_pDesc;
     std::unique_ptr<CXMLBase> m_pSect;
     std::unique_ptr<CXMLBase> m_pDeLib;
-    std::vector<std::unique_ptr<CSysDefNode>> m_arrChildren;
 
+    const std::vector<std::unique_ptr<CSysDefNode>>& Children() const { return m_arrChildren; }
     // The sub folder of that node name / node index, or null.
     CSysDefNode* FindChildByName(const CString& strName) const;
     CSysDefNode* FindChildByIndex(const CString& strIndex) const;
+    // Appends a sub folder with the fields of folder, whose node name and index
+    // no sub folder has yet. Throws only std::bad_alloc, and then changes nothing.
+    CSysDefNode* AddChild(const CSysDefFolder& folder);
+    // Gives sub folder child the fields of folder, whose node name is child's and
+    // whose node index is child's or that of no sub folder. Throws only
+    // std::bad_alloc, and then changes nothing.
+    void UpdateChild(CSysDefNode& child, const CSysDefFolder& folder);
+
+private:
+    std::vector<std::unique_ptr<CSysDefNode>> m_arrChildren;
+    std::unordered_map<std::string, CSysDefNode*> m_mapByName;
+    std::unordered_map<std::string, CSysDefNode*> m_mapByIndex;
 };
 
 class CSysDefTree {
