@@ -154,7 +154,8 @@ TEST_P(ReaderDiffTest, SameAnswerAsTheReference)
 {
     const std::string strScratch = m_dir.File("saved");
     for (std::size_t nWindow : {std::size_t(2048), std::size_t(4096), trelis_impl::kReadWindow})
-        EXPECT_EQ(kaqvref::Difference(GetParam().m_strBytes, nWindow, strScratch), "") << "window " << nWindow;
+        EXPECT_EQ(kaqvref::Difference(GetParam().m_strBytes.data(), GetParam().m_strBytes.size(), nWindow, strScratch), "")
+            << "window " << nWindow;
 }
 
 INSTANTIATE_TEST_SUITE_P(Snippets, ReaderDiffTest, ::testing::ValuesIn(Cases()),

@@ -282,17 +282,18 @@ namespace {
 
 class CMemorySource final : public trelis_impl::CByteSource {
 public:
-    explicit CMemorySource(const std::string& strBytes) : m_strBytes(strBytes) {}
+    CMemorySource(const char* pBytes, std::size_t nBytes) : m_pBytes(pBytes), m_nBytes(nBytes) {}
     std::size_t Read(char* p, std::size_t nMax) override
     {
-        std::size_t n = std::min(nMax, m_strBytes.size() - m_nAt);
-        std::memcpy(p, m_strBytes.data() + m_nAt, n);
+        std::size_t n = std::min(nMax, m_nBytes - m_nAt);
+        if (n > 0) std::memcpy(p, m_pBytes + m_nAt, n);
         m_nAt += n;
         return n;
     }
 
 private:
-    const std::string& m_strBytes;
+    const char* m_pBytes;
+    std::size_t m_nBytes;
     std::size_t m_nAt = 0;
 };
 
@@ -330,17 +331,18 @@ std::string Saved(CXMLComposite& rTop, const std::string& strPath)
 
 }  // namespace
 
-std::string Difference(const std::string& strBytes, std::size_t nWindow, const std::string& strScratch)
+std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow, const std::string& strScratch)
 {
+    const std::string strBytes(pBytes, nBytes);
     const CString strClass = RootClass(strBytes);
     std::unique_ptr<CXMLComposite> pOurs = NewTop(strClass);
     std::unique_ptr<CXMLComposite> pTheirs = NewTop(strClass);
     if (!pOurs || !pTheirs) pOurs = NewTop(CString()), pTheirs = NewTop(CString());
     const std::string strPath = "input.xml";
-    CMemorySource source(strBytes);
+    CMemorySource source(pBytes, nBytes);
     std::string strOurs;
     std::string strTheirs;
-    bool bOurs = trelis_impl::LoadTree(*pOurs, source, strBytes.size(), strPath, strOurs, nWindow);
+    bool bOurs = trelis_impl::LoadTree(*pOurs, source, nBytes, strPath, strOurs, nWindow);
     bool bTheirs = ReferenceLoad(*pTheirs, strBytes, strPath, strTheirs);
     if (bOurs != bTheirs)
         return std::string("reader ") + (bOurs ? "opens" : "refuses: " + strOurs) + "; reference " +

@@ -20,11 +20,11 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
 
 namespace kaqvref {
 
-// Opens strBytes with the library's reader (reading nWindow bytes at a time)
+// Opens the bytes with the library's reader (reading nWindow bytes at a time)
 // and with the reference, each into a fresh top node of the class the root
 // element names. Empty when both agree: both refuse with the same description,
 // or both open and the two trees save to the same bytes (strScratch + ".a" and
 // ".b" are used for the saves). Otherwise says what differs.
-std::string Difference(const std::string& strBytes, std::size_t nWindow, const std::string& strScratch);
+std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow, const std::string& strScratch);
 
 }  // namespace kaqvref
