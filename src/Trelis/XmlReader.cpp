@@ -182,8 +182,10 @@ bool CXmlReader::Refill()
     if (m_bFinal) return false;
     if (m_bHeld) *m_pEnd++ = m_cHeld;  // the held-back byte is in again
     m_bHeld = false;
-    Discard(static_cast<std::size_t>(m_s - m_pBuf));
-    m_s = m_pBuf;
+    // An item that starts after a '<' may name the '<' in a fault: it stays too.
+    const std::size_t nLt = m_bAfterLt ? 1 : 0;
+    Discard(static_cast<std::size_t>(m_s - m_pBuf) - nLt);
+    m_s = m_pBuf + nLt;
     std::size_t nHave = static_cast<std::size_t>(m_pEnd - m_pBuf);
     if (nHave > m_nCap / 2) {
         // The item needs a larger window.
@@ -194,7 +196,7 @@ bool CXmlReader::Refill()
         strNew.resize(m_nCap + kSlack, '\0');
         m_strBuf.swap(strNew);
         m_pBuf = m_strBuf.data();
-        m_s = m_pBuf;
+        m_s = m_pBuf + nLt;
         m_pEnd = m_pBuf + nHave;
     }
     while (nHave < m_nCap) {

@@ -67,6 +67,7 @@ std::vector<CCase> Snippets()
         {"doctype bad", kDecl + "<!DOCTYPE node [ <x> ]>" + kRoot + "</node>"},
         {"doctype inside", kDecl + kRoot + "<!DOCTYPE x></node>"},
         {"doctype after", kDecl + kRoot + "</node><!DOCTYPE x>"},
+        {"doctype inside after text", kRoot + "t<!DOCTYPE x \"long enough to cross the window's end\"></node>"},
         {"declaration only", kDecl},
         {"declaration twice", kDecl + kDecl + kRoot + "</node>"},
         {"declaration later", kRoot + "</node>" + kDecl},
