@@ -128,7 +128,9 @@ bool CTreeReader::RefuseChild()
 {
     if (m_eItem == CXmlReader::kFailed) return false;
     if (m_eItem != CXmlReader::kStart) return Fail(m_reader.Offset(), "text inside a node element");
-    return Fail(m_reader.Offset(), "<" + std::string(m_reader.Name()) + "> is not allowed here");
+    std::string strWhy("<");
+    strWhy.append(m_reader.Name()).append("> is not allowed here");
+    return Fail(m_reader.Offset(), std::move(strWhy));
 }
 
 // The class index of the current start tag (the first class attribute or its
