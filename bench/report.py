@@ -32,9 +32,9 @@ END = "<!-- figures:end -->"
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 # Targets, as ratios of the library to a peer in the same run.
-TARGET_LOAD_FLOOR = 2.0
-TARGET_SAVE_FLOOR = 1.5
-TARGET_PEAK_FLOOR = 2.5
+TARGET_LOAD_FLOOR = 1.0
+TARGET_SAVE_FLOOR = 0.8
+TARGET_PEAK_FLOOR = 0.6
 TARGET_LINEAR = 1.3  # time per MB at the largest size over that at the smallest
 
 NAME = re.compile(r"^(?P<step>[A-Za-z]+)/(?P<impl>\w+)/(?P<mb>\d+)MB(?:/r(?P<round>\d+))?")

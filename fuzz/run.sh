@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the open and the edit fuzzer with clang 14 (AddressSanitizer and
-# UndefinedBehaviorSanitizer on) and runs the open fuzzer for SECONDS (default
-# 60), then the edit fuzzer for EDIT_SECONDS (default 20), each from its seed
-# corpus. Exits non-zero on any finding; the input that caused it is kept in
-# the build folder's artifacts/.
+# Builds the open, the edit and the differential fuzzer with clang 14
+# (AddressSanitizer and UndefinedBehaviorSanitizer on) and runs the open fuzzer
+# for SECONDS (default 60), the edit fuzzer for EDIT_SECONDS (default 20), each
+# from its seed corpus, then the differential harness of the two readers
+# (KAQV_DIFF_SECONDS, default 30). Exits non-zero on any finding; the input
+# that caused it is kept in the build folder's artifacts/.
 #
 #   fuzz/run.sh [SECONDS [EDIT_SECONDS]]   KAQV_FUZZ_BUILD overrides the build folder.
 set -euo pipefail
@@ -20,7 +21,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
   -DKAQV_BUILD_FUZZ=ON -DKAQV_BUILD_TESTS=OFF -DKAQV_BUILD_TOOLS=OFF -DKAQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target open_fuzzer edit_fuzzer -j "$(nproc)" >/dev/null
+cmake --build "$build" --target open_fuzzer edit_fuzzer diff_fuzzer -j "$(nproc)" >/dev/null
 
 # New inputs go to a working corpus in the build folder; the seeds stay as they are.
 work="$build/fuzz-corpus"
@@ -40,3 +41,11 @@ for seed in "$root"/fuzz/corpus/*; do
 done
 "$build/fuzz/edit_fuzzer" -max_len=65536 -max_total_time="$edit_seconds" -timeout=20 -rss_limit_mb=2048 \
   -dict="$root/fuzz/project.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 "$edit_work"
+
+# The differential harness: the file reader against the reference reader
+# (KAQV_DIFF_SECONDS, default 30).
+diff_work="$build/diff-corpus"
+mkdir -p "$diff_work"
+"$build/fuzz/diff_fuzzer" -max_len=65536 -max_total_time="${KAQV_DIFF_SECONDS:-30}" -timeout=20 -rss_limit_mb=2048 \
+  -dict="$root/fuzz/project.dict" -artifact_prefix="$artifacts/diff-" -print_final_stats=1 \
+  "$diff_work" "$root/fuzz/corpus"

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-class CTextPack {
+#include "Trelis/TrelisExport.h"
+
+class TRELIS_API CTextPack {
 public:
     class CIter {
     public:

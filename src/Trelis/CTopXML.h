@@ -55,7 +55,7 @@ private:
     bool Load(const std::string& strPath, std::string& strError);
     bool Save(const std::string& strPath, std::string& strError);
     // "path: line L, column C: why" for byte nOffset of the file read as GBK.
-    static std::string Where(const std::string& strPath, std::size_t nOffset, const std::string& strWhy);
+
 
     CXMLComposite* m_pTop;
     CString m_strFileName;

@@ -6,38 +6,36 @@
 #include <string>
 
 #include "Trelis/CXMLWriter.h"
+#include "Trelis/TrelisExport.h"
 #include "platform/XmlDom.h"
 
 class CXMLBase;
+class CXMLComposite;
 
 namespace trelis_impl {
 
 // Deepest nesting of node elements a file may have, and a tree may have to be saved.
 constexpr int kMaxDepth = 10000;
 
-class CLoadDoc : public CDomDocument {
+// A read of a file in progress: what each node's Serialize reads its element
+// from. The reader behind it decides what the element handles are.
+class TRELIS_API CLoadDoc : public CDomDocument {
 public:
-    CLoadDoc(pugi::xml_document* pDoc, const char* pBufStart, pugi::xml_node_struct* pRoot);
-    ~CLoadDoc();
     CLoadDoc(const CLoadDoc&) = delete;
     CLoadDoc& operator=(const CLoadDoc&) = delete;
 
     // The active load of this thread behind pDoc, or null.
     static CLoadDoc* Active(CDomDocument* pDoc);
 
-    // Keeps the first failure: where (a position in the parsed buffer) and what.
-    void SetError(const char* pAt, std::string strWhy);
-    bool HasError() const { return !m_strWhy.empty(); }
+    // Reads the element pElem into rNode's fields, attribute texts and data
+    // list (replacing them); false on the first failure, which it keeps.
+    virtual bool ReadOwn(CXMLBase& rNode, void* pElem) = 0;
+    // Reads rTop's own element pElem, then its whole subtree, replacing its children.
+    virtual bool LoadDeep(CXMLComposite& rTop, void* pElem) = 0;
 
-    const char* m_pBufStart;
-    unsigned long long m_nBufSize = 0;  // for progress reports
-    pugi::xml_node_struct* m_pRoot;
-    const char* m_pErrAt = nullptr;
-    std::string m_strWhy;
-    // The last element ReadOwn read and its first child after the att and v
-    // elements, so that the tree walk need not pass over them again.
-    pugi::xml_node_struct* m_pLastRead = nullptr;
-    pugi::xml_node_struct* m_pLastFirstNode = nullptr;
+protected:
+    CLoadDoc();
+    virtual ~CLoadDoc();
 
 private:
     CLoadDoc* m_pPrevious;

@@ -31,12 +31,12 @@ std::string Upper(std::string str)
 }
 
 // The encoding named in an ASCII-compatible declaration; "UTF-8" when none.
-std::string DeclaredEncoding(const std::string& strBytes)
+std::string DeclaredEncoding(std::string_view strBytes)
 {
-    if (strBytes.compare(0, 5, "<?xml") != 0) return "UTF-8";
+    if (strBytes.substr(0, 5) != "<?xml") return "UTF-8";
     std::size_t nEnd = strBytes.find("?>");
     if (nEnd == std::string::npos || nEnd > 1024) return "UTF-8";
-    std::string strDecl = strBytes.substr(0, nEnd);
+    std::string strDecl(strBytes.substr(0, nEnd));
     std::size_t nPos = strDecl.find("encoding");
     if (nPos == std::string::npos) return "UTF-8";
     nPos = strDecl.find_first_not_of(" \t\r\n", nPos + 8);
@@ -121,6 +121,19 @@ bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFro
     return true;
 }
 
+const CBom* FindBom(std::string_view strBytes)
+{
+    for (const CBom& bom : kBoms)
+        if (strBytes.size() >= bom.m_nLength && std::memcmp(strBytes.data(), bom.m_pszBytes, bom.m_nLength) == 0)
+            return &bom;
+    return nullptr;
+}
+
+bool IsUtf16Unmarked(std::string_view strBytes)
+{
+    return strBytes.substr(0, 4) == std::string_view("<\0?\0", 4) || strBytes.substr(0, 4) == std::string_view("\0<\0?", 4);
+}
+
 }  // namespace
 
 void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int& nColumn)
@@ -140,12 +153,15 @@ void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int&
     }
 }
 
+bool IsGbkAsItStands(std::string_view strHead)
+{
+    return FindBom(strHead) == nullptr && !IsUtf16Unmarked(strHead) && IsGbkName(Upper(DeclaredEncoding(strHead)));
+}
+
 bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& nColumn)
 {
-    for (const CBom& bom : kBoms) {
-        if (strBytes.size() >= bom.m_nLength && std::memcmp(strBytes.data(), bom.m_pszBytes, bom.m_nLength) == 0)
-            return Convert(strBytes, bom.m_nLength, bom.m_pszEncoding, strWhy, nLine, nColumn);
-    }
+    if (const CBom* pBom = FindBom(strBytes))
+        return Convert(strBytes, pBom->m_nLength, pBom->m_pszEncoding, strWhy, nLine, nColumn);
     // Without a mark, UTF-16 shows in the zero bytes of "<?".
     if (strBytes.compare(0, 4, std::string("<\0?\0", 4)) == 0) return Convert(strBytes, 0, "UTF-16LE", strWhy, nLine, nColumn);
     if (strBytes.compare(0, 4, std::string("\0<\0?", 4)) == 0) return Convert(strBytes, 0, "UTF-16BE", strWhy, nLine, nColumn);

@@ -1,6 +1,12 @@
-// Reading and writing node elements (private to Trelis).
+// Reading and writing node elements (private to Trelis; exported for the
+// reference reader of the tests).
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "Trelis/CTextPack.h"
+#include "Trelis/TrelisExport.h"
 #include "platform/CString.h"
 #include "platform/XmlDom.h"
 
@@ -12,23 +18,39 @@ class CLoadDoc;
 class CSaveDoc;
 }  // namespace trelis_impl
 
-class CTrelisIO {
+class TRELIS_API CTrelisIO {
 public:
-    // Reads pElem's fields, attribute texts and data list into rNode (replacing
-    // them). pLoad, when not null, receives the first failure.
-    static bool ReadOwn(CXMLBase& rNode, pugi::xml_node_struct* pElem, trelis_impl::CLoadDoc* pLoad);
+    // Reads pElem (a handle of the active load pLoad) into rNode's fields,
+    // attribute texts and data list; false without an active load.
+    static bool ReadOwn(CXMLBase& rNode, void* pElem, trelis_impl::CLoadDoc* pLoad);
     // Writes rNode's start tag, attribute texts and data list; the element is
     // left open for the children.
     static bool WriteOwn(CXMLBase& rNode, trelis_impl::CSaveDoc& rSave);
     // Reads rTop's own element, then its whole subtree, replacing its children.
-    static bool LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, CDomDocument* pDoc);
+    static bool LoadDeep(CXMLComposite& rTop, void* pElem, CDomDocument* pDoc);
     // Writes rTop's element with its whole subtree.
     static bool SaveDeep(CXMLComposite& rTop, CDomDocument* pDoc);
 
     // A new node for a class index: the registered class, else a composite
     // that keeps the index. Null when the registered class makes no node.
     static CXMLBase* CreateForClass(const CString& strClassIndex);
-    // The decoded text of attribute pszName (or its hex form) of pElem; false
-    // when it is absent or cannot be decoded.
-    static bool ReadAttribute(pugi::xml_node_struct* pElem, const char* pszName, CString& strValue);
+
+    // What every reader of the format shares.
+    enum EField { kClass, kName, kIndex, kItem, kValue, kDeLibQD, kDeLibDE, kFieldCount, kFormat = kFieldCount };
+    enum class EElement { Node, Att, Data };
+    struct CFieldSpec {
+        const char* m_pszName;
+        int m_nField;
+        bool m_bHex;
+    };
+    // The attribute of that name an element may carry, or null.
+    static const CFieldSpec* FindField(EElement eElement, std::string_view name);
+    // No two attribute texts of a pack (name, value, name, value, ...) share a name.
+    static bool AttNamesUnique(const CTextPack& atts);
+    // Gives rNode the fields, attribute texts and data list read for it.
+    static void StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts, CTextPack&& data);
+    static void ClearChildren(CXMLComposite& rNode);
+    static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);
+    // Moves rFrom's fields and children into rInto; rFrom keeps rInto's former ones.
+    static void SwapContent(CXMLComposite& rInto, CXMLComposite& rFrom);
 };

@@ -7,42 +7,68 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
+namespace {
 
 // The kind first, since reading a folder is no error to every reader.
-bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::string& strWhy)
+int OpenRegular(const std::string& strPath, unsigned long long& nSize, std::string& strWhy)
 {
     struct stat st {};
     if (stat(strPath.c_str(), &st) != 0) {
         strWhy = std::strerror(errno);
-        return false;
+        return -1;
     }
     if (S_ISDIR(st.st_mode)) {
         strWhy = "it is a folder";
-        return false;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         strWhy = "it is not a regular file";
-        return false;
+        return -1;
     }
     int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         strWhy = std::strerror(errno);
-        return false;
+        return -1;
     }
-    strBytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t nDone = 0;
-    while (nDone < strBytes.size()) {
-        ssize_t n = read(fd, strBytes.data() + nDone, strBytes.size() - nDone);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        nDone += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    strBytes.resize(nDone);
+    nSize = static_cast<unsigned long long>(st.st_size);
+    return fd;
+}
+
+int Descriptor(void* hFile) { return static_cast<int>(reinterpret_cast<std::intptr_t>(hFile)) - 1; }
+
+}  // namespace
+
+CFileReader::~CFileReader() { Close(); }
+
+bool CFileReader::Open(const std::string& strPath, std::string& strWhy)
+{
+    Close();
+    int fd = OpenRegular(strPath, m_nSize, strWhy);
+    if (fd < 0) return false;
+    m_hFile = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
+    m_bFailed = false;
     return true;
+}
+
+std::size_t CFileReader::Read(char* p, std::size_t nMax)
+{
+    if (m_hFile == nullptr || m_bFailed) return 0;
+    for (;;) {
+        ssize_t n = read(Descriptor(m_hFile), p, nMax);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) m_bFailed = true;
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+}
+
+void CFileReader::Close()
+{
+    if (m_hFile != nullptr) close(Descriptor(m_hFile));
+    m_hFile = nullptr;
 }
 
 }  // namespace platform

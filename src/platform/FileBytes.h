@@ -1,6 +1,7 @@
-// A whole file's bytes, read for parsing.
+// A file's bytes, read whole or a chunk at a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/PlatformExport.h"
@@ -10,5 +11,29 @@ namespace platform {
 // Reads all of the file at strPath into strBytes; false (strWhy says why: the
 // system's reason, or that it is a folder or no regular file) when it cannot.
 KAQVPLATFORM_API bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::string& strWhy);
+
+// A regular file opened for reading from its start, a chunk at a time.
+class KAQVPLATFORM_API CFileReader {
+public:
+    CFileReader() = default;
+    ~CFileReader();
+    CFileReader(const CFileReader&) = delete;
+    CFileReader& operator=(const CFileReader&) = delete;
+
+    // False (strWhy as for ReadFileBytes) when strPath names no readable regular file.
+    bool Open(const std::string& strPath, std::string& strWhy);
+    // The file's size when it was opened.
+    unsigned long long Size() const { return m_nSize; }
+    // Up to nMax bytes into p; 0 at the end of the file or on a read error
+    // (then Failed answers true).
+    std::size_t Read(char* p, std::size_t nMax);
+    bool Failed() const { return m_bFailed; }
+
+private:
+    void Close();
+    void* m_hFile = nullptr;  // the descriptor + 1, or the Windows handle
+    unsigned long long m_nSize = 0;
+    bool m_bFailed = false;
+};
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Windows form of the whole-file read: binary, through the Win32 file calls.
+// Windows form of the file reads: binary, through the Win32 file calls.
 #if defined(_WIN32)
 #include "platform/FileBytes.h"
 
@@ -13,8 +13,11 @@ bool Refuse(std::string& strWhy, const char* pszWhy) { return (strWhy = pszWhy),
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::string& strWhy)
+CFileReader::~CFileReader() { Close(); }
+
+bool CFileReader::Open(const std::string& strPath, std::string& strWhy)
 {
+    Close();
     DWORD nAttributes = ::GetFileAttributesA(strPath.c_str());
     if (nAttributes == INVALID_FILE_ATTRIBUTES)
         return (strWhy = detail::Win32Message(::GetLastError())), false;
@@ -28,17 +31,28 @@ bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::strin
         ::CloseHandle(hFile);
         return Refuse(strWhy, "it is not a regular file");
     }
-    strBytes.resize(static_cast<std::size_t>(size.QuadPart));
-    std::size_t nDone = 0;
-    while (nDone < strBytes.size()) {
-        DWORD nRead = 0;
-        DWORD nWant = static_cast<DWORD>(std::min<std::size_t>(strBytes.size() - nDone, 1u << 30));
-        if (::ReadFile(hFile, strBytes.data() + nDone, nWant, &nRead, nullptr) == FALSE || nRead == 0) break;
-        nDone += nRead;
-    }
-    ::CloseHandle(hFile);
-    strBytes.resize(nDone);
+    m_hFile = hFile;
+    m_nSize = static_cast<unsigned long long>(size.QuadPart);
+    m_bFailed = false;
     return true;
+}
+
+std::size_t CFileReader::Read(char* p, std::size_t nMax)
+{
+    if (m_hFile == nullptr || m_bFailed) return 0;
+    DWORD nRead = 0;
+    DWORD nWant = static_cast<DWORD>(std::min<std::size_t>(nMax, 1u << 30));
+    if (::ReadFile(static_cast<HANDLE>(m_hFile), p, nWant, &nRead, nullptr) == FALSE) {
+        m_bFailed = true;
+        return 0;
+    }
+    return nRead;
+}
+
+void CFileReader::Close()
+{
+    if (m_hFile != nullptr) ::CloseHandle(static_cast<HANDLE>(m_hFile));
+    m_hFile = nullptr;
 }
 
 }  // namespace platform

@@ -52,6 +52,17 @@ int OpenUnderLimit(const std::string& strBig, const std::string& strCopy, const 
 }
 #endif
 
+#if !defined(_WIN32) && !defined(KAQV_RELIABILITY_ASAN)
+bool MakeBig(const std::string& strBig)
+{
+    CAttDataRoot big;
+    auto* pData = attdatatest::AddNode<CAttDataNode>(big, "Data");
+    reliability::Grow(*pData, "many", 20000);
+    CTopXML doc(&big);
+    return doc.SaveXMLData(CString(strBig));
+}
+#endif
+
 TEST_F(CReliabilityTest, OpenBeyondTheAddressSpaceThrowsAndKeepsTheOpenProject)
 {
 #if defined(_WIN32)
@@ -59,15 +70,16 @@ TEST_F(CReliabilityTest, OpenBeyondTheAddressSpaceThrowsAndKeepsTheOpenProject)
 #elif defined(KAQV_RELIABILITY_ASAN)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
 #else
-    // The large project: about 100 MB of items, built and saved by a tree of its own.
+    // The large project: about 100 MB of items, built and saved in a child of
+    // its own, so that the heap it leaves behind is not address space the
+    // limited child could open it in.
     const std::string strBig = m_dir.File("big.xml");
-    {
-        CAttDataRoot big;
-        auto* pData = attdatatest::AddNode<CAttDataNode>(big, "Data");
-        reliability::Grow(*pData, "many", 20000);
-        CTopXML doc(&big);
-        ASSERT_TRUE(doc.SaveXMLData(CString(strBig))) << doc.GetLastError().Str();
-    }
+    const pid_t pidMaker = ::fork();
+    ASSERT_GE(pidMaker, 0);
+    if (pidMaker == 0) ::_exit(MakeBig(strBig) ? 0 : 1);
+    int nMade = 0;
+    ASSERT_EQ(::waitpid(pidMaker, &nMade, 0), pidMaker);
+    ASSERT_TRUE(WIFEXITED(nMade) && WEXITSTATUS(nMade) == 0) << "the large project was not made";
     LoadExample();
     const std::string strBefore = m_dir.File("before.xml");
     ASSERT_TRUE(KAQV::CIAttDataFile::SaveAs(CString(strBefore)));

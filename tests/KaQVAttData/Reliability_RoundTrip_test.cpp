@@ -179,8 +179,10 @@ TEST_F(RoundTripTest, FuzzSeedsOpenSaveAndReadBack)
                                              bOpened),
                   "")
             << strName;
-        // The definitions file is another format: a seed for the parser only.
-        EXPECT_EQ(bOpened, strName != "example-sysdata.xml") << strName << ": " << Mng()->GetTopXML()->GetLastError().Str();
+        // The definitions file is another format, and a malformed seed keeps a
+        // fault of the reader covered: seeds for the parser only.
+        const bool bRefused = strName == "example-sysdata.xml" || strName == "doctype-after-text.xml";
+        EXPECT_EQ(bOpened, !bRefused) << strName << ": " << Mng()->GetTopXML()->GetLastError().Str();
         nOpened += bOpened;
     }
     EXPECT_GE(nOpened, 9);

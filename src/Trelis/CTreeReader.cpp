@@ -1,0 +1,390 @@
+#include "Trelis/CTreeReader.h"
+
+#include <memory>
+#include <vector>
+
+#include "Trelis/CProgress.h"
+#include "Trelis/CXMLComposite.h"
+#include "Trelis/DocContext.h"
+#include "Trelis/FileEncoding.h"
+#include "Trelis/TrelisIO.h"
+#include "Trelis/XmlText.h"
+
+namespace trelis_impl {
+namespace {
+
+using EItem = CXmlReader::EItem;
+using EElement = CTrelisIO::EElement;
+
+// Builds the tree from the reader's items; keeps the first failure of each
+// rank. A zero byte outranks a fault of the XML, which outranks a fault of
+// what lies outside the root, which outranks a fault of the tree.
+class CTreeReader final : public CLoadDoc {
+public:
+    CTreeReader(CXmlReader& rReader, const std::string& strPath) : m_reader(rReader), m_strPath(strPath) {}
+
+    bool ReadOwn(CXMLBase& rNode, void* pElem) override;
+    bool LoadDeep(CXMLComposite& rTop, void* pElem) override;
+
+    bool Run(CXMLComposite& rTop, std::string& strError);
+
+private:
+    enum EPin { kPinNode, kPinSmall };
+
+    void Pull();
+    bool Fail(unsigned long long nAt, std::string strWhy);
+    bool FailHere(const char* pAt, std::string strWhy) { return Fail(m_reader.OffsetOf(pAt), std::move(strWhy)); }
+    std::string At(unsigned long long nAt, const std::string& strWhy);
+    void TopFail(unsigned long long nAt, const std::string& strWhy);
+    bool IsStartOf(const char* pszName) const { return m_eItem == CXmlReader::kStart && m_reader.Name() == pszName; }
+    bool DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut);
+    bool ReadSmall(EElement eElement, std::string* arrOut);
+    bool RefuseChild();
+    bool ReadClass(CString& strClass);
+    bool PassOverOwn();
+    void Root(CXMLComposite& rTop);
+    bool VersionIs10() const;
+
+    CXmlReader& m_reader;
+    const std::string& m_strPath;
+    EItem m_eItem = CXmlReader::kSkipped;
+    bool m_bPending = false;    // m_eItem is still to be handled by the walk
+    bool m_bTagUnread = false;  // m_eItem is a start tag its node has not read
+    bool m_bIsRoot = false;
+    bool m_bChildFollows = false;  // after ReadOwn: m_eItem is the element's first node child
+    std::string m_strSyntax;
+    std::string m_strTop;
+    std::string m_strTree;
+    std::string m_strNoName;
+    std::unique_ptr<CXMLComposite> m_pFresh;
+    bool m_bBuilt = false;
+};
+
+void CTreeReader::Pull()
+{
+    m_eItem = m_reader.Next();
+    if (m_eItem != CXmlReader::kFailed || !m_strSyntax.empty()) return;
+    unsigned long long nAt = m_reader.ErrorOffset();
+    bool bZero = m_reader.Status() == EXmlStatus::ZeroByte;
+    std::string strWhy = bZero ? XmlStatusText(EXmlStatus::ZeroByte)
+                               : std::string("not well-formed XML: ") + XmlStatusText(m_reader.Status());
+    m_strSyntax = At(nAt, strWhy);
+    // A zero byte anywhere in the file is the fault reported.
+    if (!bZero && m_reader.FindZeroByte()) m_strSyntax = At(m_reader.ErrorOffset(), XmlStatusText(EXmlStatus::ZeroByte));
+}
+
+std::string CTreeReader::At(unsigned long long nAt, const std::string& strWhy)
+{
+    int nLine = 0;
+    int nColumn = 0;
+    m_reader.LineColumn(nAt, nLine, nColumn);
+    return m_strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+}
+
+bool CTreeReader::Fail(unsigned long long nAt, std::string strWhy)
+{
+    if (m_strTree.empty()) m_strTree = At(nAt, strWhy);
+    return false;
+}
+
+void CTreeReader::TopFail(unsigned long long nAt, const std::string& strWhy)
+{
+    if (m_strTop.empty()) m_strTop = At(nAt, strWhy);
+}
+
+bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut)
+{
+    const char* pErrAt = nullptr;
+    std::string strWhy;
+    bool bOk = bHex ? DecodeHex(attr.m_pValue, strOut, pErrAt, strWhy) : DecodeValue(attr.m_pValue, strOut, pErrAt, strWhy);
+    if (bOk) return true;
+    return FailHere(pErrAt, "attribute '" + std::string(attr.m_name) + "': " + strWhy);
+}
+
+// An att or v element; consumes it up to its end.
+bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
+{
+    const std::string strName(m_reader.Name());
+    unsigned nSeen = 0;
+    for (const CXmlAttr& attr : m_reader.Attrs()) {
+        const CTrelisIO::CFieldSpec* pSpec = CTrelisIO::FindField(eElement, attr.m_name);
+        if (pSpec == nullptr)
+            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <" + strName + ">");
+        unsigned nBit = 1u << pSpec->m_nField;
+        if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
+        nSeen |= nBit;
+        if (!DecodeField(attr, pSpec->m_bHex, arrOut[pSpec->m_nField])) return false;
+    }
+    // Its place may have left the window once its end is read.
+    if (eElement == EElement::Att && arrOut[0].empty()) m_strNoName = At(m_reader.Offset(), "<att> without a name");
+    if (m_reader.SelfClosed()) return true;
+    Pull();
+    if (m_eItem == CXmlReader::kEnd) return true;
+    if (m_eItem == CXmlReader::kFailed) return false;
+    return Fail(m_reader.Offset(), "<" + strName + "> must be empty");
+}
+
+bool CTreeReader::RefuseChild()
+{
+    if (m_eItem == CXmlReader::kFailed) return false;
+    if (m_eItem != CXmlReader::kStart) return Fail(m_reader.Offset(), "text inside a node element");
+    std::string strWhy("<");
+    strWhy.append(m_reader.Name()).append("> is not allowed here");
+    return Fail(m_reader.Offset(), std::move(strWhy));
+}
+
+// The class index of the current start tag (the first class attribute or its
+// hex form); as much of it as decodes.
+bool CTreeReader::ReadClass(CString& strClass)
+{
+    strClass.Empty();
+    for (const CXmlAttr& attr : m_reader.Attrs()) {
+        bool bPlain = attr.m_name == "class";
+        if (!bPlain && attr.m_name != "class-hex") continue;
+        const char* pErrAt = nullptr;
+        std::string strWhy;
+        return bPlain ? DecodeValue(attr.m_pValue, strClass.Str(), pErrAt, strWhy)
+                      : DecodeHex(attr.m_pValue, strClass.Str(), pErrAt, strWhy);
+    }
+    return false;
+}
+
+bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
+{
+    if (pElem != &m_reader || !m_bTagUnread || !IsStartOf("node"))
+        return Fail(m_eItem == CXmlReader::kStart ? m_reader.Offset() : 0, "expected a <node> element");
+    m_bTagUnread = false;
+    m_bChildFollows = false;
+    const unsigned long long nAt = m_reader.Offset();
+    m_reader.Pin(nAt);
+    std::string arrFields[CTrelisIO::kFieldCount];
+    unsigned nSeen = 0;
+    for (const CXmlAttr& attr : m_reader.Attrs()) {
+        const CTrelisIO::CFieldSpec* pSpec = CTrelisIO::FindField(EElement::Node, attr.m_name);
+        if (pSpec == nullptr)
+            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
+        unsigned nBit = 1u << pSpec->m_nField;
+        if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
+        nSeen |= nBit;
+        if (pSpec->m_nField == CTrelisIO::kFormat) {
+            if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
+            continue;
+        }
+        if (!DecodeField(attr, pSpec->m_bHex, arrFields[pSpec->m_nField])) return false;
+    }
+
+    // Scratch space of this thread's reads, kept between nodes so that a node
+    // costs no allocation beyond its own blocks.
+    thread_local CTextPack::CBuilder t_atts;
+    thread_local CTextPack::CBuilder t_data;
+    thread_local std::string t_value;
+    t_atts.Clear();
+    t_data.Clear();
+    CTextPack atts;
+    if (!m_reader.SelfClosed()) {
+        Pull();
+        while (IsStartOf("att")) {
+            std::string arrAtt[2];
+            if (!ReadSmall(EElement::Att, arrAtt)) return false;
+            if (arrAtt[0].empty()) {
+                if (m_strTree.empty()) m_strTree = std::move(m_strNoName);
+                return false;
+            }
+            t_atts.Add(arrAtt[0]);
+            t_atts.Add(arrAtt[1]);
+            Pull();
+        }
+        atts = t_atts.Build();
+        if (!CTrelisIO::AttNamesUnique(atts)) return Fail(nAt, "two attribute texts of the same name");
+        while (IsStartOf("v")) {
+            t_value.clear();
+            if (!ReadSmall(EElement::Data, &t_value)) return false;
+            t_data.Add(t_value);
+            Pull();
+        }
+        if (m_eItem != CXmlReader::kEnd) {
+            if (!IsStartOf("node")) return RefuseChild();
+            m_bChildFollows = true;
+        }
+    }
+    CTrelisIO::StoreOwn(rNode, arrFields, std::move(atts), t_data.Build());
+    return true;
+}
+
+// For a node whose Serialize did not read its element: its att and v
+// elements are passed over unread, as the walk always did.
+bool CTreeReader::PassOverOwn()
+{
+    m_bTagUnread = false;
+    m_bChildFollows = false;
+    if (m_reader.SelfClosed()) return true;
+    const std::size_t nDepth = m_reader.Depth();
+    Pull();
+    for (;;) {
+        if (m_eItem == CXmlReader::kFailed) return false;
+        if (m_eItem == CXmlReader::kEnd && m_reader.Depth() < nDepth) return true;
+        if (!IsStartOf("att") && !IsStartOf("v")) break;
+        while (m_reader.Depth() > nDepth && m_eItem != CXmlReader::kFailed) Pull();
+        if (m_reader.Depth() == nDepth) Pull();
+    }
+    m_bChildFollows = true;
+    return true;
+}
+
+bool CTreeReader::LoadDeep(CXMLComposite& rTop, void* pElem)
+{
+    if (!ReadOwn(rTop, pElem)) return false;
+    CTrelisIO::ClearChildren(rTop);
+    if (!m_bChildFollows) return true;
+    std::vector<CXMLComposite*> arrStack{&rTop};
+    bool bHaveItem = true;
+    for (;;) {
+        if (!bHaveItem) Pull();
+        bHaveItem = false;
+        if (m_eItem == CXmlReader::kEnd) {
+            arrStack.pop_back();
+            if (arrStack.empty()) return true;
+            continue;
+        }
+        if (!IsStartOf("node")) return RefuseChild();
+        const unsigned long long nAt = m_reader.Offset();
+        m_reader.Pin(nAt);
+        CString strClass;
+        ReadClass(strClass);
+        std::unique_ptr<CXMLBase> pMade(CTrelisIO::CreateForClass(strClass));
+        if (pMade == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' makes no node");
+        // Held here until its parent holds it; it has its parent before it reads.
+        CTrelisIO::AppendChild(*arrStack.back(), pMade.get());
+        CXMLBase* pChild = pMade.release();
+        m_bTagUnread = true;
+        m_bIsRoot = false;
+        CDomNode node(&m_reader);
+        if (!pChild->Serialize(node, this, true, false))
+            return Fail(nAt, "a node of class '" + strClass.Str() + "' refused its element");
+        if (m_bTagUnread && !PassOverOwn()) return false;
+        if (!m_bChildFollows) continue;
+        bHaveItem = true;
+        CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
+        if (pComposite == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' has no children");
+        if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
+            return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        arrStack.push_back(pComposite);
+    }
+}
+
+void CTreeReader::Root(CXMLComposite& rTop)
+{
+    const unsigned long long nAt = m_reader.Offset();
+    if (m_reader.Name() != "node") {
+        Fail(nAt, "the root element is <" + std::string(m_reader.Name()) + ">, not a file of this format");
+        return;
+    }
+    const CXmlAttr* pFormat = nullptr;
+    for (const CXmlAttr& attr : m_reader.Attrs())
+        if (pFormat == nullptr && attr.m_name == "format") pFormat = &attr;
+    if (pFormat == nullptr) {
+        Fail(nAt, "the root element has no format=\"1\": not a file of this format");
+        return;
+    }
+    if (std::string_view(pFormat->m_pValue) != "1") {
+        Fail(nAt, "format " + std::string(pFormat->m_pValue) + " is not supported");
+        return;
+    }
+    CString strClass;
+    ReadClass(strClass);
+    CString strTopClass = rTop.GetClassIndex();
+    if (strClass != strTopClass) {
+        Fail(nAt, "the root node is of class '" + strClass.Str() + "', expected '" + strTopClass.Str() + "'");
+        return;
+    }
+    CObject* pObject = rTop.CreateNew();
+    CXMLComposite* pFresh = KindCast<CXMLComposite>(pObject);
+    if (pFresh == nullptr) {
+        delete pObject;
+        if (m_strTree.empty()) m_strTree = "no node of the top node's class could be made";
+        return;
+    }
+    m_pFresh.reset(pFresh);
+    m_bTagUnread = true;
+    m_bIsRoot = true;
+    CDomNode node(&m_reader);
+    m_bBuilt = m_pFresh->Serialize(node, this, true, true);
+    if (!m_bBuilt && m_strTree.empty()) m_strTree = m_strPath + ": the top node refused the file";
+}
+
+// The declaration's first version attribute says 1.0.
+bool CTreeReader::VersionIs10() const
+{
+    for (const CXmlAttr& attr : m_reader.Attrs())
+        if (attr.m_name == "version") return std::string_view(attr.m_pValue) == "1.0";
+    return false;
+}
+
+bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
+{
+    const bool bDeclFirst = m_reader.Head().substr(0, 5) == "<?xml";
+    std::size_t nTopNodes = 0;
+    bool bRoot = false;
+    for (;;) {
+        Pull();
+        if (m_eItem == CXmlReader::kFailed || m_eItem == CXmlReader::kEndOfFile) break;
+        if (m_reader.DepthBefore() > 0) continue;  // inside the root, or inside a declaration left open
+        const bool bFirst = nTopNodes++ == 0;
+        switch (m_eItem) {
+        case CXmlReader::kDeclaration:
+            if (!bFirst || !bDeclFirst) {
+                TopFail(0, "the XML declaration must open the file");
+                break;
+            }
+            if (!VersionIs10()) TopFail(0, "only XML version 1.0 is read");
+            break;
+        case CXmlReader::kStart:
+            if (bRoot) {
+                TopFail(m_reader.Offset(), "a second root element");
+                break;
+            }
+            bRoot = true;
+            if (m_strTop.empty()) Root(rTop);
+            break;
+        case CXmlReader::kDoctype: TopFail(0, "a DOCTYPE, which this format does not allow"); break;
+        default: TopFail(m_reader.Offset(), "text outside the root element"); break;
+        }
+    }
+    if (!m_strSyntax.empty()) return (strError = m_strSyntax), false;
+    if (!m_strTop.empty()) return (strError = m_strTop), false;
+    if (!bRoot) return (strError = m_strPath + ": no root element"), false;
+    if (!m_bBuilt) return (strError = m_strTree), false;
+    CProgress::Report(false, m_reader.BytesRead(), m_reader.Total());
+    CTrelisIO::SwapContent(rTop, *m_pFresh);
+    m_pFresh.reset();  // now holding the former tree
+    return true;
+}
+
+}  // namespace
+
+bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal, const std::string& strPath,
+              std::string& strError, std::size_t nWindow)
+{
+    CProgress::Report(false, 0, nTotal);
+    CXmlReader streamed(rSource, nWindow, nTotal);
+    if (!streamed.Start()) return (strError = strPath + ": the file is empty"), false;
+    if (IsGbkAsItStands(streamed.Head())) {
+        CTreeReader tree(streamed, strPath);
+        return tree.Run(rTop, strError);
+    }
+    // Another encoding: the whole file is converted first.
+    std::string strBytes = streamed.TakeAll();
+    int nLine = 0;
+    int nColumn = 0;
+    std::string strWhy;
+    if (!ConvertToGbk(strBytes, strWhy, nLine, nColumn)) {
+        strError = strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+        return false;
+    }
+    CXmlReader whole(std::move(strBytes));
+    whole.Start();
+    CTreeReader tree(whole, strPath);
+    return tree.Run(rTop, strError);
+}
+
+}  // namespace trelis_impl

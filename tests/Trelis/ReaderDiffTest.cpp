@@ -1,0 +1,184 @@
+// The file reader and the reference reader (the library's first, built on a
+// whole-document parser) give the same answer for every file: the same tree,
+// or the same refusal with the same line, column and description. Each case
+// is also read with the smallest window, shifted so that its items cross the
+// window's end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ReferenceReader.h"
+#include "Trelis/CTreeReader.h"
+#include "TrelisTestNodes.h"
+#include "common/TestUtil.h"
+
+namespace {
+
+struct CCase {
+    std::string m_strName;
+    std::string m_strBytes;
+};
+
+void PrintTo(const CCase& c, std::ostream* pOut) { *pOut << c.m_strName; }
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
+const std::string kRoot = "<node format=\"1\" class=\"TT_ROOT\" name=\"R\">";
+
+std::vector<CCase> Snippets()
+{
+    const std::string strGbkName = kaqvtest::Gbk("构件");
+    std::vector<CCase> arr = {
+        {"good", kDecl + kRoot + "<att name=\"a\" value=\"b\"/><v value=\"1\"/><v value=\"2\"/>"
+                                 "<node class=\"TT_FOLD\" name=\"" + strGbkName + "\"><node class=\"TT_ITEM\"/></node></node>\n"},
+        {"no declaration", kRoot + "</node>"},
+        {"empty", ""},
+        {"only blanks", "   \n"},
+        {"lt at end", kDecl + kRoot + "</node><"},
+        {"lt then one more", kDecl + kRoot + "</node><a"},
+        {"text at end", kDecl + kRoot + "</node>x"},
+        {"gt missing at end", kDecl + kRoot + "</node"},
+        {"self closed at end", kDecl + "<node format=\"1\" class=\"TT_ROOT\"/"},
+        {"open at end", kDecl + "<node format=\"1\" class=\"TT_ROOT\">"},
+        {"end name cut", kDecl + kRoot + "</nod"},
+        {"end name longer", kDecl + kRoot + "</nodes>"},
+        {"end name other", kDecl + kRoot + "</edon>"},
+        {"end without start", kDecl + "</node>"},
+        {"end with blanks", kDecl + kRoot + "</node   >"},
+        {"end junk", kDecl + kRoot + "</node x>"},
+        {"comment", kDecl + "<!-- c -->" + kRoot + "<!---->" + "</node><!-- after -->"},
+        {"comment cut", kDecl + kRoot + "<!-- never ends"},
+        {"comment one dash", kDecl + kRoot + "<!- x -->"},
+        {"comment ends at end", kDecl + kRoot + "</node><!-- x --"},
+        {"comment double dash", kDecl + kRoot + "<!-- a -- b --></node>"},
+        {"pi", kDecl + "<?pi data?>" + kRoot + "<?x?></node><?y z?>"},
+        {"pi cut", kDecl + kRoot + "<?pi never"},
+        {"pi no target", kDecl + kRoot + "<? x?></node>"},
+        {"pi at end", kDecl + kRoot + "</node><?"},
+        {"cdata", kDecl + kRoot + "<![CDATA[]]></node>"},
+        {"cdata cut", kDecl + kRoot + "<![CDATA[ x ]"},
+        {"cdata word", kDecl + kRoot + "<![CDAT[x]]></node>"},
+        {"cdata top", kDecl + "<![CDATA[x]]>" + kRoot + "</node>"},
+        {"bang at end", kDecl + kRoot + "</node><!"},
+        {"bang other", kDecl + kRoot + "<!ELEMENT x></node>"},
+        {"doctype", kDecl + "<!DOCTYPE node [<!ENTITY e \"x\"> <!-- c --> <?p?> <![ IGNORE [ <![ x ]]> ]]> ]>" + kRoot + "</node>"},
+        {"doctype cut", kDecl + "<!DOCTYPE node [ <!ENTITY e \"x"},
+        {"doctype bad", kDecl + "<!DOCTYPE node [ <x> ]>" + kRoot + "</node>"},
+        {"doctype inside", kDecl + kRoot + "<!DOCTYPE x></node>"},
+        {"doctype after", kDecl + kRoot + "</node><!DOCTYPE x>"},
+        {"doctype inside after text", kRoot + "t<!DOCTYPE x \"long enough to cross the window's end\"></node>"},
+        {"declaration only", kDecl},
+        {"declaration twice", kDecl + kDecl + kRoot + "</node>"},
+        {"declaration later", kRoot + "</node>" + kDecl},
+        {"declaration inside", kDecl + kRoot + "<?xml version=\"1.0\"?></node>"},
+        {"declaration empty", "<?xml?>" + kRoot + "</node>"},
+        {"declaration no version", "<?xml encoding=\"GBK\"?>" + kRoot + "</node>"},
+        {"declaration upper", "<?XML version=\"1.0\" encoding=\"GBK\"?>" + kRoot + "</node>"},
+        {"declaration bad attribute", "<?xml version=\"1.0\" encoding?>" + kRoot + "</node>"},
+        {"declaration quote past end", "<?xml version=\"?>\" encoding=\"GBK\"?>" + kRoot + "</node>"},
+        {"declaration left open", "<?xml version=\"1.0\" encoding=\"GBK\">" + kRoot + "</node>?></xml>"},
+        {"declaration cut", "<?xml version=\"1.0\" encoding=\"GBK\""},
+        {"tag junk", kDecl + kRoot + "<node =\"x\"/></node>"},
+        {"attribute no value", kDecl + kRoot + "<node name/></node>"},
+        {"attribute no quote", kDecl + kRoot + "<node name=x/></node>"},
+        {"attribute blanks", kDecl + kRoot + "<node name \t= \n'x'/></node>"},
+        {"attribute glued", kDecl + kRoot + "<node name=\"x\"index=\"1\"/></node>"},
+        {"attribute value cut", kDecl + kRoot + "<node name=\"x"},
+        {"slash junk", kDecl + kRoot + "<node /x></node>"},
+        {"start symbol bad", kDecl + kRoot + "<1node/></node>"},
+        {"lt blank", kDecl + kRoot + "< node/></node>"},
+        {"second root", kDecl + kRoot + "</node><node/>"},
+        {"text before root", "x" + kRoot + "</node>"},
+        {"text in v", kDecl + kRoot + "<v value=\"1\"> x </v></node>"},
+        {"blank in v", kDecl + kRoot + "<v value=\"1\"> <!-- c --> </v></node>"},
+        {"v after node", kDecl + kRoot + "<node/><v value=\"1\"/></node>"},
+        {"att dup late", kDecl + kRoot + "<att name=\"a\" value=\"1\"/><att name=\"b\"/><att name=\"a\"/></node>"},
+        {"att no name open", kDecl + kRoot + "<att value=\"1\">  </att></node>"},
+        {"entity in value", kDecl + kRoot + "<node name=\"a&amp;b&#x41;&#66;&lt;\"/></node>"},
+        {"bad reference", kDecl + kRoot + "<node name=\"&#xD800;\"/></node>"},
+        {"bare amp at end", kDecl + kRoot + "<node name=\"a&\"/></node>"},
+        {"wrong root class", kDecl + "<node format=\"1\" class=\"TT_FOLD\"/>"},
+        {"root class cut by entity", kDecl + "<node format=\"1\" class=\"TT_ROOT&bad;\"/>"},
+        {"format twice", kDecl + "<node format=\"1\" format=\"2\" class=\"TT_ROOT\"/>"},
+        {"fault then broken", kDecl + kRoot + "<node colour=\"1\"/></node><"},
+        {"fault then second root", kDecl + kRoot + "<node colour=\"1\"/></node><node/>"},
+        {"fault then zero", kDecl + kRoot + "<node colour=\"1\"/></node>" + std::string(1, '\0')},
+        {"broken then zero", kDecl + kRoot + "<node </node>" + std::string("\0x", 2)},
+        {"zero at end", kDecl + kRoot + "</node>" + std::string(1, '\0')},
+        {"zero in text", kDecl + kRoot + std::string("ab\0c", 4) + "</node>"},
+        {"leaf with children", kDecl + kRoot + "<node class=\"TT_LEAF\"><node/></node></node>"},
+        {"leaf with text", kDecl + kRoot + "<node class=\"TT_LEAF\">x</node></node>"},
+        {"gbk lead before LF", kDecl + kRoot + "<!-- \x81\n\x81\x81\n\xB0\xA1\n -->\n<node colour=\"1\"/></node>"},
+        {"utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\x84\"/></node>"},
+        {"utf8 broken", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\"/></node>"},
+    };
+    return arr;
+}
+
+// The case with blanks, line ends or a comment of GBK bytes after its first
+// '>', so that what follows reaches the end of a window of 2,048 bytes.
+std::vector<CCase> Cases()
+{
+    std::vector<CCase> arr;
+    for (const CCase& snippet : Snippets()) {
+        arr.push_back(snippet);
+        std::size_t nGt = snippet.m_strBytes.find('>');
+        if (nGt == std::string::npos) continue;
+        for (int nBefore : {1, 2, 5, 9, 17, 33}) {
+            for (int nKind = 0; nKind < 3; ++nKind) {
+                std::size_t nPad = 2047 - (nGt + 1) - static_cast<std::size_t>(nBefore);
+                std::string strPad;
+                if (nKind == 0) strPad.assign(nPad, ' ');
+                if (nKind == 1) strPad.assign(nPad, '\n');
+                if (nKind == 2) {
+                    strPad = "<!--";
+                    while (strPad.size() + 3 < nPad) strPad += (strPad.size() % 7 == 0) ? "\x81\n" : "\xB0\xA1\n";
+                    strPad.resize(nPad - 3, ' ');
+                    strPad += "-->";
+                }
+                std::string strBytes = snippet.m_strBytes;
+                strBytes.insert(nGt + 1, strPad);
+                arr.push_back({snippet.m_strName + " pad " + std::to_string(nKind) + " " + std::to_string(nBefore), strBytes});
+            }
+        }
+    }
+    return arr;
+}
+
+class ReaderDiffTest : public ::testing::TestWithParam<CCase> {
+protected:
+    kaqvtest::CTempDir m_dir;
+};
+
+TEST_P(ReaderDiffTest, SameAnswerAsTheReference)
+{
+    const std::string strScratch = m_dir.File("saved");
+    for (std::size_t nWindow : {std::size_t(2048), std::size_t(4096), trelis_impl::kReadWindow})
+        EXPECT_EQ(kaqvref::Difference(GetParam().m_strBytes.data(), GetParam().m_strBytes.size(), nWindow, strScratch), "")
+            << "window " << nWindow;
+}
+
+INSTANTIATE_TEST_SUITE_P(Snippets, ReaderDiffTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return kaqvtest::TestName(info.param.m_strName); });
+
+// Every file the repository keeps for tests, seeds and examples.
+std::vector<CCase> Files()
+{
+    std::vector<CCase> arr;
+    for (const char* pszFolder : {"tests/data", "fuzz/corpus", "examples"}) {
+        std::filesystem::path folder(kaqvtest::SourcePath(pszFolder));
+        if (!std::filesystem::exists(folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+            std::string strName = std::filesystem::relative(entry.path(), kaqvtest::SourcePath("")).string();
+            arr.push_back({strName, kaqvtest::ReadFile(entry.path().string())});
+        }
+    }
+    return arr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderDiffTest, ::testing::ValuesIn(Files()),
+                         [](const auto& info) { return kaqvtest::TestName(info.param.m_strName); });
+
+}  // namespace

@@ -1,0 +1,361 @@
+#include "ReferenceReader.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Trelis/CXMLComposite.h"
+#include "Trelis/DocContext.h"
+#include "Trelis/FileEncoding.h"
+#include "Trelis/TrelisIO.h"
+#include "Trelis/XmlText.h"
+
+namespace kaqvref {
+namespace {
+
+using CFieldSpec = CTrelisIO::CFieldSpec;
+using EElement = CTrelisIO::EElement;
+
+// Declaration and DOCTYPE are kept so that they can be checked; text outside
+// the root is kept (parse_fragment) so that it can be refused. References are
+// expanded by our own decoding, which refuses what XML refuses.
+constexpr unsigned kParseFlags = pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_cdata;
+
+bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.name(), pszName) == 0; }
+
+class CRefLoad final : public trelis_impl::CLoadDoc {
+public:
+    CRefLoad(const char* pBufStart, pugi::xml_node_struct* pRoot) : m_pBufStart(pBufStart), m_pRoot(pRoot) {}
+    bool ReadOwn(CXMLBase& rNode, void* pElem) override;
+    bool LoadDeep(CXMLComposite& rTop, void* pElem) override;
+
+    bool Fail(const char* pAt, std::string strWhy)
+    {
+        if (m_strWhy.empty()) {
+            m_pErrAt = pAt;
+            m_strWhy = std::move(strWhy);
+        }
+        return false;
+    }
+
+    const char* m_pBufStart;
+    pugi::xml_node_struct* m_pRoot;
+    const char* m_pErrAt = nullptr;
+    std::string m_strWhy;
+};
+
+const char* StartOf(pugi::xml_node elem) { return elem.name() - 1; }
+const char* TextOf(pugi::xml_node node) { return node.value(); }
+
+bool DecodeField(pugi::xml_attribute attr, bool bHex, std::string& strOut, CRefLoad* pLoad)
+{
+    const char* pErrAt = nullptr;
+    std::string strWhy;
+    bool bOk = bHex ? trelis_impl::DecodeHex(attr.value(), strOut, pErrAt, strWhy)
+                    : trelis_impl::DecodeValue(attr.value(), strOut, pErrAt, strWhy);
+    if (bOk) return true;
+    return pLoad != nullptr && pLoad->Fail(pErrAt, "attribute '" + std::string(attr.name()) + "': " + strWhy);
+}
+
+bool ReadSmallElement(pugi::xml_node elem, EElement eElement, std::string* arrOut, CRefLoad* pLoad)
+{
+    unsigned nSeen = 0;
+    for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
+        const CFieldSpec* pSpec = CTrelisIO::FindField(eElement, attr.name());
+        if (pSpec == nullptr)
+            return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <" + elem.name() + ">");
+        unsigned nBit = 1u << pSpec->m_nField;
+        if ((nSeen & nBit) != 0) return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
+        nSeen |= nBit;
+        if (!DecodeField(attr, pSpec->m_bHex, arrOut[pSpec->m_nField], pLoad)) return false;
+    }
+    pugi::xml_node child = elem.first_child();
+    if (child) return pLoad->Fail(child.type() == pugi::node_element ? StartOf(child) : TextOf(child),
+                                  std::string("<") + elem.name() + "> must be empty");
+    return true;
+}
+
+bool IsNodeElement(pugi::xml_node elem) { return elem.type() == pugi::node_element && Named(elem, "node"); }
+
+pugi::xml_node_struct* FirstNodeChild(pugi::xml_node_struct* pElem)
+{
+    pugi::xml_node child = pugi::xml_node(pElem).first_child();
+    while (child && child.type() == pugi::node_element && (Named(child, "att") || Named(child, "v")))
+        child = child.next_sibling();
+    return child.internal_object();
+}
+
+bool RefuseChild(CRefLoad* pLoad, pugi::xml_node child)
+{
+    if (child.type() != pugi::node_element) return pLoad->Fail(TextOf(child), "text inside a node element");
+    return pLoad->Fail(StartOf(child), "<" + std::string(child.name()) + "> is not allowed here");
+}
+
+bool ReadAttribute(pugi::xml_node_struct* pElem, const char* pszName, CString& strValue)
+{
+    strValue.Empty();
+    std::string strHexName = std::string(pszName) + "-hex";
+    for (pugi::xml_attribute attr = pugi::xml_node(pElem).first_attribute(); attr; attr = attr.next_attribute()) {
+        bool bPlain = std::strcmp(attr.name(), pszName) == 0;
+        if (!bPlain && strHexName != attr.name()) continue;
+        return DecodeField(attr, !bPlain, strValue.Str(), nullptr);
+    }
+    return false;
+}
+
+bool CRefLoad::ReadOwn(CXMLBase& rNode, void* pHandle)
+{
+    pugi::xml_node_struct* pElem = static_cast<pugi::xml_node_struct*>(pHandle);
+    pugi::xml_node elem(pElem);
+    if (!elem || !IsNodeElement(elem)) return Fail(elem ? StartOf(elem) : nullptr, "expected a <node> element");
+    std::string arrFields[CTrelisIO::kFieldCount];
+    unsigned nSeen = 0;
+    for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
+        const CFieldSpec* pSpec = CTrelisIO::FindField(EElement::Node, attr.name());
+        if (pSpec == nullptr) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
+        unsigned nBit = 1u << pSpec->m_nField;
+        if ((nSeen & nBit) != 0) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
+        nSeen |= nBit;
+        if (pSpec->m_nField == CTrelisIO::kFormat) {
+            if (pElem != m_pRoot) return Fail(attr.name(), "'format' belongs on the root element only");
+            continue;
+        }
+        if (!DecodeField(attr, pSpec->m_bHex, arrFields[pSpec->m_nField], this)) return false;
+    }
+    CTextPack::CBuilder atts;
+    CTextPack::CBuilder data;
+    pugi::xml_node child = elem.first_child();
+    for (; child && Named(child, "att"); child = child.next_sibling()) {
+        std::string arrAtt[2];
+        if (!ReadSmallElement(child, EElement::Att, arrAtt, this)) return false;
+        if (arrAtt[0].empty()) return Fail(StartOf(child), "<att> without a name");
+        atts.Add(arrAtt[0]);
+        atts.Add(arrAtt[1]);
+    }
+    CTextPack attPack = atts.Build();
+    if (!CTrelisIO::AttNamesUnique(attPack)) return Fail(StartOf(elem), "two attribute texts of the same name");
+    for (; child && Named(child, "v"); child = child.next_sibling()) {
+        std::string strValue;
+        if (!ReadSmallElement(child, EElement::Data, &strValue, this)) return false;
+        data.Add(strValue);
+    }
+    if (child && !IsNodeElement(child)) return RefuseChild(this, child);
+    CTrelisIO::StoreOwn(rNode, arrFields, std::move(attPack), data.Build());
+    return true;
+}
+
+bool CRefLoad::LoadDeep(CXMLComposite& rTop, void* pHandle)
+{
+    pugi::xml_node_struct* pElem = static_cast<pugi::xml_node_struct*>(pHandle);
+    if (!ReadOwn(rTop, pElem)) return false;
+    CTrelisIO::ClearChildren(rTop);
+    struct CFrame {
+        CXMLComposite* m_pParent;
+        pugi::xml_node_struct* m_pNext;
+    };
+    std::vector<CFrame> arrStack{{&rTop, FirstNodeChild(pElem)}};
+    while (!arrStack.empty()) {
+        pugi::xml_node elem(arrStack.back().m_pNext);
+        if (!elem) {
+            arrStack.pop_back();
+            continue;
+        }
+        arrStack.back().m_pNext = elem.next_sibling().internal_object();
+        CXMLComposite* pParent = arrStack.back().m_pParent;
+        if (!IsNodeElement(elem)) return RefuseChild(this, elem);
+        CString strClass;
+        ReadAttribute(elem.internal_object(), "class", strClass);
+        CXMLBase* pChild = CTrelisIO::CreateForClass(strClass);
+        if (pChild == nullptr) return Fail(StartOf(elem), "class '" + strClass.Str() + "' makes no node");
+        CTrelisIO::AppendChild(*pParent, pChild);
+        CDomNode node(elem.internal_object());
+        if (!pChild->Serialize(node, this, true, false))
+            return Fail(StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");
+        pugi::xml_node_struct* pFirst = FirstNodeChild(elem.internal_object());
+        if (pFirst == nullptr) continue;
+        CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
+        if (pComposite == nullptr) return Fail(StartOf(elem), "class '" + strClass.Str() + "' has no children");
+        if (static_cast<int>(arrStack.size()) + 2 > trelis_impl::kMaxDepth)
+            return Fail(StartOf(pugi::xml_node(pFirst)),
+                        "nodes nested deeper than " + std::to_string(trelis_impl::kMaxDepth) + " levels");
+        arrStack.push_back({pComposite, pFirst});
+    }
+    return true;
+}
+
+std::string Where(const std::string& strPath, const std::string& strGbk, std::size_t nOffset, const std::string& strWhy)
+{
+    int nLine = 0;
+    int nColumn = 0;
+    trelis_impl::LineColumn(strGbk, nOffset, nLine, nColumn);
+    return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+}
+
+}  // namespace
+
+bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string& strPath, std::string& strError)
+{
+    if (strBytes.empty()) return (strError = strPath + ": the file is empty"), false;
+    int nLine = 0;
+    int nColumn = 0;
+    std::string strWhy;
+    if (!trelis_impl::ConvertToGbk(strBytes, strWhy, nLine, nColumn)) {
+        strError = strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+        return false;
+    }
+    if (const void* pNul = std::memchr(strBytes.data(), '\0', strBytes.size())) {
+        strError = Where(strPath, strBytes, static_cast<std::size_t>(static_cast<const char*>(pNul) - strBytes.data()),
+                         "a zero byte, which XML cannot carry");
+        return false;
+    }
+    // The parser cuts up its buffer: places are counted on this copy.
+    const std::string strGbk = strBytes;
+    const char* pBuf = strBytes.data();
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_buffer_inplace(strBytes.data(), strBytes.size(), kParseFlags, pugi::encoding_utf8);
+    if (!result)
+        return (strError = Where(strPath, strGbk, static_cast<std::size_t>(result.offset),
+                                 std::string("not well-formed XML: ") + result.description())), false;
+
+    pugi::xml_node root;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+        const char* pAt = node.type() == pugi::node_element ? node.name() - 1 : node.value();
+        std::size_t nAt = pAt >= pBuf && pAt < pBuf + strBytes.size() ? static_cast<std::size_t>(pAt - pBuf) : 0;
+        switch (node.type()) {
+        case pugi::node_declaration:
+            if (node != doc.first_child() || strGbk.compare(0, 5, "<?xml") != 0)
+                return (strError = Where(strPath, strGbk, nAt, "the XML declaration must open the file")), false;
+            if (std::strcmp(node.attribute("version").value(), "1.0") != 0)
+                return (strError = Where(strPath, strGbk, 0, "only XML version 1.0 is read")), false;
+            break;
+        case pugi::node_element:
+            if (root) return (strError = Where(strPath, strGbk, nAt, "a second root element")), false;
+            root = node;
+            break;
+        case pugi::node_doctype:
+            return (strError = Where(strPath, strGbk, 0, "a DOCTYPE, which this format does not allow")), false;
+        default:
+            return (strError = Where(strPath, strGbk, nAt, "text outside the root element")), false;
+        }
+    }
+    if (!root) return (strError = strPath + ": no root element"), false;
+    std::size_t nRootAt = static_cast<std::size_t>(root.name() - 1 - pBuf);
+    if (!Named(root, "node"))
+        return (strError = Where(strPath, strGbk, nRootAt, "the root element is <" + std::string(root.name()) + ">, not a file of this format")), false;
+    pugi::xml_attribute format = root.attribute("format");
+    if (!format) return (strError = Where(strPath, strGbk, nRootAt, "the root element has no format=\"1\": not a file of this format")), false;
+    if (std::strcmp(format.value(), "1") != 0)
+        return (strError = Where(strPath, strGbk, nRootAt, "format " + std::string(format.value()) + " is not supported")), false;
+    CString strClass;
+    ReadAttribute(root.internal_object(), "class", strClass);
+    CString strTopClass = rTop.GetClassIndex();
+    if (strClass != strTopClass)
+        return (strError = Where(strPath, strGbk, nRootAt, "the root node is of class '" + strClass.Str() + "', expected '" + strTopClass.Str() + "'")), false;
+
+    CObject* pObject = rTop.CreateNew();
+    std::unique_ptr<CXMLComposite> pFresh(KindCast<CXMLComposite>(pObject));
+    if (!pFresh) {
+        delete pObject;
+        return (strError = "no node of the top node's class could be made"), false;
+    }
+    CRefLoad load(pBuf, root.internal_object());
+    CDomNode node(root.internal_object());
+    if (!pFresh->Serialize(node, &load, true, true)) {
+        if (load.m_strWhy.empty()) return (strError = strPath + ": the top node refused the file"), false;
+        std::size_t nAt = load.m_pErrAt != nullptr ? static_cast<std::size_t>(load.m_pErrAt - pBuf) : 0;
+        return (strError = Where(strPath, strGbk, nAt, load.m_strWhy)), false;
+    }
+    CTrelisIO::SwapContent(rTop, *pFresh);
+    return true;
+}
+
+}  // namespace kaqvref
+
+#include <fstream>
+#include <sstream>
+
+#include "Trelis/CTopXML.h"
+#include "Trelis/CTreeReader.h"
+
+namespace kaqvref {
+namespace {
+
+class CMemorySource final : public trelis_impl::CByteSource {
+public:
+    CMemorySource(const char* pBytes, std::size_t nBytes) : m_pBytes(pBytes), m_nBytes(nBytes) {}
+    std::size_t Read(char* p, std::size_t nMax) override
+    {
+        std::size_t n = std::min(nMax, m_nBytes - m_nAt);
+        if (n > 0) std::memcpy(p, m_pBytes + m_nAt, n);
+        m_nAt += n;
+        return n;
+    }
+
+private:
+    const char* m_pBytes;
+    std::size_t m_nBytes;
+    std::size_t m_nAt = 0;
+};
+
+// The class the root element names (as written), so that the file opens into its own class.
+CString RootClass(const std::string& strBytes)
+{
+    std::size_t nAt = strBytes.find("<node");
+    if (nAt == std::string::npos) return CString();
+    std::size_t nEnd = strBytes.find('>', nAt);
+    std::size_t nClass = strBytes.find("class=\"", nAt);
+    if (nClass == std::string::npos || nClass > nEnd) return CString();
+    nClass += 7;
+    std::size_t nClose = strBytes.find('"', nClass);
+    if (nClose == std::string::npos) return CString();
+    return CString(strBytes.substr(nClass, nClose - nClass));
+}
+
+std::unique_ptr<CXMLComposite> NewTop(const CString& strClass)
+{
+    CXMLBase* pNode = CTrelisIO::CreateForClass(strClass);
+    CXMLComposite* pTop = dynamic_cast<CXMLComposite*>(pNode);
+    if (pTop == nullptr) delete pNode;
+    return std::unique_ptr<CXMLComposite>(pTop);
+}
+
+std::string Saved(CXMLComposite& rTop, const std::string& strPath)
+{
+    CTopXML doc(&rTop);
+    if (!doc.SaveXMLData(strPath.c_str())) return "(no save: " + doc.GetLastError().Str() + ")";
+    std::ifstream in(strPath, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace
+
+std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow, const std::string& strScratch)
+{
+    const std::string strBytes(pBytes, nBytes);
+    const CString strClass = RootClass(strBytes);
+    std::unique_ptr<CXMLComposite> pOurs = NewTop(strClass);
+    std::unique_ptr<CXMLComposite> pTheirs = NewTop(strClass);
+    if (!pOurs || !pTheirs) pOurs = NewTop(CString()), pTheirs = NewTop(CString());
+    const std::string strPath = "input.xml";
+    CMemorySource source(pBytes, nBytes);
+    std::string strOurs;
+    std::string strTheirs;
+    bool bOurs = trelis_impl::LoadTree(*pOurs, source, nBytes, strPath, strOurs, nWindow);
+    bool bTheirs = ReferenceLoad(*pTheirs, strBytes, strPath, strTheirs);
+    if (bOurs != bTheirs)
+        return std::string("reader ") + (bOurs ? "opens" : "refuses: " + strOurs) + "; reference " +
+               (bTheirs ? "opens" : "refuses: " + strTheirs);
+    if (!bOurs) return strOurs == strTheirs ? std::string() : "reader: " + strOurs + "\nreference: " + strTheirs;
+    std::string strSavedOurs = Saved(*pOurs, strScratch + ".a");
+    std::string strSavedTheirs = Saved(*pTheirs, strScratch + ".b");
+    if (strSavedOurs == strSavedTheirs) return std::string();
+    return "the trees differ:\nreader:\n" + strSavedOurs.substr(0, 2000) + "\nreference:\n" + strSavedTheirs.substr(0, 2000);
+}
+
+}  // namespace kaqvref
