@@ -34,8 +34,9 @@ function(exported_symbols library out)
     # The PE export table: the "[ordinal] name" lines below its heading.
     set(_list "'${OBJDUMP}' -p '${library}' | sed -n '/\\[Ordinal\\/Name Pointer\\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\\[ *[0-9]*\\] //p'")
   else()
-    # "address type name": the type stays (code, data, vtable...), the address goes.
-    set(_list "'${NM}' -D --defined-only '${library}' | awk '{ print $2 \" \" $3 }'")
+    # "address type name": the name only (compilers differ in the type letter
+    # of the same symbol, weak or not).
+    set(_list "'${NM}' -D --defined-only '${library}' | awk '{ print $3 }'")
   endif()
   # No semicolon in the command line: CMake would cut it into a list there.
   run_step("listing the symbols of ${library}" bash -c
