@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the tool (release preset), draws
-# the tree of examples/project.xml, then edits a temporary copy (adds an item,
-# sets an attribute, colours a folder, saves) and shows the result read back
-# from the saved file. examples/project.xml is only read.
+# The main job: installs what is missing (only what the tool needs), builds the
+# tool (tool preset: release, without the tests), draws the tree of
+# examples/project.xml, then edits a temporary copy (adds an item, sets an
+# attribute, colours a folder, saves) and shows the result read back from the
+# saved file. examples/project.xml is only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/bootstrap.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target kaqv-attdata -j "$(nproc)" >/dev/null
+cmake --preset tool >/dev/null
+cmake --build --preset tool -j "$(nproc)" >/dev/null
 
-tool=build/release/tools/kaqv-attdata/kaqv-attdata
+tool=build/tool/tools/kaqv-attdata/kaqv-attdata
 project=examples/project.xml
 before=$(sha256sum "$project")
 work=$(mktemp -d)

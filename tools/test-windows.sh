@@ -6,13 +6,15 @@
 #   tools/test-windows.sh [--bootstrap]
 #
 # --bootstrap  installs the toolchain, wine32 and the cross-built dependencies
-#              first (tools/bootstrap.sh --windows; needs root).
-# Without the toolchain (and without --bootstrap) it says it skipped and
-# exits 0, so that continuous integration can always call it.
+#              first where they are missing (tools/bootstrap.sh --windows;
+#              needs root); without them afterwards it fails.
+# Without the toolchain and without --bootstrap it says it skipped and exits 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bootstrap=0
 if [ "${1:-}" = "--bootstrap" ]; then
+  bootstrap=1
   bash tools/bootstrap.sh --windows
 fi
 
@@ -21,6 +23,10 @@ for tool in i686-w64-mingw32-g++-posix wine wineboot wineserver cmake ninja; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$bootstrap" = 1 ]; then
+    echo "test-windows: toolchain still missing after the bootstrap: ${missing[*]}" >&2
+    exit 1
+  fi
   echo "test-windows: skipped: toolchain missing (${missing[*]}); tools/bootstrap.sh --windows installs it"
   exit 0
 fi

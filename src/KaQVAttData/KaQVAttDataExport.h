@@ -11,10 +11,6 @@
 #  define KAQVATTDATA_API __attribute__((visibility("default")))
 #endif
 
-// Internal classes and functions are exported only from a build of the tests
-// or benchmarks (which reach them directly); a shipped library hides them.
-#if defined(KAQVATTDATA_EXPORT_INTERNALS)
-#  define KAQVATTDATA_INTERNAL KAQVATTDATA_API
-#else
-#  define KAQVATTDATA_INTERNAL
-#endif
+// Internal classes and functions are never exported: tests and benchmarks link
+// the library's objects into their programs instead.
+#define KAQVATTDATA_INTERNAL

@@ -15,7 +15,17 @@ struct SectInfoStruct {
     double m_dThick1 = 0;   // first plate thickness (web / wall), mm
     double m_dThick2 = 0;   // second plate thickness (flange), mm
     CString m_strMaterial;  // material / grade text
+#if __cplusplus >= 202002L
     friend bool operator==(const SectInfoStruct&, const SectInfoStruct&) = default;
+#else
+    // A host built before C++20: the same field-by-field comparison.
+    friend bool operator==(const SectInfoStruct& a, const SectInfoStruct& b)
+    {
+        return a.m_strShape == b.m_strShape && a.m_dWidth == b.m_dWidth && a.m_dHeight == b.m_dHeight &&
+               a.m_dThick1 == b.m_dThick1 && a.m_dThick2 == b.m_dThick2 && a.m_strMaterial == b.m_strMaterial;
+    }
+    friend bool operator!=(const SectInfoStruct& a, const SectInfoStruct& b) { return !(a == b); }
+#endif
 };
 
 // Attribute description: the attribute list is the node's data list.

@@ -10,9 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Trelis/TrelisExport.h"
-
-class TRELIS_API CTextPack {
+class CTextPack {
 public:
     class CIter {
     public:

@@ -48,7 +48,6 @@ private:
     CXmlReader& m_reader;
     const std::string& m_strPath;
     EItem m_eItem = CXmlReader::kSkipped;
-    bool m_bPending = false;    // m_eItem is still to be handled by the walk
     bool m_bTagUnread = false;  // m_eItem is a start tag its node has not read
     bool m_bIsRoot = false;
     bool m_bChildFollows = false;  // after ReadOwn: m_eItem is the element's first node child

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <string>
 
-#include "Trelis/TrelisExport.h"
 #include "Trelis/XmlReader.h"
 
 class CXMLComposite;
@@ -24,7 +23,7 @@ constexpr std::size_t kReadWindow = std::size_t(2) << 20;
 
 // Reads the file behind rSource (nTotal bytes long, strPath in messages) into
 // rTop. On failure answers false with the description in strError.
-TRELIS_API bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal,
+bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal,
                          const std::string& strPath, std::string& strError, std::size_t nWindow = kReadWindow);
 
 }  // namespace trelis_impl

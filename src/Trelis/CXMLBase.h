@@ -23,6 +23,9 @@ public:
 
     ~CXMLBase() override;
 
+    // The archive form of the platform stays visible beside the node form.
+    using CObject::Serialize;
+
     // A copy of the class index under which the class is registered.
     virtual CString GetClassIndex();
     // The fold type; the base answers -1.

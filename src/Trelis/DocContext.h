@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Trelis/CXMLWriter.h"
-#include "Trelis/TrelisExport.h"
 #include "platform/XmlDom.h"
 
 class CXMLBase;
@@ -19,7 +18,7 @@ constexpr int kMaxDepth = 10000;
 
 // A read of a file in progress: what each node's Serialize reads its element
 // from. The reader behind it decides what the element handles are.
-class TRELIS_API CLoadDoc : public CDomDocument {
+class CLoadDoc : public CDomDocument {
 public:
     CLoadDoc(const CLoadDoc&) = delete;
     CLoadDoc& operator=(const CLoadDoc&) = delete;

@@ -1,12 +1,11 @@
-// Reading and writing node elements (private to Trelis; exported for the
-// reference reader of the tests).
+// Reading and writing node elements (private to Trelis; the reference reader
+// of the tests links the objects).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "Trelis/CTextPack.h"
-#include "Trelis/TrelisExport.h"
 #include "platform/CString.h"
 #include "platform/XmlDom.h"
 
@@ -18,7 +17,7 @@ class CLoadDoc;
 class CSaveDoc;
 }  // namespace trelis_impl
 
-class TRELIS_API CTrelisIO {
+class CTrelisIO {
 public:
     // Reads pElem (a handle of the active load pLoad) into rNode's fields,
     // attribute texts and data list; false without an active load.

@@ -168,7 +168,6 @@ private:
     std::size_t m_nDepthBefore = 0;
     std::string m_strNames;
     std::vector<COpen> m_arrOpen;
-    bool m_bPopPending = false;
 
     EXmlStatus m_eStatus = EXmlStatus::Ok;
     unsigned long long m_nErrAt = 0;

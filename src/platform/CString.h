@@ -8,7 +8,9 @@
 
 #include <cstdarg>
 #include <string>
+#if __cplusplus >= 201703L
 #include <string_view>
+#endif
 
 #include "platform/PlatformExport.h"
 
@@ -18,7 +20,12 @@ public:
     CString(const char* psz);                    // null reads as empty
     CString(const char* pch, int nLength);
     CString(char ch, int nRepeat = 1);
+#if __cplusplus >= 201703L
     CString(std::string_view sv) : m_str(sv) {}
+#else
+    // A host built before C++17: the same conversion from a std::string.
+    explicit CString(const std::string& s) : m_str(s) {}
+#endif
     CString(std::string&& s) : m_str(std::move(s)) {}
 
     int GetLength() const { return static_cast<int>(m_str.size()); }
@@ -30,7 +37,9 @@ public:
     // Direct access for code that needs the bytes without a copy.
     const std::string& Str() const { return m_str; }
     std::string& Str() { return m_str; }
+#if __cplusplus >= 201703L
     std::string_view View() const { return m_str; }
+#endif
 
     // Byte at nIndex; 0 when out of range.
     char GetAt(int nIndex) const;

@@ -22,7 +22,6 @@ struct CModel {
     std::string m_strName;
     std::string m_strItem;
     std::vector<CModel> m_arrChildren;
-    friend bool operator==(const CModel&, const CModel&) = default;
 };
 
 CModel ModelOf(CXMLBase* pNode)

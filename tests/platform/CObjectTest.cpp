@@ -9,13 +9,7 @@
 
 namespace {
 
-// A small hierarchy:       CObject
-//                             |
-//                           CShape
-//                          /      \
-//                      CRound    CSquare
-//                        |
-//                      CRing
+// A small hierarchy: CObject <- CShape <- CRound <- CRing, and CShape <- CSquare.
 class CShape : public CObject {
     DECLARE_DYNCREATE(CShape)
 public:

@@ -7,7 +7,6 @@ namespace kaqvtool {
 namespace {
 
 // Class indexes of the attribute tree's node classes, as in the file.
-constexpr const char* kClassRoot = "QV_3_0";
 constexpr const char* kClassData = "QV_3_1";
 constexpr const char* kClassFolder = "QV_3_1_1";
 constexpr const char* kClassComposite = "";

@@ -50,8 +50,6 @@ struct COp {
     std::string (*m_run)(const CFiles& f);
 };
 
-void PrintTo(const COp& op, std::ostream* pOut) { *pOut << op.m_pszLabel; }
-
 CStringArray NewAttList()
 {
     kaqvtest::CPausedScope pause;
