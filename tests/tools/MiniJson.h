@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kaqvtest {
@@ -14,7 +13,10 @@ struct CJson {
     double m_d = 0;
     std::string m_str;  // UTF-8
     std::vector<CJson> m_arr;
-    std::vector<std::pair<std::string, CJson>> m_members;
+    // Object members in order: m_keys[i] names m_values[i]. Two vectors, since a
+    // pair holding CJson would need the complete type inside CJson itself.
+    std::vector<std::string> m_keys;
+    std::vector<CJson> m_values;
 
     bool Has(const std::string& strKey) const;
     // The member / element; throws std::out_of_range when there is none.
