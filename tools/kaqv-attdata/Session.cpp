@@ -42,20 +42,46 @@ std::string DocumentError(const std::string& strPath)
     return pDoc == nullptr ? std::string() : Describe(pDoc->GetLastError(), strPath);
 }
 
+std::string Utf8Of(const std::filesystem::path& path)
+{
+    std::u8string strUtf8 = path.lexically_normal().u8string();
+    return std::string(strUtf8.begin(), strUtf8.end());
+}
+
 }  // namespace
+
+std::vector<std::string> SysdataCandidates()
+{
+    std::filesystem::path exeDir = ExecutableDir();
+    if (exeDir.empty()) return {};
+    std::vector<std::string> arrPaths = {Utf8Of(exeDir / ".." / "share" / "kaqv-attdata" / "sysdata.xml"),
+                                         Utf8Of(exeDir / "sysdata.xml")};
+    // The source tree's only for the executable the build left where it built it.
+    std::error_code ec;
+    if (std::filesystem::equivalent(exeDir, std::filesystem::path(KAQV_TOOL_BUILD_DIR), ec)) {
+        arrPaths.push_back(KAQV_TOOL_SOURCE_SYSDATA);
+    }
+    return arrPaths;
+}
 
 std::string DefaultSysdataPath()
 {
-    std::filesystem::path installed = ExecutableDir() / ".." / "share" / "kaqv-attdata" / "sysdata.xml";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(installed, ec)) return KAQV_TOOL_SOURCE_SYSDATA;
-    std::u8string strUtf8 = installed.lexically_normal().u8string();
-    return std::string(strUtf8.begin(), strUtf8.end());
+    for (const std::string& strPath : SysdataCandidates()) {
+        if (std::filesystem::is_regular_file(std::filesystem::u8path(strPath), ec)) return strPath;
+    }
+    return {};
 }
 
 void LoadDefinitions(const CCommandArgs& args)
 {
     std::string strPath = args.m_strSysdata.empty() ? DefaultSysdataPath() : args.m_strSysdata;
+    if (strPath.empty()) {
+        std::string strLooked;
+        for (const std::string& str : SysdataCandidates()) strLooked += (strLooked.empty() ? "" : ", ") + str;
+        throw CToolError(ExitCannotOpen, "no definitions file found (looked for " + strLooked +
+                                             "); give --sysdata FILE");
+    }
     if (KAQV::CISysdata::LoadDefinitions(CString(NativePath(strPath)))) return;
     std::string strWhy = Describe(KAQV::CISysdata::GetLastError(), strPath);
     throw CToolError(ExitCannotOpen,

@@ -1,0 +1,226 @@
+// export: one row per item with its attributes, for a spreadsheet (CSV) or a
+// script (JSON lines). One walk gathers the rows and the union of the keys.
+#include <unordered_map>
+
+#include "Commands.h"
+#include "Console.h"
+#include "Encoding.h"
+#include "JsonWriter.h"
+#include "NodeFacts.h"
+#include "NodeWalk.h"
+#include "Output.h"
+#include "ToolError.h"
+
+namespace kaqvtool {
+namespace {
+
+struct CRow {
+    CString m_strPath;
+    CString m_strFolder;
+    CString m_strIndexPath;
+    std::vector<std::pair<int, CString>> m_arrValues;  // column of the key, value
+    bool m_bHasSect = false;
+    SectInfoStruct m_sect;
+    CStringArray m_arrLevels;
+};
+
+// The rows and the attribute keys in the order they were first seen.
+struct CTable {
+    std::vector<CRow> m_arrRows;
+    std::vector<CString> m_arrKeys;
+    std::unordered_map<std::string, int> m_mapColumn;
+};
+
+class CGatherer : public CNodeVisitor {
+public:
+    explicit CGatherer(CTable& table) : m_table(table) {}
+
+    bool Enter(const CWalkNode& node) override
+    {
+        if (node.m_nKind != ENodeKind::Item) return true;
+        CRow row;
+        row.m_strPath = node.Path();
+        int nSep = node.Path().ReverseFind('\\');
+        row.m_strFolder = nSep < 0 ? CString() : node.Path().Left(nSep);
+        row.m_strIndexPath = IndexPathOf(node.m_pNode, node.Path());
+        CStringArray arrAtt;
+        ReadAttList(node.m_pNode, arrAtt);
+        for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
+            auto [it, bNew] = m_table.m_mapColumn.try_emplace(arrAtt[i + 3].Str(), int(m_table.m_arrKeys.size()));
+            if (bNew) m_table.m_arrKeys.push_back(arrAtt[i + 3]);
+            // The first record of a key is the one the library reads.
+            bool bSeen = false;
+            for (const auto& value : row.m_arrValues) bSeen = bSeen || value.first == it->second;
+            if (!bSeen) row.m_arrValues.emplace_back(it->second, arrAtt[i + 2]);
+        }
+        row.m_bHasSect = ReadSection(node.m_pNode, row.m_sect);
+        row.m_arrLevels = LevelRecords(arrAtt);
+        m_table.m_arrRows.push_back(std::move(row));
+        return true;
+    }
+
+private:
+    CTable& m_table;
+};
+
+std::string Number(double d)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+
+// Texts of the file in the output's encoding.
+class CCsvWriter {
+public:
+    CCsvWriter(bool bGbk, bool bTerminal, std::ostream& out) : m_bGbk(bGbk), m_bTerminal(bTerminal), m_out(out) {}
+
+    void Field(const CString& strGbk) { Text(m_bGbk ? strGbk.Str() : ToUtf8(strGbk.View())); }
+
+    // RFC 4180: a field with a comma, quote or line break is quoted, quotes doubled.
+    void Text(const std::string& strField)
+    {
+        if (!m_bFirst) m_out << ',';
+        m_bFirst = false;
+        std::string str = m_bTerminal ? EscapeControls(strField) : strField;
+        if (str.find_first_of(",\"\r\n") == std::string::npos && (str.empty() || (str.front() != ' ' && str.back() != ' '))) {
+            m_out << str;
+            return;
+        }
+        m_out << '"';
+        for (char ch : str) {
+            if (ch == '"') m_out << '"';
+            m_out << ch;
+        }
+        m_out << '"';
+    }
+
+    void EndRow()
+    {
+        m_out << "\r\n";
+        m_bFirst = true;
+        CheckOutput(m_out);
+    }
+
+private:
+    // A terminal shows control bytes escaped (C0 and DEL only: other bytes may be GBK).
+    static std::string EscapeControls(const std::string& str)
+    {
+        std::string strOut;
+        for (char ch : str) {
+            auto b = static_cast<unsigned char>(ch);
+            if (b >= 0x20 && b != 0x7F) {
+                strOut += ch;
+                continue;
+            }
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", b);
+            strOut += buf;
+        }
+        return strOut;
+    }
+
+    bool m_bGbk;
+    bool m_bTerminal;
+    std::ostream& m_out;
+    bool m_bFirst = true;
+};
+
+const char* const kSectionColumns[] = {"section shape", "section width", "section height",
+                                       "section thick1", "section thick2", "section material"};
+
+void WriteCsv(const CTable& table, bool bGbk, std::ostream& out)
+{
+    CCsvWriter csv(bGbk, StdoutIsTerminal(), out);
+    csv.Text("path");
+    csv.Text("folder");
+    csv.Text("index path");
+    for (const CString& strKey : table.m_arrKeys) csv.Field(strKey);
+    for (const char* pszColumn : kSectionColumns) csv.Text(pszColumn);
+    csv.Text("levels");
+    csv.EndRow();
+    std::vector<const CString*> arrCells(table.m_arrKeys.size());
+    for (const CRow& row : table.m_arrRows) {
+        csv.Field(row.m_strPath);
+        csv.Field(row.m_strFolder);
+        csv.Field(row.m_strIndexPath);
+        std::fill(arrCells.begin(), arrCells.end(), nullptr);
+        for (const auto& [nColumn, strValue] : row.m_arrValues) arrCells[static_cast<size_t>(nColumn)] = &strValue;
+        for (const CString* pCell : arrCells) csv.Field(pCell != nullptr ? *pCell : CString());
+        if (row.m_bHasSect) {
+            csv.Field(row.m_sect.m_strShape);
+            for (double d : {row.m_sect.m_dWidth, row.m_sect.m_dHeight, row.m_sect.m_dThick1, row.m_sect.m_dThick2})
+                csv.Text(Number(d));
+            csv.Field(row.m_sect.m_strMaterial);
+        } else {
+            for (int i = 0; i < 6; ++i) csv.Text("");
+        }
+        // Level records as KEY=VALUE, separated by "; ".
+        CString strLevels;
+        for (int i = 0; i + 3 < row.m_arrLevels.GetSize(); i += 4) {
+            if (!strLevels.IsEmpty()) strLevels.Str() += "; ";
+            strLevels.Str() += row.m_arrLevels[i + 3].Str() + "=" + row.m_arrLevels[i + 2].Str();
+        }
+        csv.Field(strLevels);
+        csv.EndRow();
+    }
+}
+
+void WriteJsonLines(const CTable& table, std::ostream& out)
+{
+    for (const CRow& row : table.m_arrRows) {
+        std::string strLine = "{\"path\":" + CJsonWriter::Quote(ToUtf8(row.m_strPath.View())) +
+                              ",\"folder\":" + CJsonWriter::Quote(ToUtf8(row.m_strFolder.View())) +
+                              ",\"indexPath\":" + CJsonWriter::Quote(ToUtf8(row.m_strIndexPath.View())) +
+                              ",\"attributes\":{";
+        bool bFirst = true;
+        for (const auto& [nColumn, strValue] : row.m_arrValues) {
+            strLine += (bFirst ? "" : ",") + CJsonWriter::Quote(ToUtf8(table.m_arrKeys[size_t(nColumn)].View())) + ":" +
+                       CJsonWriter::Quote(ToUtf8(strValue.View()));
+            bFirst = false;
+        }
+        strLine += "},\"section\":";
+        if (row.m_bHasSect) {
+            const SectInfoStruct& s = row.m_sect;
+            strLine += "{\"shape\":" + CJsonWriter::Quote(ToUtf8(s.m_strShape.View())) + ",\"width\":" +
+                       Number(s.m_dWidth) + ",\"height\":" + Number(s.m_dHeight) + ",\"thick1\":" + Number(s.m_dThick1) +
+                       ",\"thick2\":" + Number(s.m_dThick2) +
+                       ",\"material\":" + CJsonWriter::Quote(ToUtf8(s.m_strMaterial.View())) + "}";
+        } else {
+            strLine += "null";
+        }
+        strLine += ",\"levels\":[";
+        for (int i = 0; i + 3 < row.m_arrLevels.GetSize(); i += 4) {
+            strLine += (i == 0 ? "{\"key\":" : ",{\"key\":") + CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 3].View())) +
+                       ",\"name\":" + CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 1].View())) +
+                       ",\"value\":" + CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 2].View())) + "}";
+        }
+        out << strLine << "]}\n";
+        CheckOutput(out);
+    }
+}
+
+}  // namespace
+
+int RunExport(const CCommandArgs& args, std::ostream& out)
+{
+    bool bCsv = args.m_strFormat == "csv";
+    if (!bCsv && args.m_strEncoding != "utf-8") {
+        throw CToolError(ExitUsage, "--format jsonl is written in UTF-8 only, not " + args.m_strEncoding);
+    }
+    CString strPath = ToComponentPath(args.m_strPath, "folder path");
+    CXMLBase* pStart = FindNode(strPath);
+    if (pStart == nullptr) throw CToolError(ExitNoPath, MissingPath(strPath, args.m_strFile));
+    CTable table;
+    CGatherer gatherer(table);
+    WalkNodes(pStart, strPath, std::string(), CWalkOptions(), gatherer);
+    if (!bCsv) {
+        WriteJsonLines(table, out);
+        return ExitOk;
+    }
+    if (args.m_strEncoding == "utf-8-bom") out << "\xEF\xBB\xBF";
+    WriteCsv(table, args.m_strEncoding == "gbk", out);
+    return ExitOk;
+}
+
+}  // namespace kaqvtool

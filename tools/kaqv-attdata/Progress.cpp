@@ -1,0 +1,7 @@
+#include "Progress.h"
+
+namespace kaqvtool {
+
+void ShowProgress(bool) {}
+
+}  // namespace kaqvtool
