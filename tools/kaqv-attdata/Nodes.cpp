@@ -97,7 +97,7 @@ std::string ChildNames(CXMLBase* pNode)
     for (CXMLBase* pChild : Children(pNode)) {
         if (KindOf(pChild) != ENodeKind::SystemCopy) arrChildren.push_back(pChild);
     }
-    if (arrChildren.empty()) return "nothing below it";
+    if (arrChildren.empty()) return "it holds nothing";
     std::string strNames;
     for (size_t i = 0; i < arrChildren.size() && i < kNamedChildren; ++i) {
         if (i > 0) strNames += ", ";
