@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "KaQVSysData/SysNodes.h"
+#include "platform/Mbcs.h"
 
 IMPLEMENT_DYNCREATE_NAMED(CItemAttSect, "CItemAttSect", CXMLComposite)
 
@@ -13,18 +14,6 @@ CString NumberText(double dValue)
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof(buf), dValue);
     return CString(buf, static_cast<int>(result.ptr - buf));
-}
-
-// Leading blanks and one '+' are skipped; text that does not start with a
-// number reads 0.
-double ReadNumber(const CString& strText)
-{
-    std::string_view text = strText.View();
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double dValue = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), dValue);
-    return result.ec == std::errc() ? dValue : 0.0;
 }
 
 }  // namespace
@@ -45,10 +34,10 @@ CString CItemAttSect::ReadText(const char* pszName)
 void CItemAttSect::GetSectInfo(SectInfoStruct& sectInfo)
 {
     sectInfo.m_strShape = ReadText(kAttShape);
-    sectInfo.m_dWidth = ReadNumber(ReadText(kAttWidth));
-    sectInfo.m_dHeight = ReadNumber(ReadText(kAttHeight));
-    sectInfo.m_dThick1 = ReadNumber(ReadText(kAttThick1));
-    sectInfo.m_dThick2 = ReadNumber(ReadText(kAttThick2));
+    sectInfo.m_dWidth = platform::ParseDouble(ReadText(kAttWidth).View());
+    sectInfo.m_dHeight = platform::ParseDouble(ReadText(kAttHeight).View());
+    sectInfo.m_dThick1 = platform::ParseDouble(ReadText(kAttThick1).View());
+    sectInfo.m_dThick2 = platform::ParseDouble(ReadText(kAttThick2).View());
     sectInfo.m_strMaterial = ReadText(kAttMaterial);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Trelis/CProgress.h"
 #include "Trelis/DocContext.h"
 #include "Trelis/FileEncoding.h"
 #include "Trelis/NodeState.h"
@@ -145,7 +146,9 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
         return (strError = "no node of the top node's class could be made"), false;
     }
     trelis_impl::CLoadDoc load(&doc, pBuf, root.internal_object());
-    IXMLDOMNodePtr pRoot(root.internal_object());
+    load.m_nBufSize = strBytes.size();
+    CProgress::Report(false, 0, load.m_nBufSize);
+    CDomNode pRoot(root.internal_object());
     bool bOk = pFresh->Serialize(pRoot, &load, true, true);
     if (!bOk) {
         delete pFresh;
@@ -153,6 +156,7 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
         std::size_t nAt = load.m_pErrAt != nullptr ? static_cast<std::size_t>(load.m_pErrAt - pBuf) : 0;
         return (strError = Where(strPath, nAt, load.m_strWhy)), false;
     }
+    CProgress::Report(false, load.m_nBufSize, load.m_nBufSize);
     m_pTop->SwapContent(pFresh);
     delete pFresh;  // now holding the former tree
     return true;
@@ -179,7 +183,7 @@ bool CTopXML::Save(const std::string& strPath, std::string& strError)
     CXMLWriter writer(&file);
     writer.Declaration();
     trelis_impl::CSaveDoc save(writer, m_pTop);
-    IXMLDOMNodePtr pNode;
+    CDomNode pNode;
     // The top must have written exactly its one, closed element.
     bool bOk = m_pTop->Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0 && writer.NodesBegun() > 0;
     if (!bOk || !writer.Flush()) {

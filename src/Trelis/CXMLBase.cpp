@@ -62,13 +62,10 @@ CXMLBase* CXMLBase::GetParent() { return m_pParent; }
 
 bool CXMLBase::GetAttText(const CString& strName, CString& strText)
 {
-    if (m_pExtra != nullptr) {
-        for (const auto& att : m_pExtra->m_arrAtts) {
-            if (att.first == strName) {
-                strText = att.second;
-                return true;
-            }
-        }
+    std::string_view strFound;
+    if (m_pExtra != nullptr && trelis_impl::FindAtt(m_pExtra->m_atts, strName.View(), strFound)) {
+        strText = CString(strFound);
+        return true;
     }
     strText.Empty();
     return false;
@@ -77,14 +74,9 @@ bool CXMLBase::GetAttText(const CString& strName, CString& strText)
 bool CXMLBase::SetAttText(const CString& strName, const CString& strText)
 {
     if (strName.IsEmpty()) return false;
-    auto& arrAtts = Extra().m_arrAtts;
-    for (auto& att : arrAtts) {
-        if (att.first == strName) {
-            att.second = strText;
-            return true;
-        }
-    }
-    arrAtts.emplace_back(strName, strText);
+    static const CTextPack s_none;
+    CTextPack atts = trelis_impl::WithAtt(m_pExtra != nullptr ? m_pExtra->m_atts : s_none, strName.View(), strText.View());
+    Extra().m_atts.Swap(atts);
     return true;
 }
 
@@ -95,7 +87,8 @@ void CXMLBase::SetItemVal(const CString& strVal) { m_strItemVal = strVal; }
 bool CXMLBase::SetDataList(const CStringArray& arrData)
 {
     if (arrData.IsEmpty() && m_pExtra == nullptr) return true;
-    Extra().m_arrData.Copy(arrData);
+    CTextPack data = trelis_impl::PackOf(arrData);
+    Extra().m_data.Swap(data);
     return true;
 }
 
@@ -135,7 +128,8 @@ bool CXMLBase::GetDataList(CStringArray& arrData) const
         arrData.RemoveAll();
         return true;
     }
-    arrData.Copy(m_pExtra->m_arrData);
+    CStringArray arrCopy = trelis_impl::Unpack(m_pExtra->m_data);
+    arrData.Data().swap(arrCopy.Data());
     return true;
 }
 
@@ -153,30 +147,41 @@ bool CXMLBase::CopyData(CXMLBase* pSrc)
 {
     if (pSrc == nullptr) return false;
     if (pSrc == this) return true;
-    AssignNodeName(pSrc->m_strNodeName);
-    AssignNodeIndex(pSrc->m_strNodeIndex);
-    m_strItemName = pSrc->m_strItemName;
-    m_strItemVal = pSrc->m_strItemVal;
-    if (pSrc->m_pExtra == nullptr) {
-        delete m_pExtra;
-        m_pExtra = nullptr;
-        return true;
+    // Everything that can fail to allocate is made first, then put in place.
+    CString strItemName = pSrc->m_strItemName;
+    CString strItemVal = pSrc->m_strItemVal;
+    CExtra* pExtra = pSrc->m_pExtra != nullptr ? new CExtra(*pSrc->m_pExtra) : nullptr;
+    try {
+        AssignNodeName(pSrc->m_strNodeName);
+        AssignNodeIndex(pSrc->m_strNodeIndex);
+    } catch (...) {
+        delete pExtra;
+        throw;
     }
-    Extra() = *pSrc->m_pExtra;
+    m_strItemName.Str().swap(strItemName.Str());
+    m_strItemVal.Str().swap(strItemVal.Str());
+    std::swap(m_pExtra, pExtra);
+    delete pExtra;
     return true;
 }
 
 void CXMLBase::GetDefDeLibCode(CString& strCode, bool bQD)
 {
-    if (m_pExtra == nullptr) {
-        strCode.Empty();
-        return;
-    }
-    strCode = bQD ? m_pExtra->m_strDeLibQD : m_pExtra->m_strDeLibDE;
+    strCode.Empty();
+    if (m_pExtra == nullptr || m_pExtra->m_deLib.IsEmpty()) return;
+    auto it = m_pExtra->m_deLib.begin();
+    if (!bQD) ++it;
+    strCode = CString(*it);
 }
 
 void CXMLBase::SetDefDeLibCode(const CString& strCode, bool bQD)
 {
-    if (strCode.IsEmpty() && m_pExtra == nullptr) return;
-    (bQD ? Extra().m_strDeLibQD : Extra().m_strDeLibDE) = strCode;
+    if (strCode.IsEmpty() && (m_pExtra == nullptr || m_pExtra->m_deLib.IsEmpty())) return;
+    CString strOther;
+    GetDefDeLibCode(strOther, !bQD);
+    CTextPack::CBuilder builder;
+    builder.Add(bQD ? strCode.View() : strOther.View());
+    builder.Add(bQD ? strOther.View() : strCode.View());
+    CTextPack deLib = builder.Build();
+    Extra().m_deLib.Swap(deLib);
 }

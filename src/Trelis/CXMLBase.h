@@ -13,6 +13,14 @@
 
 class TRELIS_API CXMLBase : public CObject {
 public:
+    // The DOM names of Serialize's signature. Class-scope aliases, so that they
+    // never meet the global ones of a Windows host's <msxml.h>; classes derived
+    // from a node class see them too.
+    using IXMLDOMNode = CDomNode;
+    // The platform's smart pointer to a node; here the handle itself.
+    using IXMLDOMNodePtr = CDomNode;
+    using IXMLDOMDocument = CDomDocument;
+
     ~CXMLBase() override;
 
     // A copy of the class index under which the class is registered.

@@ -1,5 +1,6 @@
 #include "Trelis/CXMLWriter.h"
 
+#include "Trelis/CProgress.h"
 #include "Trelis/XmlText.h"
 #include "platform/AtomicFile.h"
 
@@ -113,6 +114,8 @@ bool CXMLWriter::Flush()
     }
     if (m_pFile == nullptr || m_buf.empty()) return true;
     if (!m_pFile->Write(m_buf.data(), m_buf.size())) m_bFailed = true;
+    m_nWritten += m_buf.size();
     m_buf.clear();
+    CProgress::Report(true, m_nWritten, 0);
     return !m_bFailed;
 }

@@ -48,6 +48,7 @@ private:
     platform::CAtomicFile* m_pFile;
     int m_nOpen = 0;
     long m_nBegun = 0;
+    unsigned long long m_nWritten = 0;
     bool m_bStartOpen = false;
     bool m_bFailed = false;
 };

@@ -7,14 +7,14 @@ thread_local CSaveDoc* t_pSave = nullptr;
 }  // namespace
 
 CLoadDoc::CLoadDoc(pugi::xml_document* pDoc, const char* pBufStart, pugi::xml_node_struct* pRoot)
-    : IXMLDOMDocument(pDoc), m_pBufStart(pBufStart), m_pRoot(pRoot), m_pPrevious(t_pLoad)
+    : CDomDocument(pDoc), m_pBufStart(pBufStart), m_pRoot(pRoot), m_pPrevious(t_pLoad)
 {
     t_pLoad = this;
 }
 
 CLoadDoc::~CLoadDoc() { t_pLoad = m_pPrevious; }
 
-CLoadDoc* CLoadDoc::Active(IXMLDOMDocument* pDoc)
+CLoadDoc* CLoadDoc::Active(CDomDocument* pDoc)
 {
     for (CLoadDoc* p = t_pLoad; p != nullptr; p = p->m_pPrevious)
         if (p == pDoc) return p;
@@ -36,7 +36,7 @@ CSaveDoc::CSaveDoc(CXMLWriter& writer, const CXMLBase* pRoot)
 
 CSaveDoc::~CSaveDoc() { t_pSave = m_pPrevious; }
 
-CSaveDoc* CSaveDoc::Active(IXMLDOMDocument* pDoc)
+CSaveDoc* CSaveDoc::Active(CDomDocument* pDoc)
 {
     for (CSaveDoc* p = t_pSave; p != nullptr; p = p->m_pPrevious)
         if (p == pDoc) return p;

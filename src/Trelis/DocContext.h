@@ -1,6 +1,6 @@
 // The documents handed through Serialize while a file is read or written
 // (private to Trelis). Serialize finds its reader's or writer's state from the
-// IXMLDOMDocument it is given, as long as the document is active on this thread.
+// CDomDocument it is given, as long as the document is active on this thread.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ namespace trelis_impl {
 // Deepest nesting of node elements a file may have, and a tree may have to be saved.
 constexpr int kMaxDepth = 10000;
 
-class CLoadDoc : public IXMLDOMDocument {
+class CLoadDoc : public CDomDocument {
 public:
     CLoadDoc(pugi::xml_document* pDoc, const char* pBufStart, pugi::xml_node_struct* pRoot);
     ~CLoadDoc();
@@ -23,13 +23,14 @@ public:
     CLoadDoc& operator=(const CLoadDoc&) = delete;
 
     // The active load of this thread behind pDoc, or null.
-    static CLoadDoc* Active(IXMLDOMDocument* pDoc);
+    static CLoadDoc* Active(CDomDocument* pDoc);
 
     // Keeps the first failure: where (a position in the parsed buffer) and what.
     void SetError(const char* pAt, std::string strWhy);
     bool HasError() const { return !m_strWhy.empty(); }
 
     const char* m_pBufStart;
+    unsigned long long m_nBufSize = 0;  // for progress reports
     pugi::xml_node_struct* m_pRoot;
     const char* m_pErrAt = nullptr;
     std::string m_strWhy;
@@ -42,14 +43,14 @@ private:
     CLoadDoc* m_pPrevious;
 };
 
-class CSaveDoc : public IXMLDOMDocument {
+class CSaveDoc : public CDomDocument {
 public:
     CSaveDoc(CXMLWriter& writer, const CXMLBase* pRoot);
     ~CSaveDoc();
     CSaveDoc(const CSaveDoc&) = delete;
     CSaveDoc& operator=(const CSaveDoc&) = delete;
 
-    static CSaveDoc* Active(IXMLDOMDocument* pDoc);
+    static CSaveDoc* Active(CDomDocument* pDoc);
     void SetError(std::string strWhy)
     {
         if (m_strWhy.empty()) m_strWhy = std::move(strWhy);

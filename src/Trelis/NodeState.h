@@ -9,15 +9,42 @@
 #include <vector>
 
 #include "Trelis/CXMLBase.h"
+#include "Trelis/CTextPack.h"
 #include "Trelis/CXMLComposite.h"
 
-// What only some nodes carry, allocated on first use so that plain nodes stay small.
+// What only some nodes carry, allocated on first use so that plain nodes stay
+// small; each list of texts in one block.
 struct CXMLBase::CExtra {
-    std::vector<std::pair<CString, CString>> m_arrAtts;  // in the order first set
-    CStringArray m_arrData;
-    CString m_strDeLibQD;
-    CString m_strDeLibDE;
+    CTextPack m_atts;   // name, text, name, text, ... in the order first set
+    CTextPack m_data;   // the data list
+    CTextPack m_deLib;  // the bill and the quota variant's code; empty when neither was set
+
+    bool IsEmpty() const { return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty(); }
 };
+
+namespace trelis_impl {
+
+// The attribute texts in their order, for callers that list them.
+inline std::vector<std::pair<CString, CString>> AttList(const CTextPack& rAtts)
+{
+    std::vector<std::pair<CString, CString>> arrAtts;
+    for (auto it = rAtts.begin(); it != rAtts.end(); ++it) {
+        std::string_view strKey = *it;
+        ++it;
+        arrAtts.emplace_back(CString(strKey), CString(*it));
+    }
+    return arrAtts;
+}
+
+// The text of attribute strName in rAtts, or false when there is none.
+bool FindAtt(const CTextPack& rAtts, std::string_view strName, std::string_view& strText);
+// rAtts with strName set to strText (replaced in place, or added last).
+CTextPack WithAtt(const CTextPack& rAtts, std::string_view strName, std::string_view strText);
+// The entries of a pack as a list, and a list as a pack.
+CStringArray Unpack(const CTextPack& rPack);
+CTextPack PackOf(const CStringArray& arrTexts);
+
+}  // namespace trelis_impl
 
 struct CXMLComposite::CChildren {
     std::vector<CXMLBase*> m_arrItems;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Trelis/CProgress.h"
 #include "Trelis/ClassLookup.h"
 #include "Trelis/CXMLUnknown.h"
 #include "Trelis/DocContext.h"
@@ -108,6 +109,15 @@ pugi::xml_node_struct* FirstNodeChild(pugi::xml_node_struct* pElem)
     return child.internal_object();
 }
 
+// Progress is told every so many nodes, with the place in the file reached.
+constexpr unsigned kNodesPerReport = 4096;
+
+void ReportAt(const CLoadDoc& rLoad, pugi::xml_node elem)
+{
+    if (!elem || elem.type() != pugi::node_element) return;
+    CProgress::Report(false, static_cast<unsigned long long>(StartOf(elem) - rLoad.m_pBufStart), rLoad.m_nBufSize);
+}
+
 bool IsNodeElement(pugi::xml_node elem) { return elem.type() == pugi::node_element && NamesEqual(elem, "node"); }
 
 bool RefuseChild(CLoadDoc* pLoad, pugi::xml_node child)
@@ -116,17 +126,21 @@ bool RefuseChild(CLoadDoc* pLoad, pugi::xml_node child)
     return Fail(pLoad, StartOf(child), "<" + std::string(child.name()) + "> is not allowed here");
 }
 
-bool AttNamesUnique(const std::vector<std::pair<CString, CString>>& arrAtts)
+// Names sit at the even places of the pack.
+bool AttNamesUnique(const CTextPack& atts)
 {
-    if (arrAtts.size() <= 16) {
-        for (size_t i = 0; i < arrAtts.size(); ++i)
+    std::vector<std::string_view> arrNames;
+    arrNames.reserve(atts.Count() / 2);
+    for (auto it = atts.begin(); it != atts.end(); ++it, ++it) arrNames.push_back(*it);
+    if (arrNames.size() <= 16) {
+        for (size_t i = 0; i < arrNames.size(); ++i)
             for (size_t j = 0; j < i; ++j)
-                if (arrAtts[i].first == arrAtts[j].first) return false;
+                if (arrNames[i] == arrNames[j]) return false;
         return true;
     }
     std::unordered_set<std::string_view> seen;
-    for (const auto& att : arrAtts)
-        if (!seen.insert(att.first.View()).second) return false;
+    for (std::string_view strName : arrNames)
+        if (!seen.insert(strName).second) return false;
     return true;
 }
 
@@ -165,41 +179,51 @@ bool CTrelisIO::ReadOwn(CXMLBase& rNode, pugi::xml_node_struct* pElem, CLoadDoc*
         if (!DecodeField(attr, pSpec->m_bHex, arrFields[pSpec->m_nField], pLoad)) return false;
     }
 
-    std::vector<std::pair<CString, CString>> arrAtts;
-    CStringArray arrData;
+    // Scratch space of this thread's reads, kept between nodes so that a node
+    // costs no allocation beyond its own blocks.
+    thread_local CTextPack::CBuilder t_atts;
+    thread_local CTextPack::CBuilder t_data;
+    thread_local std::string t_value;
+    t_atts.Clear();
+    t_data.Clear();
     pugi::xml_node child = elem.first_child();
     for (; child && NamesEqual(child, "att"); child = child.next_sibling()) {
         std::string arrAtt[2];
         if (!ReadSmallElement(child, kAttFields, arrAtt, pLoad)) return false;
         if (arrAtt[0].empty()) return Fail(pLoad, StartOf(child), "<att> without a name");
-        arrAtts.emplace_back(CString(std::move(arrAtt[0])), CString(std::move(arrAtt[1])));
+        t_atts.Add(arrAtt[0]);
+        t_atts.Add(arrAtt[1]);
     }
-    if (!AttNamesUnique(arrAtts)) return Fail(pLoad, StartOf(elem), "two attribute texts of the same name");
+    CXMLBase::CExtra extra;
+    extra.m_atts = t_atts.Build();
+    if (!AttNamesUnique(extra.m_atts)) return Fail(pLoad, StartOf(elem), "two attribute texts of the same name");
     // A text node's name is empty, so the name test alone tells elements apart.
-    std::vector<CString>& arrValues = arrData.Data();
     for (; child && NamesEqual(child, "v"); child = child.next_sibling()) {
-        // Decoded in place: no temporary string per entry.
-        if (!ReadSmallElement(child, kDataFields, &arrValues.emplace_back().Str(), pLoad)) return false;
+        t_value.clear();
+        if (!ReadSmallElement(child, kDataFields, &t_value, pLoad)) return false;
+        t_data.Add(t_value);
     }
     if (child && !IsNodeElement(child)) return RefuseChild(pLoad, child);
     if (pLoad != nullptr) {
         pLoad->m_pLastRead = pElem;
         pLoad->m_pLastFirstNode = child.internal_object();
     }
-    // Growth leaves up to half the list unused: long lists are kept tight.
-    if (arrData.Data().capacity() > arrData.Data().size() + arrData.Data().size() / 8) arrData.Data().shrink_to_fit();
 
+    // Every block is made before the node changes.
+    extra.m_data = t_data.Build();
+    if (!arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty()) {
+        CTextPack::CBuilder deLib;
+        deLib.Add(arrFields[kDeLibQD]);
+        deLib.Add(arrFields[kDeLibDE]);
+        extra.m_deLib = deLib.Build();
+    }
+    CXMLBase::CExtra* pExtra = extra.IsEmpty() && rNode.m_pExtra == nullptr ? nullptr : new CXMLBase::CExtra(std::move(extra));
     rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
     rNode.m_strItemName = CString(std::move(arrFields[kItem]));
     rNode.m_strItemVal = CString(std::move(arrFields[kValue]));
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
-    bool bExtra = !arrAtts.empty() || !arrData.IsEmpty() || !arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty();
-    if (!bExtra && rNode.m_pExtra == nullptr) return true;
-    CXMLBase::CExtra& extra = rNode.Extra();
-    extra.m_arrAtts = std::move(arrAtts);
-    extra.m_arrData = std::move(arrData);
-    extra.m_strDeLibQD = CString(std::move(arrFields[kDeLibQD]));
-    extra.m_strDeLibDE = CString(std::move(arrFields[kDeLibDE]));
+    if (pExtra != nullptr) std::swap(rNode.m_pExtra, pExtra);
+    delete pExtra;
     return true;
 }
 
@@ -216,7 +240,7 @@ CXMLBase* CTrelisIO::CreateForClass(const CString& strClassIndex)
     return CXMLUnknown::Make(strClassIndex);
 }
 
-bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXMLDOMDocument* pDoc)
+bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, CDomDocument* pDoc)
 {
     CLoadDoc* pLoad = CLoadDoc::Active(pDoc);
     if (!ReadOwn(rTop, pElem, pLoad)) return false;
@@ -226,8 +250,13 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXML
         pugi::xml_node_struct* m_pNext;
     };
     std::vector<CFrame> arrStack{{&rTop, FirstNodeChild(pElem)}};
+    unsigned nUntilReport = kNodesPerReport;
     while (!arrStack.empty()) {
         pugi::xml_node elem(arrStack.back().m_pNext);
+        if (--nUntilReport == 0 && pLoad != nullptr) {
+            nUntilReport = kNodesPerReport;
+            ReportAt(*pLoad, elem);
+        }
         if (!elem) {
             arrStack.pop_back();
             continue;
@@ -240,7 +269,7 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXML
         CXMLBase* pChild = CreateForClass(strClass);
         if (pChild == nullptr) return Fail(pLoad, StartOf(elem), "class '" + strClass.Str() + "' makes no node");
         pParent->AddChild(pChild);
-        IXMLDOMNodePtr pNode(elem.internal_object());
+        CDomNode pNode(elem.internal_object());
         if (!pChild->Serialize(pNode, pDoc, true, false))
             return Fail(pLoad, StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");
         pugi::xml_node_struct* pFirst = pLoad != nullptr && pLoad->m_pLastRead == elem.internal_object()
@@ -270,18 +299,24 @@ bool CTrelisIO::WriteOwn(CXMLBase& rNode, CSaveDoc& rSave)
     writer.Attribute("value", rNode.m_strItemVal.View());
     const CXMLBase::CExtra* pExtra = rNode.m_pExtra;
     if (pExtra == nullptr) return !writer.Failed();
-    writer.Attribute("delib-qd", pExtra->m_strDeLibQD.View());
-    writer.Attribute("delib-de", pExtra->m_strDeLibDE.View());
-    for (const auto& att : pExtra->m_arrAtts) writer.AttText(att.first.View(), att.second.View());
-    if (!pExtra->m_arrData.IsEmpty()) {
+    if (!pExtra->m_deLib.IsEmpty()) {
+        auto it = pExtra->m_deLib.begin();
+        writer.Attribute("delib-qd", *it);
+        writer.Attribute("delib-de", *++it);
+    }
+    for (auto it = pExtra->m_atts.begin(); it != pExtra->m_atts.end(); ++it) {
+        std::string_view strName = *it;
+        writer.AttText(strName, *++it);
+    }
+    if (!pExtra->m_data.IsEmpty()) {
         writer.BeginData();
-        for (const CString& str : pExtra->m_arrData) writer.DataValue(str.View());
+        for (std::string_view str : pExtra->m_data) writer.DataValue(str);
         writer.EndData();
     }
     return !writer.Failed();
 }
 
-bool CTrelisIO::SaveDeep(CXMLComposite& rTop, IXMLDOMDocument* pDoc)
+bool CTrelisIO::SaveDeep(CXMLComposite& rTop, CDomDocument* pDoc)
 {
     CSaveDoc* pSave = CSaveDoc::Active(pDoc);
     if (pSave == nullptr) return false;
@@ -301,7 +336,7 @@ bool CTrelisIO::SaveDeep(CXMLComposite& rTop, IXMLDOMDocument* pDoc)
         }
         CXMLBase* pChild = frame.m_pNode->GetChildAt(frame.m_nNext++);
         int nOpen = writer.OpenNodes();
-        IXMLDOMNodePtr pNode;
+        CDomNode pNode;
         if (!pChild->Serialize(pNode, pDoc, false, false) || writer.OpenNodes() != nOpen + 1) {
             pSave->SetError("a node of class '" + pChild->GetClassIndex().Str() + "' could not be written");
             return false;

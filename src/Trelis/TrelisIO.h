@@ -21,9 +21,9 @@ public:
     // left open for the children.
     static bool WriteOwn(CXMLBase& rNode, trelis_impl::CSaveDoc& rSave);
     // Reads rTop's own element, then its whole subtree, replacing its children.
-    static bool LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, IXMLDOMDocument* pDoc);
+    static bool LoadDeep(CXMLComposite& rTop, pugi::xml_node_struct* pElem, CDomDocument* pDoc);
     // Writes rTop's element with its whole subtree.
-    static bool SaveDeep(CXMLComposite& rTop, IXMLDOMDocument* pDoc);
+    static bool SaveDeep(CXMLComposite& rTop, CDomDocument* pDoc);
 
     // A new node for a class index: the registered class, else a composite
     // that keeps the index. Null when the registered class makes no node.

@@ -4,37 +4,28 @@
 
 // The Windows form of the default box is in MessageBoxWin32.cpp.
 #if !defined(_WIN32)
-#include <iconv.h>
-
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "platform/TextCodec.h"
 
 namespace {
 
 // GBK to UTF-8 for the terminal; bytes that do not convert are shown as '?'.
 std::string GbkToUtf8(const char* pszText)
 {
-    std::string in(pszText);
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return in;
-    std::string out(in.size() * 2 + 4, '\0');
-    char* pIn = in.data();
-    size_t nIn = in.size();
-    char* pOut = out.data();
-    size_t nOut = out.size();
-    while (nIn > 0) {
-        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1)) break;
-        if (nOut == 0) break;
+    std::string_view strIn(pszText);
+    platform::CTextConverter codec("UTF-8", "GBK");
+    if (!codec.IsOpen()) return std::string(strIn);
+    std::string strOut;
+    while (!strIn.empty()) {
+        std::size_t nDone = 0;
+        if (codec.Convert(strIn, strOut, nDone) == platform::ECodecResult::Done) break;
         // Skip one byte that does not convert.
-        *pOut++ = '?';
-        --nOut;
-        ++pIn;
-        --nIn;
+        strOut += '?';
+        strIn.remove_prefix(nDone + 1);
     }
-    iconv_close(cd);
-    out.resize(out.size() - nOut);
-    return out;
+    return strOut;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Thin stand-ins for the XML DOM node and document handed through Serialize.
 //
-// They wrap pugixml's handles without exposing its header: a node is the
-// underlying node record, a document the pugixml document object.
+// They wrap the reader's and writer's handles without exposing their headers.
+// Our own names (CDomNode, CDomDocument) keep them apart from a Windows host's
+// <msxml.h>, which <windows.h> brings in and which declares IXMLDOMNode and
+// IXMLDOMDocument globally; the node classes give Serialize's signature its
+// DOM names as class-scope aliases (CXMLBase).
 #pragma once
 
 #include "platform/PlatformExport.h"
@@ -11,10 +14,10 @@ struct xml_node_struct;
 class xml_document;
 }  // namespace pugi
 
-class KAQVPLATFORM_API IXMLDOMNode {
+class KAQVPLATFORM_API CDomNode {
 public:
-    IXMLDOMNode() = default;
-    explicit IXMLDOMNode(pugi::xml_node_struct* pNode) : m_pNode(pNode) {}
+    CDomNode() = default;
+    explicit CDomNode(pugi::xml_node_struct* pNode) : m_pNode(pNode) {}
     pugi::xml_node_struct* Get() const { return m_pNode; }
     explicit operator bool() const { return m_pNode != nullptr; }
 
@@ -22,13 +25,10 @@ private:
     pugi::xml_node_struct* m_pNode = nullptr;
 };
 
-// The platform's smart pointer to a node; here the handle itself.
-using IXMLDOMNodePtr = IXMLDOMNode;
-
-class KAQVPLATFORM_API IXMLDOMDocument {
+class KAQVPLATFORM_API CDomDocument {
 public:
-    IXMLDOMDocument() = default;
-    explicit IXMLDOMDocument(pugi::xml_document* pDoc) : m_pDoc(pDoc) {}
+    CDomDocument() = default;
+    explicit CDomDocument(pugi::xml_document* pDoc) : m_pDoc(pDoc) {}
     pugi::xml_document* Get() const { return m_pDoc; }
 
 private:

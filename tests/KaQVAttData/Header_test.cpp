@@ -183,7 +183,7 @@ TEST_F(HeaderTest, FailedReadStillHandsOnTheHeader)
 {
     Root()->SetAttText("unit", "7");
     Root()->SetAttText(KAQV::Texts::kHeaderArea, "A");
-    IXMLDOMNodePtr pNoElement;
+    CXMLBase::IXMLDOMNodePtr pNoElement;
     EXPECT_FALSE(Root()->Serialize(pNoElement, nullptr, true, false));
     EXPECT_EQ(Par().GetUnit(), 7);
     EXPECT_EQ(Par().GetArea(), "A");

@@ -25,7 +25,7 @@ public:
     static std::vector<std::pair<CString, CString>> Of(const CXMLBase& node)
     {
         const CExtra* pExtra = node.*(&CAttPeek::m_pExtra);
-        return pExtra == nullptr ? std::vector<std::pair<CString, CString>>{} : pExtra->m_arrAtts;
+        return pExtra == nullptr ? std::vector<std::pair<CString, CString>>{} : trelis_impl::AttList(pExtra->m_atts);
     }
 };
 

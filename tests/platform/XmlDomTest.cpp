@@ -12,15 +12,15 @@ TEST(XmlDomTest, NodeAndDocumentCarryTheirHandles)
     ASSERT_TRUE(doc.load_string("<root><child/></root>"));
     pugi::xml_node child = doc.first_child().first_child();
 
-    const IXMLDOMNodePtr node(child.internal_object());
+    const CDomNode node(child.internal_object());
     EXPECT_TRUE(static_cast<bool>(node));
     EXPECT_EQ(pugi::xml_node(node.Get()), child);
-    EXPECT_FALSE(static_cast<bool>(IXMLDOMNode()));
-    EXPECT_EQ(IXMLDOMNode().Get(), nullptr);
+    EXPECT_FALSE(static_cast<bool>(CDomNode()));
+    EXPECT_EQ(CDomNode().Get(), nullptr);
 
-    const IXMLDOMDocument dom(&doc);
+    const CDomDocument dom(&doc);
     EXPECT_EQ(dom.Get(), &doc);
-    EXPECT_EQ(IXMLDOMDocument().Get(), nullptr);
+    EXPECT_EQ(CDomDocument().Get(), nullptr);
 }
 
 }  // namespace

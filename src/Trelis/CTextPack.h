@@ -1,0 +1,75 @@
+// A list of byte strings in one heap block (private to Trelis).
+//
+// A node's attribute texts and data list are many short texts; one string
+// object per text costs several times the text. Here each entry is its length
+// (7 bits a byte, high bit set while more follow) and then its bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CTextPack {
+public:
+    class CIter {
+    public:
+        explicit CIter(const unsigned char* p) : m_p(p) {}
+        std::string_view operator*() const
+        {
+            const unsigned char* p = m_p;
+            std::size_t nLength = 0;
+            for (int nShift = 0;; nShift += 7) {
+                nLength |= static_cast<std::size_t>(*p & 0x7F) << nShift;
+                if ((*p++ & 0x80) == 0) break;
+            }
+            return std::string_view(reinterpret_cast<const char*>(p), nLength);
+        }
+        CIter& operator++()
+        {
+            std::string_view str = **this;
+            m_p = reinterpret_cast<const unsigned char*>(str.data()) + str.size();
+            return *this;
+        }
+        bool operator!=(const CIter& other) const { return m_p != other.m_p; }
+
+    private:
+        const unsigned char* m_p;
+    };
+
+    // Collects entries for a pack; reusable (Clear) so that reading a file
+    // allocates its scratch space once.
+    class CBuilder {
+    public:
+        void Add(std::string_view str);
+        void Clear();
+        std::uint32_t Count() const { return m_nCount; }
+        // A pack of the entries added so far (the builder keeps them).
+        CTextPack Build() const;
+
+    private:
+        std::string m_buf;
+        std::uint32_t m_nCount = 0;
+    };
+
+    CTextPack() = default;
+    CTextPack(const CTextPack& other);
+    CTextPack(CTextPack&& other) noexcept { Swap(other); }
+    CTextPack& operator=(CTextPack other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+    ~CTextPack() { delete[] m_pBlock; }
+
+    std::uint32_t Count() const { return m_nCount; }
+    bool IsEmpty() const { return m_nCount == 0; }
+    CIter begin() const { return CIter(m_pBlock); }
+    CIter end() const { return CIter(m_pBlock + m_nBytes); }
+    void Swap(CTextPack& other) noexcept;
+
+private:
+    unsigned char* m_pBlock = nullptr;
+    std::uint32_t m_nBytes = 0;
+    std::uint32_t m_nCount = 0;
+};
