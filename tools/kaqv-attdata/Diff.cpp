@@ -22,6 +22,7 @@
 #include "Output.h"
 #include "Session.h"
 #include "ToolError.h"
+#include "Trelis/CProgress.h"
 
 namespace kaqvtool {
 namespace {
@@ -558,6 +559,8 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
     pid_t pid = fork();
     if (pid < 0) throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
     if (pid == 0) {
+        // Only the first process shows progress.
+        CProgress::SetHook(nullptr, nullptr);
         close(arrFds[0]);
         g_fdPipe = arrFds[1];
         int nExit = ExitOk;

@@ -84,8 +84,18 @@ std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
     std::string strOut;
     size_t nDone = Convert(Utf8ToGbk(), strUtf8, strOut);
     if (nDone == strUtf8.size()) return strOut;
+    // GBK typed at a terminal that says it is UTF-8 reads as odd characters or as no UTF-8 at all.
+    // (GBK pairs read as UTF-8 mostly make two-byte characters, U+0080..U+07FF.)
+    size_t nLength = 0;
+    long nBad = DecodeUtf8(strUtf8.substr(nDone), nLength);
+    std::string strAsUtf8;
+    bool bReadsAsGbk = (nBad < 0 || nBad < 0x800) && Convert(GbkToUtf8(), strUtf8, strAsUtf8) == strUtf8.size();
     throw CToolError(ExitEncoding, std::string(strWhat) + " \"" + Shorten(ShowText(strUtf8)) + "\" " +
-                                       DescribeBadCharacter(strUtf8.substr(nDone)));
+                                       DescribeBadCharacter(strUtf8.substr(nDone)) +
+                                       (bReadsAsGbk ? " (it reads as GBK \"" + Shorten(ShowText(strAsUtf8)) +
+                                                          "\": if the terminal sends GBK, say so in LANG, e.g. "
+                                                          "LANG=zh_CN.GBK)"
+                                                    : ""));
 }
 
 std::string ToUtf8(std::string_view strGbk)
@@ -153,17 +163,17 @@ std::string ShowText(std::string_view strUtf8)
 std::string ShowName(std::string_view strGbk, bool bInPath)
 {
     if (strGbk.empty()) return "\"\"";
-    std::string strShown = ShowText(ToUtf8(strGbk));
-    if (!bInPath || strShown.find('\\') == std::string::npos) return strShown;
+    std::string strUtf8 = ToUtf8(strGbk);
+    if (!bInPath || strUtf8.find('\\') == std::string::npos) return ShowText(strUtf8);
     std::string strOut;
-    for (char ch : strShown) {
+    for (char ch : strUtf8) {
         if (ch == '\\') {
             strOut += "\\x5c";
         } else {
             strOut += ch;
         }
     }
-    return strOut;
+    return ShowText(strOut);
 }
 
 std::string Shorten(std::string_view strUtf8, int nColumns)

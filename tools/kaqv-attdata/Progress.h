@@ -3,8 +3,12 @@
 
 namespace kaqvtool {
 
-// bWanted false (--quiet) keeps the line off; it also stays off unless
-// standard error is a terminal and NO_COLOR is unset.
+// Listens to the library's opens and saves when bWanted (not --quiet),
+// standard error is a terminal and NO_COLOR is unset. The line appears once an
+// open or save has run for half a second (KAQV_PROGRESS_DELAY_MS sets another
+// delay), and is cleared when it ends.
 void ShowProgress(bool bWanted);
+// Clears the line after an open or a save.
+void EndProgress();
 
 }  // namespace kaqvtool

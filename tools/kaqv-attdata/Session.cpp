@@ -7,6 +7,7 @@
 #include "Encoding.h"
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVSysData/SysData.h"
+#include "Progress.h"
 #include "ToolError.h"
 #include "platform/MessageBox.h"
 
@@ -90,7 +91,9 @@ void LoadDefinitions(const CCommandArgs& args)
 
 void OpenProject(const CCommandArgs& args)
 {
-    if (KAQV::CIAttDataFile::Open(CString(NativePath(args.m_strFile)))) return;
+    bool bOpened = KAQV::CIAttDataFile::Open(CString(NativePath(args.m_strFile)));
+    EndProgress();
+    if (bOpened) return;
     std::string strWhy = DocumentError(args.m_strFile);
     throw CToolError(ExitCannotOpen, "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
 }
@@ -110,6 +113,7 @@ std::string SaveProject(const CCommandArgs& args)
     bool bSaved = args.m_bInPlace ? KAQV::CIAttDataFile::Save()
                                   : KAQV::CIAttDataFile::SaveAs(CString(NativePath(args.m_strOut)));
     SetMessageBoxHandler(pfnOld);
+    EndProgress();
     std::string strTarget = args.m_bInPlace ? args.m_strFile : args.m_strOut;
     if (bSaved) return strTarget;
     std::string strLine = g_strBoxText.empty()

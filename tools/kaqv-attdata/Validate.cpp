@@ -47,7 +47,13 @@ public:
         if (node.m_nDepth == 0) return true;
         m_pNode = &node;
         Count(node.m_pNode, node.m_nKind);
-        if (node.m_bShadowed) Problem("a second child of this name; only the first is reachable by path");
+        // An empty name just below the data node is read as the data node itself, and "\\" as a separator.
+        const CString& strName = node.m_pNode->NodeName();
+        if ((node.m_nDepth == 1 && strName.IsEmpty()) || strName.Find('\\') >= 0) {
+            Problem("a name no component path can reach");
+        } else if (node.m_bShadowed) {
+            Problem("a second child of this name; only the first is reachable by path");
+        }
         if (node.m_nKind == ENodeKind::Item) CheckItem(node);
         bool bFolderKind = node.m_nKind == ENodeKind::Folder || node.m_nKind == ENodeKind::Composite;
         if (bFolderKind && node.m_nParentKind == ENodeKind::Item) {
