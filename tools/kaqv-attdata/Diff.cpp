@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -56,44 +57,6 @@ std::string Number(double d)
     return buf;
 }
 
-CNodeRecord MakeRecord(const CWalkNode& node, int nOccurrence)
-{
-    CNodeRecord rec;
-    CXMLBase* p = node.m_pNode;
-    rec.m_nDepth = node.m_nDepth;
-    rec.m_nOccurrence = nOccurrence;
-    rec.m_strName = p->GetNodeName();
-    rec.m_strKind = KindName(node.m_nKind);
-    rec.m_strClass = p->GetClassIndex();
-    rec.m_strIndex = p->GetNodeIndex();
-    rec.m_strItemName = p->GetItemName();
-    rec.m_strItemVal = p->GetItemVal();
-    if (node.m_nKind == ENodeKind::Folder) {
-        CFolderFacts facts = ReadFolder(p, node.Path());
-        rec.m_arrFolder.Add(CString(std::to_string(facts.m_nColor)));
-        rec.m_arrFolder.Add(CString(std::to_string(facts.m_nMainColor)));
-        rec.m_arrFolder.Add(facts.m_strQd);
-        rec.m_arrFolder.Add(facts.m_strDe);
-    }
-    if (node.m_nKind != ENodeKind::Item) {
-        p->GetDataList(rec.m_arrData);
-        return rec;
-    }
-    rec.m_bHasAtt = ReadAttList(p, rec.m_arrAtt);
-    SectInfoStruct sect;
-    rec.m_bHasSect = ReadSection(p, sect);
-    if (rec.m_bHasSect) {
-        rec.m_arrSect.Add(sect.m_strShape);
-        for (double d : {sect.m_dWidth, sect.m_dHeight, sect.m_dThick1, sect.m_dThick2}) rec.m_arrSect.Add(CString(Number(d)));
-        rec.m_arrSect.Add(sect.m_strMaterial);
-    }
-    if (auto* pDeLib = FirstChildOf<KAQV::CItemDefDeLib>(p)) {
-        rec.m_arrDeLib.Add(pDeLib->GetDeLibCode(true));
-        rec.m_arrDeLib.Add(pDeLib->GetDeLibCode(false));
-    }
-    return rec;
-}
-
 // The record stream: a tag byte, then the fields, each text as its length and bytes.
 class CWriter {
 public:
@@ -117,26 +80,64 @@ public:
         Int(arr.GetSize());
         for (const CString& str : arr) Text(str.View());
     }
-    void Record(const CNodeRecord& r)
+    // The record of a node: its body (see CReader::Record) after the tag and the body's length.
+    void Record(const CWalkNode& node, int nOccurrence)
     {
+        CWriter body;
+        body.Body(node, nOccurrence);
         Tag('N');
-        Int(r.m_nDepth);
-        Int(r.m_nOccurrence);
-        Text(r.m_strName.View());
-        Text(r.m_strKind);
-        Text(r.m_strClass.View());
-        Text(r.m_strIndex.View());
-        Text(r.m_strItemName.View());
-        Text(r.m_strItemVal.View());
-        List(r.m_arrData);
-        List(r.m_arrFolder);
-        Int(r.m_bHasAtt);
-        List(r.m_arrAtt);
-        Int(r.m_bHasSect);
-        List(r.m_arrSect);
-        List(r.m_arrDeLib);
+        Text(body.m_str);
     }
     std::string& Buffer() { return m_str; }
+
+private:
+    void Body(const CWalkNode& node, int nOccurrence)
+    {
+        CXMLBase* p = node.m_pNode;
+        Int(node.m_nDepth);
+        Int(nOccurrence);
+        Text(p->NodeName().View());
+        Text(KindName(node.m_nKind));
+        Text(p->GetClassIndex().View());
+        Text(p->NodeIndex().View());
+        Text(p->GetItemName().View());
+        Text(p->GetItemVal().View());
+        CStringArray arrFolder;
+        if (node.m_nKind == ENodeKind::Folder) {
+            CFolderFacts facts = ReadFolder(p, node.Path());
+            arrFolder.Add(CString(std::to_string(facts.m_nColor)));
+            arrFolder.Add(CString(std::to_string(facts.m_nMainColor)));
+            arrFolder.Add(facts.m_strQd);
+            arrFolder.Add(facts.m_strDe);
+        }
+        CStringArray arrData;
+        // An item's description holds its attribute list; other nodes' lists are compared whole.
+        if (node.m_nKind != ENodeKind::Item) p->GetDataList(arrData);
+        List(arrData);
+        List(arrFolder);
+        CStringArray arrAtt;
+        bool bHasAtt = node.m_nKind == ENodeKind::Item && ReadAttList(p, arrAtt);
+        Int(bHasAtt);
+        List(arrAtt);
+        SectInfoStruct sect;
+        bool bHasSect = node.m_nKind == ENodeKind::Item && ReadSection(p, sect);
+        CStringArray arrSect;
+        if (bHasSect) {
+            arrSect.Add(sect.m_strShape);
+            for (double d : {sect.m_dWidth, sect.m_dHeight, sect.m_dThick1, sect.m_dThick2}) {
+                arrSect.Add(CString(Number(d)));
+            }
+            arrSect.Add(sect.m_strMaterial);
+        }
+        Int(bHasSect);
+        List(arrSect);
+        CStringArray arrDeLib;
+        if (auto* pDeLib = node.m_nKind == ENodeKind::Item ? FirstChildOf<KAQV::CItemDefDeLib>(p) : nullptr) {
+            arrDeLib.Add(pDeLib->GetDeLibCode(true));
+            arrDeLib.Add(pDeLib->GetDeLibCode(false));
+        }
+        List(arrDeLib);
+    }
 
 private:
     std::string m_str;
@@ -149,6 +150,12 @@ public:
     explicit CReader(std::string str) : m_fd(-1), m_str(std::move(str)) {}
 
     char Tag() { return static_cast<char>(Byte()); }
+    // The body of a record that was written into this reader's text.
+    std::string BodyAfterTag()
+    {
+        Tag();
+        return Text();
+    }
     long long Int()
     {
         unsigned long long u = 0;
@@ -178,6 +185,8 @@ public:
         for (long long i = 0; i < nCount; ++i) arr.Add(CString(Text()));
         return arr;
     }
+    // Depth and occurrence, name, kind, class, index, item name and value, data list, folder values,
+    // attribute list (with whether there is one), section (likewise), default quota-library codes.
     CNodeRecord Record()
     {
         CNodeRecord r;
@@ -251,7 +260,7 @@ public:
         m_arrNames.resize(static_cast<size_t>(node.m_nDepth) + 1);
         if (node.m_bShadowed) nOccurrence = ++m_arrNames[static_cast<size_t>(node.m_nDepth)].try_emplace(node.m_pNode->NodeName().Str(), 1).first->second;
         m_arrNames.emplace_back();
-        m_writer.Record(MakeRecord(node, nOccurrence));
+        m_writer.Record(node, nOccurrence);
         if (m_pfnFlush != nullptr && m_writer.Buffer().size() > (1 << 16)) m_pfnFlush(m_writer);
         return true;
     }
@@ -485,8 +494,14 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
     std::string strShown;
     std::vector<std::pair<size_t, size_t>> arrLengths;  // path lengths per depth
     CComparer comparer(report);
+    CNodeRecord rec;
+    std::string strOldBody;
     while ((chTag = reader.Tag()) == 'N') {
-        CNodeRecord rec = reader.Record();
+        std::string strBody = reader.Text();
+        CReader head(strBody);
+        rec.m_nDepth = static_cast<int>(head.Int());
+        rec.m_nOccurrence = static_cast<int>(head.Int());
+        rec.m_strName = CString(head.Text());
         auto nDepth = static_cast<size_t>(rec.m_nDepth);
         arrOld.resize(nDepth);
         arrLengths.resize(nDepth);
@@ -506,7 +521,9 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
         arrOld.push_back(pOld);
         if (pOld == nullptr) {
             // Only the top of an added subtree is told.
-            if (nDepth > 0 && pParent != nullptr) report.Change('+', rec.m_strKind, &strPath, strShown, "", "", "");
+            if (nDepth > 0 && pParent != nullptr) {
+                report.Change('+', CReader(strBody).Record().m_strKind, &strPath, strShown, "", "", "");
+            }
             continue;
         }
         setMatched.insert(pOld);
@@ -516,7 +533,12 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
         node.m_nDepth = rec.m_nDepth;
         node.m_pPath = &strPath;
         node.m_pShown = &strShown;
-        if (nDepth > 0) comparer.Compare(MakeRecord(node, rec.m_nOccurrence), rec, strPath, strShown);
+        if (nDepth == 0) continue;
+        // Mostly the same: the bytes tell, and only a difference is read field by field.
+        CWriter old;
+        old.Record(node, rec.m_nOccurrence);
+        strOldBody = CReader(std::move(old.Buffer())).BodyAfterTag();
+        if (strOldBody != strBody) comparer.Compare(CReader(strOldBody).Record(), CReader(strBody).Record(), strPath, strShown);
     }
     if (chTag != 'Z') throw CToolError(ExitInternal, "the new file's reader sent what it should not");
     if (pOldData != nullptr) {
@@ -555,6 +577,10 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
 #if !defined(_WIN32)
     int arrFds[2];
     if (pipe(arrFds) != 0) throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
+#if defined(F_SETPIPE_SZ)
+    // A larger pipe lets the second reader run ahead while this one still reads (no harm when refused).
+    fcntl(arrFds[1], F_SETPIPE_SZ, 1 << 20);
+#endif
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
