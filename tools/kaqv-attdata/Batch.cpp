@@ -40,8 +40,10 @@ int RunLine(const std::vector<std::string>& arrWords, const CCommandArgs& batchA
             if (info.m_nKind == ECommandKind::Change) arrChanges.push_back(info.m_pszName);
         }
         std::string strNear = Nearest(arrWords.front(), arrChanges);
-        throw CToolError(ExitUsage, "\"" + Shorten(ShowText(arrWords.front()), 40) + "\" is no change command" +
-                                        (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
+        std::string strList;
+        for (const std::string& str : arrChanges) strList += (strList.empty() ? "" : ", ") + str;
+        throw CToolError(ExitUsage, "\"" + Shorten(ShowText(arrWords.front()), 40) + "\" is no change command (" +
+                                        strList + ")" + (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
     }
     std::vector<std::string> arrReversed(arrWords.rbegin(), arrWords.rend());
     try {
@@ -107,7 +109,9 @@ int RunBatchLines(const CCommandArgs& args, std::ostream& out)
             ++nDone;
         } catch (const CToolError& e) {
             std::string strWhy = e.what();
-            bool bSaysSo = strWhy.size() >= 20 && strWhy.compare(strWhy.size() - 20, 20, "nothing was written") == 0;
+            const std::string strSaid = "nothing was written";
+            bool bSaysSo = strWhy.size() >= strSaid.size() &&
+                           strWhy.compare(strWhy.size() - strSaid.size(), strSaid.size(), strSaid) == 0;
             throw CToolError(e.Exit(), strShownScript + " line " + std::to_string(nLine) + ": " + strWhy +
                                            (bSaysSo ? "" : "; nothing was written"));
         }
