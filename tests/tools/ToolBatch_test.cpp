@@ -1,7 +1,9 @@
 // batch and move: several changes in one open and one save, all or nothing;
 // and concurrent --in-place edits of one file, none of them lost.
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "ToolFixture.h"
 
@@ -41,6 +43,7 @@ TEST_F(ToolBatchTest, AppliesEveryLineAndSavesOnce)
     EXPECT_EQ(ls.m_strOut, "Q-2\nTCQ-1\nTCQ-2\n");
 }
 
+#if !defined(_WIN32)
 TEST_F(ToolBatchTest, ReadsTheScriptFromStandardInput)
 {
     std::string strOut = Scratch("out.xml");
@@ -48,6 +51,7 @@ TEST_F(ToolBatchTest, ReadsTheScriptFromStandardInput)
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
     EXPECT_EQ(RunTool({"ls", strOut}).m_strOut, "柱\n梁\n门窗\n");
 }
+#endif
 
 struct CBatchFailCase {
     const char* m_pszName;

@@ -20,7 +20,8 @@ namespace kaqvtest {
 #if !defined(_WIN32)
 namespace {
 
-[[noreturn]] void ExecTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+[[noreturn]] void ExecTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv,
+                           const char* pszExe = KAQV_TOOL_PATH)
 {
     unsetenv("NO_COLOR");
     for (const std::string& strChange : arrEnv) {
@@ -32,10 +33,10 @@ namespace {
         }
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KAQV_TOOL_PATH));
+    argv.push_back(const_cast<char*>(pszExe));
     for (const std::string& str : arrArgs) argv.push_back(const_cast<char*>(str.c_str()));
     argv.push_back(nullptr);
-    execv(KAQV_TOOL_PATH, argv.data());
+    execv(pszExe, argv.data());
     _exit(127);
 }
 
@@ -62,6 +63,7 @@ struct CRunSetting {
     size_t m_nMemoryBytes = 0;
     std::string m_strStdout;  // instead of the captured file
     std::string m_strStdin;
+    std::string m_strExe;  // another copy of the tool
 };
 
 CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& setting)
@@ -85,7 +87,7 @@ CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& 
         Limit(RLIMIT_STACK, setting.m_nStackBytes);
         Limit(RLIMIT_AS, setting.m_nMemoryBytes);
         Limit(RLIMIT_FSIZE, kOutputLimit);
-        ExecTool(arrArgs, setting.m_arrEnv);
+        ExecTool(arrArgs, setting.m_arrEnv, setting.m_strExe.empty() ? KAQV_TOOL_PATH : setting.m_strExe.c_str());
     }
     CToolRun run;
     run.m_nExit = WaitFor(pid);
@@ -121,6 +123,13 @@ CToolRun RunToolWithMemory(const std::vector<std::string>& arrArgs, size_t nByte
 {
     CRunSetting setting;
     setting.m_nMemoryBytes = nBytes;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs)
+{
+    CRunSetting setting;
+    setting.m_strExe = strExe;
     return RunToFiles(arrArgs, setting);
 }
 

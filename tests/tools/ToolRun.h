@@ -32,6 +32,8 @@ CToolRun RunToolWithOutput(const std::vector<std::string>& arrArgs, const std::s
 CToolRun RunToolWithMemory(const std::vector<std::string>& arrArgs, size_t nBytes);
 // As RunTool, with standard input read from the file strStdin.
 CToolRun RunToolWithInput(const std::vector<std::string>& arrArgs, const std::string& strStdin);
+// As RunTool, running the copy of the tool at strExe.
+CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs);
 // The tool on a pseudo-terminal, so that it sees a terminal on its output.
 CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv = {});
 

@@ -1,5 +1,7 @@
 // What the tool does at its edges: output that cannot be written, memory that
 // runs out, the progress line, the terminal's character set, version and help.
+#include <filesystem>
+
 #include "ToolFixture.h"
 
 namespace kaqvtest {
@@ -73,6 +75,27 @@ TEST_F(ToolTest, OutOfMemoryIsOneLineAndExitNine)
 }
 #endif
 
+#if !defined(_WIN32)
+// A copy of the executable away from its build folder does not take the source
+// tree's definitions: it looks beside itself and says where it looked.
+TEST_F(ToolTest, CopiedExecutableFindsTheDefinitionsBesideIt)
+{
+    std::string strExe = Scratch("kaqv-attdata");
+    std::filesystem::copy_file(KAQV_TOOL_PATH, strExe);
+    std::filesystem::permissions(strExe, std::filesystem::perms::owner_all);
+    CToolRun alone = RunToolAt(strExe, {"ls", ExampleProject()});
+    EXPECT_EQ(alone.m_nExit, 2);
+    EXPECT_EQ(alone.m_strErr.rfind("kaqv-attdata: no definitions file found (looked for ", 0), 0u) << alone.m_strErr;
+    EXPECT_NE(alone.m_strErr.find(Scratch("sysdata.xml")), std::string::npos) << alone.m_strErr;
+    EXPECT_EQ(alone.m_strErr.find("examples/sysdata.xml"), std::string::npos) << alone.m_strErr;
+    EXPECT_NE(RunToolAt(strExe, {"--help"}).m_strOut.find("default: none found"), std::string::npos);
+    WriteFile(Scratch("sysdata.xml"), ReadFile(ExampleSysdata()));
+    CToolRun beside = RunToolAt(strExe, {"ls", ExampleProject()});
+    EXPECT_EQ(beside.m_nExit, 0) << beside.m_strErr;
+    EXPECT_NE(RunToolAt(strExe, {"--help"}).m_strOut.find("default: " + Scratch("sysdata.xml")), std::string::npos);
+}
+#endif
+
 TEST_F(ToolTest, VersionAndHelpAreNoFailure)
 {
     CToolRun version = RunTool({"--version"});
@@ -129,6 +152,7 @@ TEST_F(ToolTest, NoProgressLineWhenStandardErrorIsAFile)
 }
 #endif
 
+#if !defined(_WIN32)
 // A GBK terminal (told by the locale, installed or not) reads GBK arguments
 // and gets GBK output; UTF-8 typed there is refused as not in its character set.
 struct CCharsetCase {
@@ -169,6 +193,8 @@ TEST_F(ToolTest, GbkTypedAtAUtf8TerminalGetsAHint)
     EXPECT_NE(run.m_strErr.find("(it reads as GBK \"墙\": if the terminal sends GBK, say so in LANG"), std::string::npos)
         << run.m_strErr;
 }
+
+#endif  // Windows hands arguments over as UTF-16 and has no locale character set here
 
 }  // namespace
 }  // namespace kaqvtest
