@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,8 +29,8 @@ std::string Env(const char* pszName, const std::string& strDefault)
 std::string ToolPath() { return Env("KAQV_BENCH_TOOL", KAQV_TOOL_PATH); }
 std::string DataFile(int nMB)
 {
-    return Env("KAQV_BENCH_DATA", std::string(KAQV_SOURCE_DIR) + "/bench/data") + "/project-" + std::to_string(nMB) +
-           "MB.xml";
+    return Env("KAQV_BENCH_DATA", std::string(KAQV_SOURCE_DIR) + "/bench/data") + "/project-" +
+           std::to_string(nMB) + "MB.xml";
 }
 std::string OutFolder() { return Env("KAQV_BENCH_OUT", "/dev/shm"); }
 
@@ -127,8 +127,9 @@ void BM_Batch(benchmark::State& state, int nMB)
 
 void Register(const char* pszName, std::vector<std::string> arrArgs, int nMB, int nExit)
 {
-    benchmark::RegisterBenchmark((std::string("Tool/") + pszName + "/" + std::to_string(nMB) + "MB").c_str(),
-                                 [arrArgs, nMB, nExit](benchmark::State& state) { RunCommand(state, arrArgs, nMB, nExit); })
+    benchmark::RegisterBenchmark(
+        (std::string("Tool/") + pszName + "/" + std::to_string(nMB) + "MB").c_str(),
+        [arrArgs, nMB, nExit](benchmark::State& state) { RunCommand(state, arrArgs, nMB, nExit); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(3)
@@ -142,7 +143,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (!Exists(ToolPath())) {
-        std::fprintf(stderr, "bench_tool_commands: no tool at %s (set KAQV_BENCH_TOOL)\n", ToolPath().c_str());
+        std::fprintf(stderr, "bench_tool_commands: no tool at %s (set KAQV_BENCH_TOOL)\n",
+                     ToolPath().c_str());
         return 2;
     }
     for (int nMB : {50, 200}) {
@@ -153,7 +155,8 @@ int main(int argc, char** argv)
         Register("diff", {"diff", "@", "@"}, nMB, 0);
     }
     if (Exists(DataFile(50))) {
-        benchmark::RegisterBenchmark("Tool/batch1000/50MB", [](benchmark::State& state) { BM_Batch(state, 50); })
+        benchmark::RegisterBenchmark("Tool/batch1000/50MB",
+                                     [](benchmark::State& state) { BM_Batch(state, 50); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(3)

@@ -34,8 +34,10 @@ TEST_F(ToolBatchTest, AppliesEveryLineAndSavesOnce)
     CToolRun run = RunTool({"batch", strFile, strScript, "--in-place"});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
     EXPECT_EQ(run.m_strOut,
-              "added 墙\\混凝土墙\\外墙\n墙\\混凝土墙\\外墙: THICK = 320 (was 250)\n墙\\混凝土墙: colour 6 (was 3)\n"
-              "墙: QD code Q D (was GB50854-2013)\nmoved 墙\\混凝土墙\\Q-2 to 墙\\砌体墙\\填充墙\\Q-2\n5 changes\nsaved " +
+              "added 墙\\混凝土墙\\外墙\n墙\\混凝土墙\\外墙: THICK = 320 (was 250)\n墙\\混凝土墙: colour 6 "
+              "(was 3)\n"
+              "墙: QD code Q D (was GB50854-2013)\nmoved 墙\\混凝土墙\\Q-2 to 墙\\砌体墙\\填充墙\\Q-2\n5 "
+              "changes\nsaved " +
                   strFile + "\n");
     CJson show = Json({"show", strFile, "墙/混凝土墙/外墙", "--json"});
     EXPECT_EQ(show["attributes"][0]["value"].m_str, "320");
@@ -82,20 +84,20 @@ TEST_P(ToolBatchFailTest, NothingIsSavedAndTheLineIsNamed)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolBatchFailTest,
     ::testing::Values(
-        CBatchFailCase{"MissingPath",
-                       "add 墙/混凝土墙 A\ndelete 墙/没有\n",
-                       3,
-                       "line 2: no node at 墙\\没有 in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙; "
-                       "nothing was written"},
-        CBatchFailCase{"WrongKey",
-                       "set 墙/混凝土墙/Q-1 NOPE 1\n",
-                       4,
-                       "line 1: 墙\\混凝土墙\\Q-1 has no attribute with the key NOPE (its keys are THICK, CONC_GRADE, "
-                       "CONC_TYPE, LE_BOTTOM, LE_TOP); nothing was written"},
+        CBatchFailCase{
+            "MissingPath", "add 墙/混凝土墙 A\ndelete 墙/没有\n", 3,
+            "line 2: no node at 墙\\没有 in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙; "
+            "nothing was written"},
+        CBatchFailCase{
+            "WrongKey", "set 墙/混凝土墙/Q-1 NOPE 1\n", 4,
+            "line 1: 墙\\混凝土墙\\Q-1 has no attribute with the key NOPE (its keys are THICK, CONC_GRADE, "
+            "CONC_TYPE, LE_BOTTOM, LE_TOP); nothing was written"},
         CBatchFailCase{"NoChangeCommand", "tree 墙\n", 1,
-                       "line 1: \"tree\" is no change command (add, rename, copy, move, delete, set, color, code); nothing was "
+                       "line 1: \"tree\" is no change command (add, rename, copy, move, delete, set, color, "
+                       "code); nothing was "
                        "written"},
-        CBatchFailCase{"OpenQuote", "add 墙 \"a\n", 1, "line 1: a quote \" is not closed; nothing was written"},
+        CBatchFailCase{"OpenQuote", "add 墙 \"a\n", 1,
+                       "line 1: a quote \" is not closed; nothing was written"},
         CBatchFailCase{"MoveIntoItself", "move 墙 墙/混凝土墙\n", 4,
                        "line 1: 墙 cannot be moved into itself (墙\\混凝土墙); nothing was written"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
@@ -111,7 +113,8 @@ TEST_F(ToolTest, MoveKeepsAttributesAndSystemCopies)
     EXPECT_EQ(after["attributes"].m_arr.size(), before["attributes"].m_arr.size());
     EXPECT_EQ(after["section"]["width"].m_d, before["section"]["width"].m_d);
     EXPECT_EQ(RunTool({"ls", strOut, kWallFolder}).m_strOut, "Q-2\n");
-    EXPECT_EQ(RunTool({"ls", strOut, "墙/砌体墙/承重墙/Q-1"}).m_strOut, RunTool({"ls", ExampleProject(), kWallItem}).m_strOut);
+    EXPECT_EQ(RunTool({"ls", strOut, "墙/砌体墙/承重墙/Q-1"}).m_strOut,
+              RunTool({"ls", ExampleProject(), kWallItem}).m_strOut);
 }
 
 TEST_F(ToolTest, RenameToATakenNameSaysSo)

@@ -7,7 +7,7 @@
 namespace kaqvtest {
 namespace {
 
-constexpr int kLibraryDepth = 10000;       // deepest nesting a file may have, the root included
+constexpr int kLibraryDepth = 10000;        // deepest nesting a file may have, the root included
 constexpr size_t kSmallStack = 128 * 1024;  // far too little for a walk that takes stack per level
 
 // Levels that are not folders: root, data node, the item and its attribute description.
@@ -21,13 +21,15 @@ std::string DeepProject(int nLevels)
         "<node class=\"QV_3_1_1\" name=\"f\" index=\"1\"><att name=\"ColorIndex\" value=\"3\"/>"
         "<att name=\"MainColor\" value=\"1\"/><att name=\"DeLibCode_QD\" value=\"GB50854-2013\"/>"
         "<att name=\"DeLibCode_DE\" value=\"TY01-31-2015\"/>\n";
-    std::string strText = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
-                          "<node format=\"1\" class=\"QV_3_0\" name=\"deep\">\n"
-                          "<node class=\"QV_3_1\" name=\"data\">\n";
+    std::string strText =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
+        "<node format=\"1\" class=\"QV_3_0\" name=\"deep\">\n"
+        "<node class=\"QV_3_1\" name=\"data\">\n";
     for (int i = 0; i < nLevels - kOtherLevels; ++i) strText += strFolder;
-    strText += "<node class=\"QV_3_1_4\" name=\"bottom\" index=\"1\" item=\"x\">"
-               "<node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"n\"/><v value=\"1\"/>"
-               "<v value=\"K\"/></node></node>\n";
+    strText +=
+        "<node class=\"QV_3_1_4\" name=\"bottom\" index=\"1\" item=\"x\">"
+        "<node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"n\"/><v value=\"1\"/>"
+        "<v value=\"K\"/></node></node>\n";
     for (int i = 0; i < nLevels - kOtherLevels + 2; ++i) strText += "</node>\n";
     return strText;
 }

@@ -33,12 +33,15 @@ TEST_P(ToolDiffTest, TellsWhatChangedByPath)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolDiffTest,
     ::testing::Values(
-        CDiffCase{"Attribute", {"set", kWallItem, "THICK", "300"}, "~ item 墙\\混凝土墙\\Q-1: THICK 250 → 300"},
+        CDiffCase{
+            "Attribute", {"set", kWallItem, "THICK", "300"}, "~ item 墙\\混凝土墙\\Q-1: THICK 250 → 300"},
         CDiffCase{"Colour", {"color", kColumnFolder, "5"}, "~ folder 柱\\框架柱: colour 14 → 5"},
-        CDiffCase{"Code", {"code", kWallFolder, "--de", "X"}, "~ folder 墙\\混凝土墙: DE code TY01-31-2015 → X"},
+        CDiffCase{
+            "Code", {"code", kWallFolder, "--de", "X"}, "~ folder 墙\\混凝土墙: DE code TY01-31-2015 → X"},
         CDiffCase{"ItemAdded", {"add", kWallFolder, "新"}, "+ item 墙\\混凝土墙\\新"},
         CDiffCase{"FolderRemoved", {"delete", "墙/砌体墙"}, "- folder 墙\\砌体墙"},
-        CDiffCase{"Renamed", {"rename", "梁/圈梁/QL-1", "QL-9"}, "+ item 梁\\圈梁\\QL-9\n- item 梁\\圈梁\\QL-1"}),
+        CDiffCase{
+            "Renamed", {"rename", "梁/圈梁/QL-1", "QL-9"}, "+ item 梁\\圈梁\\QL-9\n- item 梁\\圈梁\\QL-1"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
 
 TEST_F(ToolTest, DiffOfEqualFilesSaysNothing)
@@ -70,7 +73,8 @@ TEST_F(ToolTest, DiffFailuresAreTwoAndUp)
 {
     CToolRun missing = RunTool({"diff", ExampleProject(), "/nonexistent/new.xml"});
     EXPECT_EQ(missing.m_nExit, 2);
-    EXPECT_EQ(missing.m_strErr, "kaqv-attdata: cannot open /nonexistent/new.xml: cannot be read: No such file or directory\n");
+    EXPECT_EQ(missing.m_strErr,
+              "kaqv-attdata: cannot open /nonexistent/new.xml: cannot be read: No such file or directory\n");
     CToolRun missingOld = RunTool({"diff", "/nonexistent/old.xml", ExampleProject()});
     EXPECT_EQ(missingOld.m_nExit, 2);
     CToolRun usage = RunTool({"diff", ExampleProject()});

@@ -43,10 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"show", "@", "墙/没有"},
                   3,
                   "no node at 墙\\没有 in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙"},
-        CFailCase{"MissingLsPath",
-                  {"ls", "@", "没有"},
-                  3,
-                  "no node at 没有 in @; the deepest part there is (data node), and it holds 墙, 柱, 梁, 门窗"},
+        CFailCase{
+            "MissingLsPath",
+            {"ls", "@", "没有"},
+            3,
+            "no node at 没有 in @; the deepest part there is (data node), and it holds 墙, 柱, 梁, 门窗"},
         CFailCase{"MissingBelowAnItem",
                   {"tree", "@", "墙/混凝土墙/Q-1/x"},
                   3,
@@ -57,8 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "the colour index \"abc\" is not a whole number from 0 to 255"},
         CFailCase{"UnknownCommand", {"tre", "@"}, 1, "unknown command \"tre\"; did you mean tree?"},
-        CFailCase{"UnknownCommandInCapitals", {"Tree", "@"}, 1, "unknown command \"Tree\"; did you mean tree?"},
-        CFailCase{"UnknownOption", {"tree", "@", "--jsn"}, 1, "unknown option --jsn for tree; did you mean --json?"},
+        CFailCase{
+            "UnknownCommandInCapitals", {"Tree", "@"}, 1, "unknown command \"Tree\"; did you mean tree?"},
+        CFailCase{"UnknownOption",
+                  {"tree", "@", "--jsn"},
+                  1,
+                  "unknown option --jsn for tree; did you mean --json?"},
         CFailCase{"UnknownToolOption", {"--frob", "tree", "@"}, 1, "unknown option --frob"},
         CFailCase{"EmptyOutputName",
                   {"delete", "@", "墙", "-o", ""},
@@ -67,12 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         CFailCase{"LongNameIsCut",
                   {"show", "@", std::string(300, 'x')},
                   3,
-                  "no node at " + std::string(119, 'x') + "… in @; the deepest part there is (data node), and it "
-                  "holds 墙, 柱, 梁, 门窗"},
-        CFailCase{"EscapeInAPath",
-                  {"show", "@", "墙/\x1b[2J"},
-                  3,
-                  "no node at 墙\\\\x1b[2J in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙"},
+                  "no node at " + std::string(119, 'x') +
+                      "… in @; the deepest part there is (data node), and it "
+                      "holds 墙, 柱, 梁, 门窗"},
+        CFailCase{
+            "EscapeInAPath",
+            {"show", "@", "墙/\x1b[2J"},
+            3,
+            "no node at 墙\\\\x1b[2J in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙"},
         CFailCase{"ItemsOfASystemCopy",
                   {"items", "@", "墙/混凝土墙/Q-1/属性描述"},
                   3,
@@ -176,9 +183,10 @@ TEST_F(ToolTest, ValidateWarnsOfItemsBelowItemsAndPasses)
     EXPECT_NE(add.m_strOut.find("note: 墙\\混凝土墙\\Q-1 is an item"), std::string::npos) << add.m_strOut;
     CToolRun run = RunTool({"validate", strOut});
     EXPECT_EQ(run.m_nExit, 0) << run.m_strOut << run.m_strErr;
-    EXPECT_NE(run.m_strOut.find("\nwarnings: 1\n  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings "
-                                "leave it out)\nproblems: none\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.m_strOut.find("\nwarnings: 1\n  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings "
+                          "leave it out)\nproblems: none\n"),
+        std::string::npos)
         << run.m_strOut;
     CJson report = Json({"validate", strOut, "--json"}, 0);
     EXPECT_EQ(report["items"].m_d, 15);

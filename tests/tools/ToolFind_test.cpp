@@ -30,20 +30,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CFindCase{"NameGlob", {"--name", "Q-*"}, "墙\\混凝土墙\\Q-1\n墙\\混凝土墙\\Q-2\n"},
         CFindCase{"NameSet", {"--name", "K[LZ]-1"}, "柱\\框架柱\\KZ-1\n梁\\框架梁\\KL-1\n"},
-        CFindCase{"NameBelowAFolder", {"柱", "--name", "*-1*"}, "柱\\框架柱\\KZ-1\n柱\\框架柱\\KZ-10\n柱\\构造柱\\GZ-1\n"},
-        CFindCase{"AttributeAbove", {"--attr", "THICK>240"}, "墙\\混凝土墙\\Q-1\n墙\\混凝土墙\\Q-2\n墙\\砌体墙\\承重墙\\CZQ-1\n"},
-        CFindCase{"AttributeAtLeast", {"--attr", "THICK>=300"}, "墙\\混凝土墙\\Q-2\n墙\\砌体墙\\承重墙\\CZQ-1\n"},
+        CFindCase{"NameBelowAFolder",
+                  {"柱", "--name", "*-1*"},
+                  "柱\\框架柱\\KZ-1\n柱\\框架柱\\KZ-10\n柱\\构造柱\\GZ-1\n"},
+        CFindCase{"AttributeAbove",
+                  {"--attr", "THICK>240"},
+                  "墙\\混凝土墙\\Q-1\n墙\\混凝土墙\\Q-2\n墙\\砌体墙\\承重墙\\CZQ-1\n"},
+        CFindCase{
+            "AttributeAtLeast", {"--attr", "THICK>=300"}, "墙\\混凝土墙\\Q-2\n墙\\砌体墙\\承重墙\\CZQ-1\n"},
         CFindCase{"AttributeBelow", {"--attr", "THICK<200"}, "墙\\砌体墙\\填充墙\\TCQ-2\n"},
-        CFindCase{"AttributeAtMost", {"--attr", "THICK<=200"}, "墙\\砌体墙\\填充墙\\TCQ-1\n墙\\砌体墙\\填充墙\\TCQ-2\n"},
+        CFindCase{"AttributeAtMost",
+                  {"--attr", "THICK<=200"},
+                  "墙\\砌体墙\\填充墙\\TCQ-1\n墙\\砌体墙\\填充墙\\TCQ-2\n"},
         CFindCase{"AttributeEqual", {"--attr", "THICK=250"}, "墙\\混凝土墙\\Q-1\n"},
         CFindCase{"AttributeRegex", {"--attr", "CONC_GRADE~^C4"}, "墙\\混凝土墙\\Q-2\n柱\\框架柱\\KZ-10\n"},
-        CFindCase{"AttributeKeyOnly", {"梁", "--attr", "CONC_GRADE"}, "梁\\框架梁\\KL-1\n梁\\框架梁\\KL-2\n梁\\圈梁\\QL-1\n"},
-        CFindCase{"EveryTestHolds", {"--attr", "THICK>240", "--attr", "CONC_GRADE=C35"}, "墙\\混凝土墙\\Q-1\n"},
+        CFindCase{"AttributeKeyOnly",
+                  {"梁", "--attr", "CONC_GRADE"},
+                  "梁\\框架梁\\KL-1\n梁\\框架梁\\KL-2\n梁\\圈梁\\QL-1\n"},
+        CFindCase{
+            "EveryTestHolds", {"--attr", "THICK>240", "--attr", "CONC_GRADE=C35"}, "墙\\混凝土墙\\Q-1\n"},
         CFindCase{"NoMatch", {"--attr", "THICK<0"}, ""},
-        CFindCase{"ColourOfTheFolder", {"--colour", "14"}, "柱\\框架柱\\KZ-1\n柱\\框架柱\\KZ-2\n柱\\框架柱\\KZ-10\n"},
+        CFindCase{"ColourOfTheFolder",
+                  {"--colour", "14"},
+                  "柱\\框架柱\\KZ-1\n柱\\框架柱\\KZ-2\n柱\\框架柱\\KZ-10\n"},
         CFindCase{"CodeWithFolders",
                   {"--code", "TY01-31-2015-ZS", "--folders"},
-                  "门窗\\门\n门窗\\门\\木门\n门窗\\门\\木门\\M-1\n门窗\\窗\n门窗\\窗\\铝合金窗\n门窗\\窗\\铝合金窗\\LC-1\n"}),
+                  "门窗\\门\n门窗\\门\\木门\n门窗\\门\\木门\\M-"
+                  "1\n门窗\\窗\n门窗\\窗\\铝合金窗\n门窗\\窗\\铝合金窗\\LC-1\n"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
 
 class ToolFindRefusedTest : public ToolTest, public ::testing::WithParamInterface<CArgsCase> {};
@@ -77,14 +90,17 @@ TEST_F(ToolTest, ExportHasOneRowPerItemAndAColumnPerKey)
 {
     CToolRun run = RunTool({"export", ExampleProject()});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
-    EXPECT_EQ(run.m_strOut.rfind("path,folder,index path,THICK,CONC_GRADE,CONC_TYPE,LE_BOTTOM,LE_TOP,", 0), 0u);
+    EXPECT_EQ(run.m_strOut.rfind("path,folder,index path,THICK,CONC_GRADE,CONC_TYPE,LE_BOTTOM,LE_TOP,", 0),
+              0u);
     EXPECT_NE(run.m_strOut.find(",section shape,section width,section height,section thick1,section thick2,"
                                 "section material,levels\r\n"),
               std::string::npos);
-    EXPECT_NE(run.m_strOut.find("\r\n墙\\混凝土墙\\Q-1,墙\\混凝土墙,1\\1\\1,250,C35,商品混凝土,层底标高,层顶标高,"),
-              std::string::npos)
+    EXPECT_NE(
+        run.m_strOut.find("\r\n墙\\混凝土墙\\Q-1,墙\\混凝土墙,1\\1\\1,250,C35,商品混凝土,层底标高,层顶标高,"),
+        std::string::npos)
         << run.m_strOut;
-    EXPECT_NE(run.m_strOut.find(",矩形,250,3000,250,0,C35,LE_BOTTOM=层底标高; LE_TOP=层顶标高\r\n"), std::string::npos);
+    EXPECT_NE(run.m_strOut.find(",矩形,250,3000,250,0,C35,LE_BOTTOM=层底标高; LE_TOP=层顶标高\r\n"),
+              std::string::npos);
     CJson items = Json({"items", ExampleProject(), "--json"});
     EXPECT_EQ(LineCount(run.m_strOut), items["items"].m_arr.size() + 1);
 }
@@ -120,7 +136,8 @@ TEST_P(ToolExportEncodingTest, WritesTheEncodingAsked)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolExportEncodingTest,
                          ::testing::Values(CEncodingCase{"Utf8", "utf-8", "path,", "C35,商品混凝土"},
-                                           CEncodingCase{"Utf8WithMark", "utf-8-bom", "\xEF\xBB\xBFpath,", "C35,商品混凝土"},
+                                           CEncodingCase{"Utf8WithMark", "utf-8-bom", "\xEF\xBB\xBFpath,",
+                                                         "C35,商品混凝土"},
                                            CEncodingCase{"Gbk", "gbk", "path,", "C35," + Gbk("商品混凝土")}),
                          [](const auto& info) { return std::string(info.param.m_pszName); });
 

@@ -11,7 +11,8 @@ namespace {
 std::string Item(const std::string& strNameAttr, const std::string& strThickHex)
 {
     return "<node class=\"QV_3_1_4\" " + strNameAttr +
-           " index=\"1\"><node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"t\"/><v value-hex=\"" +
+           " index=\"1\"><node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"t\"/><v "
+           "value-hex=\"" +
            strThickHex + "\"/><v value=\"THICK\"/></node></node>\n";
 }
 
@@ -24,15 +25,15 @@ std::string OddProject(const std::string& strLastThickHex = "333030")
     return "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"odd\">\n"
            "<node class=\"QV_3_1\" name=\"data\">\n"
            "<node class=\"QV_3_1_1\" name=\"\" index=\"1\">\n" +
-           Item("name=\"E-1\"", "323430") +
-           "</node>\n<node class=\"QV_3_1_1\" name=\"a\\b\" index=\"2\">\n" + Item("name=\"B-1\"", "333030") +
-           "</node>\n<node class=\"QV_3_1_1\" name-hex=\"" + kClearHex + "\" index=\"3\">\n" +
-           Item("name-hex=\"" + kTitleHex + "\"", "31" + kClearHex) + Item("name=\"D\"", "323030") +
-           Item("name=\"D\"", strLastThickHex) + "</node>\n</node>\n</node>\n";
+           Item("name=\"E-1\"", "323430") + "</node>\n<node class=\"QV_3_1_1\" name=\"a\\b\" index=\"2\">\n" +
+           Item("name=\"B-1\"", "333030") + "</node>\n<node class=\"QV_3_1_1\" name-hex=\"" + kClearHex +
+           "\" index=\"3\">\n" + Item("name-hex=\"" + kTitleHex + "\"", "31" + kClearHex) +
+           Item("name=\"D\"", "323030") + Item("name=\"D\"", strLastThickHex) + "</node>\n</node>\n</node>\n";
 }
 
 // The nodes as the terminal shows them: names, then component paths.
-const std::vector<std::string> kShownNames = {"\"\"", "E-1", "a\\b", "B-1", "\\x1b[2J", "\\x1b]0;t\\x07", "D", "D"};
+const std::vector<std::string> kShownNames = {"\"\"",           "E-1", "a\\b", "B-1", "\\x1b[2J",
+                                              "\\x1b]0;t\\x07", "D",   "D"};
 const std::vector<std::string> kShownItems = {"\"\"\\E-1", "a\\x5cb\\B-1", "\\x1b[2J\\\\x1b]0;t\\x07",
                                               "\\x1b[2J\\D", "\\x1b[2J\\D"};
 
@@ -45,7 +46,7 @@ size_t Occurrences(const std::string& strText, const std::string& strPart)
 
 struct COddCase {
     const char* m_pszName;
-    std::vector<std::string> m_arrArgs;  // FILE goes after the first word
+    std::vector<std::string> m_arrArgs;   // FILE goes after the first word
     std::vector<std::string> m_arrLines;  // the output's lines, in order (text commands)
     int m_nExit;
 };
@@ -96,23 +97,24 @@ TEST_P(ToolOddNamesTest, EveryNodeOnceAndNothingRaw)
 INSTANTIATE_TEST_SUITE_P(
     Commands, ToolOddNamesTest,
     ::testing::Values(
-        COddCase{"Tree",
-                 {"tree"},
-                 {"data", "├── \"\"  colour", "│   └── E-1  (1 attribute)", "├── a\\b  colour", "│   └── B-1  (1",
-                  "└── \\x1b[2J  colour", "    ├── \\x1b]0;t\\x07  (1", "    ├── D  (1 attribute)",
-                  "    └── D  (1 attribute)  (same name as an earlier sibling; not reachable by path)"},
-                 0},
-        COddCase{"Ls", {"ls"}, {"\"\"", "a\\b", "\\x1b[2J"}, 0},
-        COddCase{"Items", {"items"}, kShownItems, 0},
+        COddCase{
+            "Tree",
+            {"tree"},
+            {"data", "├── \"\"  colour", "│   └── E-1  (1 attribute)", "├── a\\b  colour", "│   └── B-1  (1",
+             "└── \\x1b[2J  colour", "    ├── \\x1b]0;t\\x07  (1", "    ├── D  (1 attribute)",
+             "    └── D  (1 attribute)  (same name as an earlier sibling; not reachable by path)"},
+            0},
+        COddCase{"Ls", {"ls"}, {"\"\"", "a\\b", "\\x1b[2J"}, 0}, COddCase{"Items", {"items"}, kShownItems, 0},
         COddCase{"Find", {"find", "--attr", "THICK"}, kShownItems, 0},
         COddCase{"FindByNumber", {"find", "--attr", "THICK>250"}, {"a\\x5cb\\B-1", "\\x1b[2J\\D"}, 0},
         COddCase{"FindByName", {"find", "--name", "?-1"}, {"\"\"\\E-1", "a\\x5cb\\B-1"}, 0},
-        COddCase{"Validate",
-                 {"validate"},
-                 {"opened, data node data", "nodes", "───", "folders        3", "items          5",
-                  "system copies  5", "problems: 3", "  \"\": a name no component path can reach",
-                  "  a\\x5cb: a name no component path can reach", "  \\x1b[2J\\D: a second child of this name"},
-                 7},
+        COddCase{
+            "Validate",
+            {"validate"},
+            {"opened, data node data", "nodes", "───", "folders        3", "items          5",
+             "system copies  5", "problems: 3", "  \"\": a name no component path can reach",
+             "  a\\x5cb: a name no component path can reach", "  \\x1b[2J\\D: a second child of this name"},
+            7},
         COddCase{"DiffOfItself", {"diff", "@"}, {}, 0}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
 

@@ -6,8 +6,8 @@
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 #include <algorithm>
@@ -87,7 +87,8 @@ CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& 
         Limit(RLIMIT_STACK, setting.m_nStackBytes);
         Limit(RLIMIT_AS, setting.m_nMemoryBytes);
         Limit(RLIMIT_FSIZE, kOutputLimit);
-        ExecTool(arrArgs, setting.m_arrEnv, setting.m_strExe.empty() ? KAQV_TOOL_PATH : setting.m_strExe.c_str());
+        ExecTool(arrArgs, setting.m_arrEnv,
+                 setting.m_strExe.empty() ? KAQV_TOOL_PATH : setting.m_strExe.c_str());
     }
     CToolRun run;
     run.m_nExit = WaitFor(pid);

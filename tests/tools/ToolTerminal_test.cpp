@@ -30,16 +30,16 @@ TEST_P(ToolFullOutputTest, FullDiskIsExitEight)
     EXPECT_EQ(run.m_strErr, "kaqv-attdata: cannot write the output: No space left on device\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ToolFullOutputTest,
-                         ::testing::Values(CArgsCase{"Tree", {"tree", "@"}}, CArgsCase{"TreeJson", {"tree", "@", "--json"}},
-                                           CArgsCase{"Ls", {"ls", "@"}}, CArgsCase{"Show", {"show", "@", kWallItem}},
-                                           CArgsCase{"Validate", {"validate", "@"}},
-                                           CArgsCase{"Find", {"find", "@", "--name", "*"}},
-                                           CArgsCase{"Export", {"export", "@"}},
-                                           CArgsCase{"Diff", {"diff", "@", "NEW"}},
-                                           CArgsCase{"AddReport", {"add", "@", kWallFolder, "-o", "OUT"}},
-                                           CArgsCase{"Version", {"--version"}}, CArgsCase{"Help", {"--help"}}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolFullOutputTest,
+    ::testing::Values(CArgsCase{"Tree", {"tree", "@"}}, CArgsCase{"TreeJson", {"tree", "@", "--json"}},
+                      CArgsCase{"Ls", {"ls", "@"}}, CArgsCase{"Show", {"show", "@", kWallItem}},
+                      CArgsCase{"Validate", {"validate", "@"}},
+                      CArgsCase{"Find", {"find", "@", "--name", "*"}}, CArgsCase{"Export", {"export", "@"}},
+                      CArgsCase{"Diff", {"diff", "@", "NEW"}},
+                      CArgsCase{"AddReport", {"add", "@", kWallFolder, "-o", "OUT"}},
+                      CArgsCase{"Version", {"--version"}}, CArgsCase{"Help", {"--help"}}),
+    CaseName);
 
 bool UnderAddressSanitizer()
 {
@@ -63,8 +63,9 @@ TEST_F(ToolTest, OutOfMemoryIsOneLineAndExitNine)
     size_t nEnd = strItem.find("</node>\n      </node>", nFirst);
     ASSERT_NE(nEnd, std::string::npos);
     std::string strOneItem = strItem.substr(nFirst, nEnd - nFirst);
-    std::string strText = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"p\">"
-                          "<node class=\"QV_3_1\" name=\"d\"><node class=\"QV_3_1_1\" name=\"f\" index=\"1\">\n";
+    std::string strText =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"p\">"
+        "<node class=\"QV_3_1\" name=\"d\"><node class=\"QV_3_1_1\" name=\"f\" index=\"1\">\n";
     for (int i = 0; i < 60000; ++i) strText += strOneItem + "</node>\n";
     strText += "</node></node></node>\n";
     std::string strFile = Scratch("big.xml");
@@ -85,14 +86,16 @@ TEST_F(ToolTest, CopiedExecutableFindsTheDefinitionsBesideIt)
     std::filesystem::permissions(strExe, std::filesystem::perms::owner_all);
     CToolRun alone = RunToolAt(strExe, {"ls", ExampleProject()});
     EXPECT_EQ(alone.m_nExit, 2);
-    EXPECT_EQ(alone.m_strErr.rfind("kaqv-attdata: no definitions file found (looked for ", 0), 0u) << alone.m_strErr;
+    EXPECT_EQ(alone.m_strErr.rfind("kaqv-attdata: no definitions file found (looked for ", 0), 0u)
+        << alone.m_strErr;
     EXPECT_NE(alone.m_strErr.find(Scratch("sysdata.xml")), std::string::npos) << alone.m_strErr;
     EXPECT_EQ(alone.m_strErr.find("examples/sysdata.xml"), std::string::npos) << alone.m_strErr;
     EXPECT_NE(RunToolAt(strExe, {"--help"}).m_strOut.find("default: none found"), std::string::npos);
     WriteFile(Scratch("sysdata.xml"), ReadFile(ExampleSysdata()));
     CToolRun beside = RunToolAt(strExe, {"ls", ExampleProject()});
     EXPECT_EQ(beside.m_nExit, 0) << beside.m_strErr;
-    EXPECT_NE(RunToolAt(strExe, {"--help"}).m_strOut.find("default: " + Scratch("sysdata.xml")), std::string::npos);
+    EXPECT_NE(RunToolAt(strExe, {"--help"}).m_strOut.find("default: " + Scratch("sysdata.xml")),
+              std::string::npos);
 }
 #endif
 
@@ -190,7 +193,8 @@ TEST_F(ToolTest, GbkTypedAtAUtf8TerminalGetsAHint)
 {
     CToolRun run = RunTool({"ls", ExampleProject(), Gbk("墙")}, {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"});
     EXPECT_EQ(run.m_nExit, 6);
-    EXPECT_NE(run.m_strErr.find("(it reads as GBK \"墙\": if the terminal sends GBK, say so in LANG"), std::string::npos)
+    EXPECT_NE(run.m_strErr.find("(it reads as GBK \"墙\": if the terminal sends GBK, say so in LANG"),
+              std::string::npos)
         << run.m_strErr;
 }
 

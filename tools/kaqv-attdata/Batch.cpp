@@ -42,8 +42,9 @@ int RunLine(const std::vector<std::string>& arrWords, const CCommandArgs& batchA
         std::string strNear = Nearest(arrWords.front(), arrChanges);
         std::string strList;
         for (const std::string& str : arrChanges) strList += (strList.empty() ? "" : ", ") + str;
-        throw CToolError(ExitUsage, "\"" + Shorten(ShowText(arrWords.front()), 40) + "\" is no change command (" +
-                                        strList + ")" + (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
+        throw CToolError(ExitUsage, "\"" + Shorten(ShowText(arrWords.front()), 40) +
+                                        "\" is no change command (" + strList + ")" +
+                                        (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
     }
     std::vector<std::string> arrReversed(arrWords.rbegin(), arrWords.rend());
     try {
@@ -96,7 +97,8 @@ std::vector<std::string> SplitLine(const std::string& strLine)
 int RunBatchLines(const CCommandArgs& args, std::ostream& out)
 {
     std::istringstream script(ReadScript(args.m_strScript));
-    std::string strShownScript = args.m_strScript.empty() || args.m_strScript == "-" ? "standard input" : args.m_strScript;
+    std::string strShownScript =
+        args.m_strScript.empty() || args.m_strScript == "-" ? "standard input" : args.m_strScript;
     std::string strLine;
     int nLine = 0;
     int nDone = 0;

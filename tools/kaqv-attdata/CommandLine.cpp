@@ -67,7 +67,9 @@ void DefineChanges(CLI::App& app, CCommandArgs& args, bool bFile)
     pMove->add_option("TO", args.m_strPath2, "component path of the new parent")->required();
     pMove->add_option("NAME", args.m_strName, "name at the new place (default: the source's)");
 
-    Add("delete", "delete a node with its subtree")->add_option("PATH", args.m_strPath, kPathHelp)->required();
+    Add("delete", "delete a node with its subtree")
+        ->add_option("PATH", args.m_strPath, kPathHelp)
+        ->required();
 
     CLI::App* pSet = Add("set", "set the value of an item's attribute");
     pSet->add_option("PATH", args.m_strPath, kPathHelp)->required();
@@ -115,15 +117,15 @@ size_t Distance(const std::string& a, const std::string& b)
 const std::vector<CCommandInfo>& CommandList()
 {
     static const std::vector<CCommandInfo> s_arr = {
-        {"tree", &RunTree, ECommandKind::Read},         {"ls", &RunLs, ECommandKind::Read},
-        {"items", &RunItems, ECommandKind::Read},       {"show", &RunShow, ECommandKind::Read},
-        {"header", &RunHeader, ECommandKind::Read},     {"validate", &RunValidate, ECommandKind::Own},
-        {"find", &RunFind, ECommandKind::Read},         {"export", &RunExport, ECommandKind::Read},
-        {"diff", &RunDiff, ECommandKind::Own},          {"add", &RunAdd, ECommandKind::Change},
-        {"rename", &RunRename, ECommandKind::Change},   {"copy", &RunCopy, ECommandKind::Change},
-        {"move", &RunMove, ECommandKind::Change},       {"delete", &RunDelete, ECommandKind::Change},
-        {"set", &RunSet, ECommandKind::Change},         {"color", &RunColor, ECommandKind::Change},
-        {"code", &RunCode, ECommandKind::Change},       {"batch", nullptr, ECommandKind::Own},
+        {"tree", &RunTree, ECommandKind::Read},       {"ls", &RunLs, ECommandKind::Read},
+        {"items", &RunItems, ECommandKind::Read},     {"show", &RunShow, ECommandKind::Read},
+        {"header", &RunHeader, ECommandKind::Read},   {"validate", &RunValidate, ECommandKind::Own},
+        {"find", &RunFind, ECommandKind::Read},       {"export", &RunExport, ECommandKind::Read},
+        {"diff", &RunDiff, ECommandKind::Own},        {"add", &RunAdd, ECommandKind::Change},
+        {"rename", &RunRename, ECommandKind::Change}, {"copy", &RunCopy, ECommandKind::Change},
+        {"move", &RunMove, ECommandKind::Change},     {"delete", &RunDelete, ECommandKind::Change},
+        {"set", &RunSet, ECommandKind::Change},       {"color", &RunColor, ECommandKind::Change},
+        {"code", &RunCode, ECommandKind::Change},     {"batch", nullptr, ECommandKind::Own},
     };
     return s_arr;
 }
@@ -139,7 +141,8 @@ const CCommandInfo* FindCommand(const std::string& strName)
 void DefineCommands(CLI::App& app, CCommandArgs& args)
 {
     AddReader(app, "tree", "draw the component tree", args)->add_option("PATH", args.m_strPath, kPathHelp);
-    AddReader(app, "ls", "names of the children of a node", args)->add_option("PATH", args.m_strPath, kPathHelp);
+    AddReader(app, "ls", "names of the children of a node", args)
+        ->add_option("PATH", args.m_strPath, kPathHelp);
     AddReader(app, "items", "paths of every item below a folder (or the data node)", args)
         ->add_option("PATH", args.m_strPath, kPathHelp);
     AddReader(app, "show", "an item's attributes, section, levels and index path", args)
@@ -151,31 +154,40 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     CLI::App* pFind = AddReader(app, "find", "items (and folders) by name, attribute, colour or code", args);
     pFind->add_option("FOLDER", args.m_strPath, "where to look (default: everywhere)");
     pFind->add_option("--name", args.m_strGlob, "name pattern: * ? [abc]")->type_name("GLOB");
-    pFind->add_option("--attr", args.m_arrAttr, "KEY, KEY=VALUE, KEY<N, KEY>N, KEY<=N, KEY>=N or KEY~REGEX; all must hold")
+    pFind
+        ->add_option("--attr", args.m_arrAttr,
+                     "KEY, KEY=VALUE, KEY<N, KEY>N, KEY<=N, KEY>=N or KEY~REGEX; all must hold")
         ->type_name("TEST")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    pFind->add_option("--colour,--color", args.m_strFindColor, "the folder's (or the item's folder's) colour index")
+    pFind
+        ->add_option("--colour,--color", args.m_strFindColor,
+                     "the folder's (or the item's folder's) colour index")
         ->type_name("N");
-    CLI::Option* pCode = pFind->add_option("--code", args.m_strFindCode, "the folder's QD or DE code")->type_name("TEXT");
+    CLI::Option* pCode =
+        pFind->add_option("--code", args.m_strFindCode, "the folder's QD or DE code")->type_name("TEXT");
     pFind->add_flag("--folders", args.m_bFolders, "folders match too");
     pFind->parse_complete_callback([&args, pCode]() { args.m_bFindCode = pCode->count() > 0; });
 
-    CLI::App* pExport = AddSub(app, "export", "every item with its attributes, one row each (CSV or JSON lines)", args);
+    CLI::App* pExport =
+        AddSub(app, "export", "every item with its attributes, one row each (CSV or JSON lines)", args);
     TakeFile(pExport, args);
     pExport->add_option("FOLDER", args.m_strPath, "the items below this folder (default: all)");
-    pExport->add_option("--format", args.m_strFormat, "csv (default) or jsonl")->check(CLI::IsMember({"csv", "jsonl"}));
+    pExport->add_option("--format", args.m_strFormat, "csv (default) or jsonl")
+        ->check(CLI::IsMember({"csv", "jsonl"}));
     pExport->add_option("--encoding", args.m_strEncoding, "utf-8 (default), utf-8-bom (for Excel) or gbk")
         ->check(CLI::IsMember({"utf-8", "utf-8-bom", "gbk"}));
 
-    CLI::App* pDiff = AddSub(app, "diff", "what differs between two project files (exit 1 when they differ)", args);
+    CLI::App* pDiff =
+        AddSub(app, "diff", "what differs between two project files (exit 1 when they differ)", args);
     pDiff->add_option("OLD", args.m_strFile, "the first project file")->required();
     pDiff->add_option("NEW", args.m_strFile2, "the second project file")->required();
     pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
 
     DefineChanges(app, args, true);
 
-    CLI::App* pBatch = AddSub(app, "batch", "change commands from a script, one a line, saved once (all or nothing)", args);
+    CLI::App* pBatch =
+        AddSub(app, "batch", "change commands from a script, one a line, saved once (all or nothing)", args);
     TakeFile(pBatch, args);
     TakeSaveTarget(pBatch, args);
     pBatch->add_option("SCRIPT", args.m_strScript, "the script file (default, or \"-\": standard input)");
@@ -189,7 +201,8 @@ std::string Nearest(const std::string& strTyped, const std::vector<std::string>&
     size_t nBest = std::max<size_t>(2, strTyped.size() / 3) + 1;
     for (const std::string& str : arrKnown) {
         size_t n = Distance(strTyped, str);
-        if (n < nBest || (str.size() > strTyped.size() && str.compare(0, strTyped.size(), strTyped) == 0 && n <= nBest)) {
+        if (n < nBest ||
+            (str.size() > strTyped.size() && str.compare(0, strTyped.size(), strTyped) == 0 && n <= nBest)) {
             nBest = n;
             strBest = str;
         }

@@ -38,24 +38,17 @@ struct CNodeRecord {
     CString m_strIndex;
     CString m_strItemName;
     CString m_strItemVal;
-    CStringArray m_arrData;  // data list (items: their attribute list instead)
+    CStringArray m_arrData;    // data list (items: their attribute list instead)
     CStringArray m_arrFolder;  // folders: colour, main colour, QD code, DE code
     bool m_bHasAtt = false;
     CStringArray m_arrAtt;
     bool m_bHasSect = false;
-    CStringArray m_arrSect;    // shape, width, height, thick1, thick2, material
-    CStringArray m_arrDeLib;   // default quota-library codes, QD and DE
+    CStringArray m_arrSect;   // shape, width, height, thick1, thick2, material
+    CStringArray m_arrDeLib;  // default quota-library codes, QD and DE
 };
 
 const char* const kSectFields[] = {"shape", "width", "height", "thick1", "thick2", "material"};
 const char* const kFolderFields[] = {"colour", "main colour", "QD code", "DE code"};
-
-std::string Number(double d)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
-}
 
 // The record stream: a tag byte, then the fields, each text as its length and bytes.
 class CWriter {
@@ -121,16 +114,8 @@ private:
         List(arrAtt);
         SectInfoStruct sect;
         bool bHasSect = node.m_nKind == ENodeKind::Item && ReadSection(p, sect);
-        CStringArray arrSect;
-        if (bHasSect) {
-            arrSect.Add(sect.m_strShape);
-            for (double d : {sect.m_dWidth, sect.m_dHeight, sect.m_dThick1, sect.m_dThick2}) {
-                arrSect.Add(CString(Number(d)));
-            }
-            arrSect.Add(sect.m_strMaterial);
-        }
         Int(bHasSect);
-        List(arrSect);
+        List(bHasSect ? SectionTexts(sect) : CStringArray());
         CStringArray arrDeLib;
         if (auto* pDeLib = node.m_nKind == ENodeKind::Item ? FirstChildOf<KAQV::CItemDefDeLib>(p) : nullptr) {
             arrDeLib.Add(pDeLib->GetDeLibCode(true));
@@ -253,12 +238,17 @@ std::vector<std::pair<const char*, std::string>> HeaderFields()
 // Feeds every node of the open tree to fn as a record.
 class CRecorder : public CNodeVisitor {
 public:
-    explicit CRecorder(CWriter& writer, void (*pfnFlush)(CWriter&)) : m_writer(writer), m_pfnFlush(pfnFlush) {}
+    explicit CRecorder(CWriter& writer, void (*pfnFlush)(CWriter&)) : m_writer(writer), m_pfnFlush(pfnFlush)
+    {
+    }
     bool Enter(const CWalkNode& node) override
     {
         int nOccurrence = 1;
         m_arrNames.resize(static_cast<size_t>(node.m_nDepth) + 1);
-        if (node.m_bShadowed) nOccurrence = ++m_arrNames[static_cast<size_t>(node.m_nDepth)].try_emplace(node.m_pNode->NodeName().Str(), 1).first->second;
+        if (node.m_bShadowed)
+            nOccurrence = ++m_arrNames[static_cast<size_t>(node.m_nDepth)]
+                                .try_emplace(node.m_pNode->NodeName().Str(), 1)
+                                .first->second;
         m_arrNames.emplace_back();
         m_writer.Record(node, nOccurrence);
         if (m_pfnFlush != nullptr && m_writer.Buffer().size() > (1 << 16)) m_pfnFlush(m_writer);
@@ -279,7 +269,8 @@ CWalkOptions DiffWalk()
 }
 
 // Opens strFile and writes its header and records (or the failure) to writer.
-void RecordFile(const CCommandArgs& args, const std::string& strFile, CWriter& writer, void (*pfnFlush)(CWriter&))
+void RecordFile(const CCommandArgs& args, const std::string& strFile, CWriter& writer,
+                void (*pfnFlush)(CWriter&))
 {
     CCommandArgs fileArgs = args;
     fileArgs.m_strFile = strFile;
@@ -331,15 +322,16 @@ public:
                 m_json.String(ToUtf8(pPath->View()));
             else
                 m_json.Null();
-            if (!strField.empty()) m_json.Key("field").String(strField).Key("old").String(strOld).Key("new").String(strNew);
+            if (!strField.empty())
+                m_json.Key("field").String(strField).Key("old").String(strOld).Key("new").String(strNew);
             m_json.EndObject();
             return;
         }
         m_out << nSign << ' ' << strKind;
         if (pPath != nullptr) m_out << ' ' << strShown;
         if (!strField.empty()) {
-            m_out << ": " << ShowText(strField) << ' ' << (strOld.empty() ? "(none)" : ShowText(strOld)) << " → "
-                  << (strNew.empty() ? "(none)" : ShowText(strNew));
+            m_out << ": " << ShowText(strField) << ' ' << (strOld.empty() ? "(none)" : ShowText(strOld))
+                  << " → " << (strNew.empty() ? "(none)" : ShowText(strNew));
         }
         m_out << '\n';
     }
@@ -367,13 +359,15 @@ class CComparer {
 public:
     CComparer(CReport& report) : m_report(report) {}
 
-    void Compare(const CNodeRecord& o, const CNodeRecord& n, const CString& strPath, const std::string& strShown)
+    void Compare(const CNodeRecord& o, const CNodeRecord& n, const CString& strPath,
+                 const std::string& strShown)
     {
         m_pPath = &strPath;
         m_pShown = &strShown;
         m_strKind = n.m_strKind;
         Field("kind", o.m_strKind, n.m_strKind);
-        if (o.m_strKind == "unknown" || n.m_strKind == "unknown") Field("class", o.m_strClass.Str(), n.m_strClass.Str());
+        if (o.m_strKind == "unknown" || n.m_strKind == "unknown")
+            Field("class", o.m_strClass.Str(), n.m_strClass.Str());
         Field("index", o.m_strIndex.Str(), n.m_strIndex.Str());
         Field("item name", o.m_strItemName.Str(), n.m_strItemName.Str());
         Field("item value", o.m_strItemVal.Str(), n.m_strItemVal.Str());
@@ -385,12 +379,14 @@ public:
         Fields(kSectFields, 6, "section ", o.m_arrSect, n.m_arrSect);
         const char* const arrDeLib[] = {"default QD code", "default DE code"};
         Fields(arrDeLib, 2, "", o.m_arrDeLib, n.m_arrDeLib);
-        if (o.m_bHasAtt != n.m_bHasAtt) Field("attribute list", o.m_bHasAtt ? "present" : "", n.m_bHasAtt ? "present" : "");
+        if (o.m_bHasAtt != n.m_bHasAtt)
+            Field("attribute list", o.m_bHasAtt ? "present" : "", n.m_bHasAtt ? "present" : "");
         CompareAttributes(o.m_arrAtt, n.m_arrAtt);
     }
 
 private:
-    void Field(const std::string& strField, const std::string& strOld, const std::string& strNew, bool bForce = false)
+    void Field(const std::string& strField, const std::string& strOld, const std::string& strNew,
+               bool bForce = false)
     {
         if (strOld == strNew && !bForce) return;
         m_report.Change('~', m_strKind, m_pPath, *m_pShown, strField, ToUtf8(strOld), ToUtf8(strNew));
@@ -411,7 +407,8 @@ private:
     {
         if (o == n) return;
         if (o.GetSize() % 4 != 0 || n.GetSize() % 4 != 0) {
-            Field("attribute list", std::to_string(o.GetSize()) + " entries", std::to_string(n.GetSize()) + " entries", true);
+            Field("attribute list", std::to_string(o.GetSize()) + " entries",
+                  std::to_string(n.GetSize()) + " entries", true);
             return;
         }
         auto arrOld = Records(o);
@@ -460,7 +457,10 @@ CXMLBase* Counterpart(CXMLBase* pParent, const CNodeRecord& rec)
 // The old nodes no record matched, the topmost of each removed subtree.
 class CRemovals : public CNodeVisitor {
 public:
-    CRemovals(const std::unordered_set<CXMLBase*>& setMatched, CReport& report) : m_setMatched(setMatched), m_report(report) {}
+    CRemovals(const std::unordered_set<CXMLBase*>& setMatched, CReport& report)
+        : m_setMatched(setMatched), m_report(report)
+    {
+    }
     bool Enter(const CWalkNode& node) override
     {
         if (m_setMatched.count(node.m_pNode) != 0) return true;
@@ -485,7 +485,8 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
     report.Begin(args);
     for (const auto& [pszField, strOld] : arrOldHeader) {
         std::string strNew = reader.Text();
-        if (strNew != strOld) report.Change('~', "header", nullptr, "", pszField, ToUtf8(strOld), ToUtf8(strNew));
+        if (strNew != strOld)
+            report.Change('~', "header", nullptr, "", pszField, ToUtf8(strOld), ToUtf8(strNew));
     }
     CXMLBase* pOldData = DataNode();
     std::unordered_set<CXMLBase*> setMatched;
@@ -538,7 +539,8 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
         CWriter old;
         old.Record(node, rec.m_nOccurrence);
         strOldBody = CReader(std::move(old.Buffer())).BodyAfterTag();
-        if (strOldBody != strBody) comparer.Compare(CReader(strOldBody).Record(), CReader(strBody).Record(), strPath, strShown);
+        if (strOldBody != strBody)
+            comparer.Compare(CReader(strOldBody).Record(), CReader(strBody).Record(), strPath, strShown);
     }
     if (chTag != 'Z') throw CToolError(ExitInternal, "the new file's reader sent what it should not");
     if (pOldData != nullptr) {
@@ -576,14 +578,18 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
     CReport report(args.m_bJson, out);
 #if !defined(_WIN32)
     int arrFds[2];
-    if (pipe(arrFds) != 0) throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
+    if (pipe(arrFds) != 0)
+        throw CToolError(ExitInternal,
+                         std::string("cannot start the second reader: ") + std::strerror(errno));
 #if defined(F_SETPIPE_SZ)
     // A larger pipe lets the second reader run ahead while this one still reads (no harm when refused).
     fcntl(arrFds[1], F_SETPIPE_SZ, 1 << 20);
 #endif
     std::fflush(nullptr);
     pid_t pid = fork();
-    if (pid < 0) throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
+    if (pid < 0)
+        throw CToolError(ExitInternal,
+                         std::string("cannot start the second reader: ") + std::strerror(errno));
     if (pid == 0) {
         // Only the first process shows progress.
         CProgress::SetHook(nullptr, nullptr);
@@ -608,8 +614,7 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
         {
             close(m_fd);
             int nStatus = 0;
-            while (waitpid(m_pid, &nStatus, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(m_pid, &nStatus, 0) < 0 && errno == EINTR) {}
         }
     } child{pid, arrFds[0]};
     OpenProject(args);

@@ -32,7 +32,8 @@ std::string Renamed(const CString& strAsked, const CString& strGiven)
 std::string KeysOf(const CString& strPath)
 {
     CStringArray arrAtt;
-    if (!KAQV::CInterItem::GetAttList(strPath, arrAtt) || arrAtt.GetSize() < 4) return "it has no attribute records";
+    if (!KAQV::CInterItem::GetAttList(strPath, arrAtt) || arrAtt.GetSize() < 4)
+        return "it has no attribute records";
     std::string strKeys;
     for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
         if (strKeys.size() > 200) {
@@ -49,7 +50,8 @@ CString NodeName(const std::string& strUtf8, bool bRequired)
 {
     if (bRequired && strUtf8.empty()) throw CToolError(ExitUsage, "the new name is empty");
     if (strUtf8.find_first_of("\\/") != std::string::npos) {
-        throw CToolError(ExitUsage, "the name \"" + Shorten(ShowText(strUtf8)) + "\" holds a path separator (\\ or /)");
+        throw CToolError(ExitUsage,
+                         "the name \"" + Shorten(ShowText(strUtf8)) + "\" holds a path separator (\\ or /)");
     }
     return CString(ToGbk(strUtf8, "name"));
 }
@@ -74,10 +76,11 @@ int RunAdd(const CCommandArgs& args, std::ostream& out)
     CXMLBase* pParent = RequireAnyNode(strParent, args.m_strFile);
     CString strAdded = KAQV::CIAttData::AddNewItem(strParent, strName, args.m_bNumbered);
     if (strAdded.IsEmpty()) Refuse("the library added no item below " + ShowPath(strParent));
-    out << "added " << ShowPath(JoinPath(strParent, strAdded), false) << (args.m_bNumbered ? "" : Renamed(strName, strAdded))
-        << '\n';
+    out << "added " << ShowPath(JoinPath(strParent, strAdded), false)
+        << (args.m_bNumbered ? "" : Renamed(strName, strAdded)) << '\n';
     if (KindOf(pParent) == ENodeKind::Item) {
-        out << "note: " << ShowPath(strParent) << " is an item; folder listings leave items below items out\n";
+        out << "note: " << ShowPath(strParent)
+            << " is an item; folder listings leave items below items out\n";
     }
     return ExitOk;
 }
@@ -93,46 +96,40 @@ int RunRename(const CCommandArgs& args, std::ostream& out)
     if (strGiven.IsEmpty() || !KAQV::CIAttData::IsExistNode(strNewPath)) {
         Refuse("the library did not rename " + ShowPath(strPath));
     }
-    out << "renamed " << ShowPath(strPath, false) << " to " << ShowPath(strNewPath, false) << Renamed(strName, strGiven) << '\n';
+    out << "renamed " << ShowPath(strPath, false) << " to " << ShowPath(strNewPath, false)
+        << Renamed(strName, strGiven) << '\n';
     return ExitOk;
 }
 
-int RunCopy(const CCommandArgs& args, std::ostream& out)
+namespace {
+
+// copy and move: FROM with its subtree as the last child of TO; move then deletes FROM.
+int CopyOrMove(const CCommandArgs& args, bool bMove, std::ostream& out)
 {
     CString strFrom = ToComponentPath(args.m_strPath, "source path");
     CString strTo = ToComponentPath(args.m_strPath2, "target path");
     CString strName = NodeName(args.m_strName, false);
-    if (strFrom.IsEmpty()) Refuse("the data node cannot be copied");
-    RequireAnyNode(strFrom, args.m_strFile);
-    RequireAnyNode(strTo, args.m_strFile);
-    CString strCopy = KAQV::CIAttData::Copy(strFrom, strTo, strName);
-    if (strCopy.IsEmpty()) Refuse("the library did not copy " + ShowPath(strFrom) + " to " + ShowPath(strTo));
-    CString strAsked = strName.IsEmpty() ? NameOf(strFrom) : strName;
-    out << "copied " << ShowPath(strFrom, false) << " to " << ShowPath(JoinPath(strTo, strCopy), false) << Renamed(strAsked, strCopy)
-        << '\n';
-    return ExitOk;
-}
-
-int RunMove(const CCommandArgs& args, std::ostream& out)
-{
-    CString strFrom = ToComponentPath(args.m_strPath, "source path");
-    CString strTo = ToComponentPath(args.m_strPath2, "target path");
-    CString strName = NodeName(args.m_strName, false);
-    if (strFrom.IsEmpty()) Refuse("the data node cannot be moved");
+    if (strFrom.IsEmpty()) Refuse(std::string("the data node cannot be ") + (bMove ? "moved" : "copied"));
     CXMLBase* pFrom = RequireAnyNode(strFrom, args.m_strFile);
     CXMLBase* pTo = RequireAnyNode(strTo, args.m_strFile);
-    for (CXMLBase* p = pTo; p != nullptr; p = p->GetParent()) {
+    for (CXMLBase* p = pTo; bMove && p != nullptr; p = p->GetParent()) {
         if (p == pFrom) Refuse(ShowPath(strFrom) + " cannot be moved into itself (" + ShowPath(strTo) + ")");
     }
     CString strCopy = KAQV::CIAttData::Copy(strFrom, strTo, strName);
     if (strCopy.IsEmpty()) Refuse("the library did not copy " + ShowPath(strFrom) + " to " + ShowPath(strTo));
     // The copy is the last child of the target; the source is the first of its name (paths reach that one).
-    if (!KAQV::CIAttData::Delete(strFrom)) Refuse("the library did not delete " + ShowPath(strFrom));
+    if (bMove && !KAQV::CIAttData::Delete(strFrom)) Refuse("the library did not delete " + ShowPath(strFrom));
     CString strAsked = strName.IsEmpty() ? NameOf(strFrom) : strName;
-    out << "moved " << ShowPath(strFrom, false) << " to " << ShowPath(JoinPath(strTo, strCopy), false) << Renamed(strAsked, strCopy)
-        << '\n';
+    out << (bMove ? "moved " : "copied ") << ShowPath(strFrom, false) << " to "
+        << ShowPath(JoinPath(strTo, strCopy), false) << Renamed(strAsked, strCopy) << '\n';
     return ExitOk;
 }
+
+}  // namespace
+
+int RunCopy(const CCommandArgs& args, std::ostream& out) { return CopyOrMove(args, false, out); }
+
+int RunMove(const CCommandArgs& args, std::ostream& out) { return CopyOrMove(args, true, out); }
 
 int RunDelete(const CCommandArgs& args, std::ostream& out)
 {
@@ -153,11 +150,11 @@ int RunSet(const CCommandArgs& args, std::ostream& out)
     CString strOld;
     if (!KAQV::CInterItem::GetAttVal(strPath, strKey, strOld) ||
         !KAQV::CInterItem::SetAttVal(strPath, strKey, strValue)) {
-        Refuse(ShowPath(strPath) + " has no attribute with the key " + Shorten(ShowText(args.m_strKey)) + " (" +
-               KeysOf(strPath) + ")");
+        Refuse(ShowPath(strPath) + " has no attribute with the key " + Shorten(ShowText(args.m_strKey)) +
+               " (" + KeysOf(strPath) + ")");
     }
-    out << ShowPath(strPath, false) << ": " << ShowText(args.m_strKey) << " = " << ShowText(args.m_strValue) << " (was "
-        << ShowText(ToUtf8(strOld.View())) << ")\n";
+    out << ShowPath(strPath, false) << ": " << ShowText(args.m_strKey) << " = " << ShowText(args.m_strValue)
+        << " (was " << ShowText(ToUtf8(strOld.View())) << ")\n";
     return ExitOk;
 }
 
@@ -203,8 +200,8 @@ int RunCode(const CCommandArgs& args, std::ostream& out)
     if (!KAQV::CIAttData::SetDeLibCode(strPath, strCode, args.m_bQd)) {
         Refuse("the library did not set the code of " + ShowPath(strPath));
     }
-    out << ShowPath(strPath, false) << ": " << (args.m_bQd ? "QD" : "DE") << " code " << ShowText(strCodeUtf8) << " (was "
-        << ShowText(ToUtf8(strOld.View())) << ")\n";
+    out << ShowPath(strPath, false) << ": " << (args.m_bQd ? "QD" : "DE") << " code " << ShowText(strCodeUtf8)
+        << " (was " << ShowText(ToUtf8(strOld.View())) << ")\n";
     return ExitOk;
 }
 

@@ -89,13 +89,15 @@ std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
     size_t nLength = 0;
     long nBad = DecodeUtf8(strUtf8.substr(nDone), nLength);
     std::string strAsUtf8;
-    bool bReadsAsGbk = (nBad < 0 || nBad < 0x800) && Convert(GbkToUtf8(), strUtf8, strAsUtf8) == strUtf8.size();
-    throw CToolError(ExitEncoding, std::string(strWhat) + " \"" + Shorten(ShowText(strUtf8)) + "\" " +
-                                       DescribeBadCharacter(strUtf8.substr(nDone)) +
-                                       (bReadsAsGbk ? " (it reads as GBK \"" + Shorten(ShowText(strAsUtf8)) +
-                                                          "\": if the terminal sends GBK, say so in LANG, e.g. "
-                                                          "LANG=zh_CN.GBK)"
-                                                    : ""));
+    bool bReadsAsGbk =
+        (nBad < 0 || nBad < 0x800) && Convert(GbkToUtf8(), strUtf8, strAsUtf8) == strUtf8.size();
+    throw CToolError(ExitEncoding,
+                     std::string(strWhat) + " \"" + Shorten(ShowText(strUtf8)) + "\" " +
+                         DescribeBadCharacter(strUtf8.substr(nDone)) +
+                         (bReadsAsGbk ? " (it reads as GBK \"" + Shorten(ShowText(strAsUtf8)) +
+                                            "\": if the terminal sends GBK, say so in LANG, e.g. "
+                                            "LANG=zh_CN.GBK)"
+                                      : ""));
 }
 
 std::string ToUtf8(std::string_view strGbk)

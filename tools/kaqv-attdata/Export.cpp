@@ -46,7 +46,8 @@ public:
         CStringArray arrAtt;
         ReadAttList(node.m_pNode, arrAtt);
         for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
-            auto [it, bNew] = m_table.m_mapColumn.try_emplace(arrAtt[i + 3].Str(), int(m_table.m_arrKeys.size()));
+            auto [it, bNew] =
+                m_table.m_mapColumn.try_emplace(arrAtt[i + 3].Str(), int(m_table.m_arrKeys.size()));
             if (bNew) m_table.m_arrKeys.push_back(arrAtt[i + 3]);
             // The first record of a key is the one the library reads.
             bool bSeen = false;
@@ -63,17 +64,13 @@ private:
     CTable& m_table;
 };
 
-std::string Number(double d)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
-}
-
 // Texts of the file in the output's encoding.
 class CCsvWriter {
 public:
-    CCsvWriter(bool bGbk, bool bTerminal, std::ostream& out) : m_bGbk(bGbk), m_bTerminal(bTerminal), m_out(out) {}
+    CCsvWriter(bool bGbk, bool bTerminal, std::ostream& out)
+        : m_bGbk(bGbk), m_bTerminal(bTerminal), m_out(out)
+    {
+    }
 
     void Field(const CString& strGbk) { Text(m_bGbk ? strGbk.Str() : ToUtf8(strGbk.View())); }
 
@@ -83,7 +80,8 @@ public:
         if (!m_bFirst) m_out << ',';
         m_bFirst = false;
         std::string str = m_bTerminal ? EscapeControls(strField) : strField;
-        if (str.find_first_of(",\"\r\n") == std::string::npos && (str.empty() || (str.front() != ' ' && str.back() != ' '))) {
+        if (str.find_first_of(",\"\r\n") == std::string::npos &&
+            (str.empty() || (str.front() != ' ' && str.back() != ' '))) {
             m_out << str;
             return;
         }
@@ -126,7 +124,7 @@ private:
     bool m_bFirst = true;
 };
 
-const char* const kSectionColumns[] = {"section shape", "section width", "section height",
+const char* const kSectionColumns[] = {"section shape",  "section width",  "section height",
                                        "section thick1", "section thick2", "section material"};
 
 void WriteCsv(const CTable& table, bool bGbk, std::ostream& out)
@@ -145,13 +143,11 @@ void WriteCsv(const CTable& table, bool bGbk, std::ostream& out)
         csv.Field(row.m_strFolder);
         csv.Field(row.m_strIndexPath);
         std::fill(arrCells.begin(), arrCells.end(), nullptr);
-        for (const auto& [nColumn, strValue] : row.m_arrValues) arrCells[static_cast<size_t>(nColumn)] = &strValue;
+        for (const auto& [nColumn, strValue] : row.m_arrValues)
+            arrCells[static_cast<size_t>(nColumn)] = &strValue;
         for (const CString* pCell : arrCells) csv.Field(pCell != nullptr ? *pCell : CString());
         if (row.m_bHasSect) {
-            csv.Field(row.m_sect.m_strShape);
-            for (double d : {row.m_sect.m_dWidth, row.m_sect.m_dHeight, row.m_sect.m_dThick1, row.m_sect.m_dThick2})
-                csv.Text(Number(d));
-            csv.Field(row.m_sect.m_strMaterial);
+            for (const CString& strField : SectionTexts(row.m_sect)) csv.Field(strField);
         } else {
             for (int i = 0; i < 6; ++i) csv.Text("");
         }
@@ -175,23 +171,26 @@ void WriteJsonLines(const CTable& table, std::ostream& out)
                               ",\"attributes\":{";
         bool bFirst = true;
         for (const auto& [nColumn, strValue] : row.m_arrValues) {
-            strLine += (bFirst ? "" : ",") + CJsonWriter::Quote(ToUtf8(table.m_arrKeys[size_t(nColumn)].View())) + ":" +
+            strLine += (bFirst ? "" : ",") +
+                       CJsonWriter::Quote(ToUtf8(table.m_arrKeys[size_t(nColumn)].View())) + ":" +
                        CJsonWriter::Quote(ToUtf8(strValue.View()));
             bFirst = false;
         }
         strLine += "},\"section\":";
         if (row.m_bHasSect) {
             const SectInfoStruct& s = row.m_sect;
-            strLine += "{\"shape\":" + CJsonWriter::Quote(ToUtf8(s.m_strShape.View())) + ",\"width\":" +
-                       Number(s.m_dWidth) + ",\"height\":" + Number(s.m_dHeight) + ",\"thick1\":" + Number(s.m_dThick1) +
-                       ",\"thick2\":" + Number(s.m_dThick2) +
+            strLine += "{\"shape\":" + CJsonWriter::Quote(ToUtf8(s.m_strShape.View())) +
+                       ",\"width\":" + FormatNumber(s.m_dWidth) + ",\"height\":" + FormatNumber(s.m_dHeight) +
+                       ",\"thick1\":" + FormatNumber(s.m_dThick1) +
+                       ",\"thick2\":" + FormatNumber(s.m_dThick2) +
                        ",\"material\":" + CJsonWriter::Quote(ToUtf8(s.m_strMaterial.View())) + "}";
         } else {
             strLine += "null";
         }
         strLine += ",\"levels\":[";
         for (int i = 0; i + 3 < row.m_arrLevels.GetSize(); i += 4) {
-            strLine += (i == 0 ? "{\"key\":" : ",{\"key\":") + CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 3].View())) +
+            strLine += (i == 0 ? "{\"key\":" : ",{\"key\":") +
+                       CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 3].View())) +
                        ",\"name\":" + CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 1].View())) +
                        ",\"value\":" + CJsonWriter::Quote(ToUtf8(row.m_arrLevels[i + 2].View())) + "}";
         }

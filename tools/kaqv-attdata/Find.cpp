@@ -43,8 +43,9 @@ CAttrTest ParseAttrTest(const std::string& strTyped)
     size_t nOp = strTyped.find_first_of("=<>~");
     std::string strKey = strTyped.substr(0, nOp);
     if (strKey.empty()) {
-        throw CToolError(ExitUsage, "--attr \"" + Shorten(ShowText(strTyped)) + "\" names no key (KEY, KEY=VALUE, "
-                                    "KEY<N, KEY>N, KEY<=N, KEY>=N or KEY~REGEX)");
+        throw CToolError(ExitUsage, "--attr \"" + Shorten(ShowText(strTyped)) +
+                                        "\" names no key (KEY, KEY=VALUE, "
+                                        "KEY<N, KEY>N, KEY<=N, KEY>=N or KEY~REGEX)");
     }
     test.m_strKey = CString(ToGbk(strKey, "attribute key"));
     if (nOp == std::string::npos) return test;
@@ -61,8 +62,8 @@ CAttrTest ParseAttrTest(const std::string& strTyped)
         try {
             test.m_regex.emplace(strOperand, std::regex::ECMAScript);
         } catch (const std::regex_error& e) {
-            throw CToolError(ExitUsage, "--attr " + Shorten(ShowText(strTyped)) + ": not a regular expression (" +
-                                            e.what() + ")");
+            throw CToolError(ExitUsage, "--attr " + Shorten(ShowText(strTyped)) +
+                                            ": not a regular expression (" + e.what() + ")");
         }
         return test;
     }
@@ -152,7 +153,10 @@ struct CMatch {
 
 class CFinder : public CNodeVisitor {
 public:
-    CFinder(const CFindTests& tests, std::vector<CMatch>& arrMatches) : m_tests(tests), m_arrMatches(arrMatches) {}
+    CFinder(const CFindTests& tests, std::vector<CMatch>& arrMatches)
+        : m_tests(tests), m_arrMatches(arrMatches)
+    {
+    }
 
     bool Enter(const CWalkNode& node) override
     {
@@ -165,7 +169,8 @@ public:
                 m_arrFolder.back() = node.m_nDepth > 0 ? m_arrFolder[m_arrFolder.size() - 2] : std::nullopt;
             }
         }
-        bool bCandidate = node.m_nKind == ENodeKind::Item || (m_tests.m_bFolders && node.m_nKind == ENodeKind::Folder);
+        bool bCandidate =
+            node.m_nKind == ENodeKind::Item || (m_tests.m_bFolders && node.m_nKind == ENodeKind::Folder);
         if (node.m_nDepth > 0 && bCandidate && Matches(node)) {
             m_arrMatches.push_back({node.Path(), node.Shown(), node.m_nKind});
         }
@@ -175,12 +180,14 @@ public:
 private:
     bool Matches(const CWalkNode& node)
     {
-        if (m_tests.m_bGlob && !GlobMatch(m_tests.m_strGlob, ToUtf8(node.m_pNode->NodeName().View()))) return false;
+        if (m_tests.m_bGlob && !GlobMatch(m_tests.m_strGlob, ToUtf8(node.m_pNode->NodeName().View())))
+            return false;
         if (m_tests.FolderFacts()) {
             const std::optional<CFolderFacts>& folder = m_arrFolder.back();
             if (!folder) return false;
             if (m_tests.m_color && folder->m_nColor != *m_tests.m_color) return false;
-            if (m_tests.m_code && folder->m_strQd != *m_tests.m_code && folder->m_strDe != *m_tests.m_code) return false;
+            if (m_tests.m_code && folder->m_strQd != *m_tests.m_code && folder->m_strDe != *m_tests.m_code)
+                return false;
         }
         if (m_tests.m_arrAttr.empty()) return true;
         if (node.m_nKind != ENodeKind::Item) return false;
@@ -218,7 +225,11 @@ int RunFind(const CCommandArgs& args, std::ostream& out)
     CJsonWriter json(out);
     json.BeginObject().Key("matches").BeginArray();
     for (const CMatch& match : arrMatches) {
-        json.BeginObject().Key("path").String(ToUtf8(match.m_strPath.View())).Key("kind").String(KindName(match.m_nKind));
+        json.BeginObject()
+            .Key("path")
+            .String(ToUtf8(match.m_strPath.View()))
+            .Key("kind")
+            .String(KindName(match.m_nKind));
         json.EndObject();
     }
     json.EndArray().EndObject();

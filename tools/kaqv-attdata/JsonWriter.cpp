@@ -10,7 +10,8 @@ namespace kaqvtool {
 namespace {
 
 constexpr size_t kMaxIndentLevels = 32;
-constexpr char kIndent[2 * kMaxIndentLevels + 1] = "                                                                ";
+constexpr char kIndent[2 * kMaxIndentLevels + 1] =
+    "                                                                ";
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "NodeFacts.h"
 
+#include <cstdio>
+
 #include "KaQVSysData/SysData.h"
 #include "Nodes.h"
 #include "platform/Mbcs.h"
@@ -50,6 +52,23 @@ bool ReadSection(CXMLBase* pItem, SectInfoStruct& sect)
     if (pSect == nullptr) return false;
     pSect->GetSectInfo(sect);
     return true;
+}
+
+std::string FormatNumber(double d)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+
+CStringArray SectionTexts(const SectInfoStruct& sect)
+{
+    CStringArray arr;
+    arr.Add(sect.m_strShape);
+    for (double d : {sect.m_dWidth, sect.m_dHeight, sect.m_dThick1, sect.m_dThick2})
+        arr.Add(CString(FormatNumber(d)));
+    arr.Add(sect.m_strMaterial);
+    return arr;
 }
 
 CStringArray LevelRecords(const CStringArray& arrAtt)

@@ -2,6 +2,8 @@
 // path, which some names cannot form), with the fall-backs the facades apply.
 #pragma once
 
+#include <string>
+
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVSysData/SysNodes.h"
 #include "Nodes.h"
@@ -34,6 +36,10 @@ T* FirstChildOf(CXMLBase* pNode)
 bool ReadAttList(CXMLBase* pItem, CStringArray& arrAtt);
 // The item's section record; false when it has no section node.
 bool ReadSection(CXMLBase* pItem, SectInfoStruct& sect);
+// A section field number as the tool writes it ("%g").
+std::string FormatNumber(double d);
+// The section record as six texts: shape, width, height, thick1, thick2, material.
+CStringArray SectionTexts(const SectInfoStruct& sect);
 // The level records of an attribute list: flag "1" and a key holding "LE_".
 CStringArray LevelRecords(const CStringArray& arrAtt);
 // The item's index path, from its folder's path; empty when it has none.

@@ -38,7 +38,7 @@ struct CLevel {
     std::vector<CXMLBase*> m_arrChildren;
     std::vector<bool> m_arrShadowed;
     size_t m_nNext = 0;
-    size_t m_nPathLength = 0;   // of the path buffers at this node
+    size_t m_nPathLength = 0;  // of the path buffers at this node
     size_t m_nShownLength = 0;
     ENodeKind m_nKind = ENodeKind::Unknown;
 };
@@ -100,8 +100,8 @@ bool NameBefore(std::string_view a, std::string_view b)
     return a.empty() && !b.empty();
 }
 
-void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strShown, const CWalkOptions& options,
-               CNodeVisitor& visitor)
+void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strShown,
+               const CWalkOptions& options, CNodeVisitor& visitor)
 {
     CString strWhere = strPath;
     std::string strShownWhere = strShown;
@@ -160,7 +160,8 @@ void PathOf(CXMLBase* pNode, CString& strPath, std::string& strShown)
         if (KindOf(p) == ENodeKind::Root) return;
         arrChain.push_back(p);
     }
-    for (auto it = arrChain.rbegin(); it != arrChain.rend(); ++it) Append(strPath, strShown, (*it)->NodeName());
+    for (auto it = arrChain.rbegin(); it != arrChain.rend(); ++it)
+        Append(strPath, strShown, (*it)->NodeName());
 }
 
 }  // namespace kaqvtool

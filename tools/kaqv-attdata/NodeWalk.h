@@ -40,8 +40,8 @@ struct CWalkOptions {
 };
 
 // Walks pStart (component path strPath, shown as strShown) and everything below it.
-void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strShown, const CWalkOptions& options,
-               CNodeVisitor& visitor);
+void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strShown,
+               const CWalkOptions& options, CNodeVisitor& visitor);
 
 // The component path of pNode and its terminal form, read from its ancestors up
 // to the data node (empty for the data node and for nodes outside it).

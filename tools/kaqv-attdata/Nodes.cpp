@@ -103,7 +103,8 @@ std::string ChildNames(CXMLBase* pNode)
         if (i > 0) strNames += ", ";
         strNames += Shorten(ShowName(arrChildren[i]->NodeName().View()), 24);
     }
-    if (arrChildren.size() > kNamedChildren) strNames += ", ... (" + std::to_string(arrChildren.size()) + " in all)";
+    if (arrChildren.size() > kNamedChildren)
+        strNames += ", ... (" + std::to_string(arrChildren.size()) + " in all)";
     return "it holds " + strNames;
 }
 
@@ -120,7 +121,8 @@ std::string MissingPath(const CString& strPath, const std::string& strFile)
         int nSep = strPath.Find('\\', nAt);
         int nEnd = nSep < 0 ? strPath.GetLength() : nSep;
         auto* pComposite = KindCast<CXMLComposite>(pNode);
-        CXMLBase* pChild = pComposite != nullptr ? pComposite->FindChildByName(strPath.Mid(nAt, nEnd - nAt)) : nullptr;
+        CXMLBase* pChild =
+            pComposite != nullptr ? pComposite->FindChildByName(strPath.Mid(nAt, nEnd - nAt)) : nullptr;
         if (pChild == nullptr) break;
         pNode = pChild;
         strFound = strPath.Left(nEnd);

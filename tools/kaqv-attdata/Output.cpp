@@ -1,11 +1,11 @@
 #include "Output.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <streambuf>
 
@@ -60,7 +60,8 @@ std::string ConvertLossy(const char* pszTo, const char* pszFrom, std::string_vie
         // Skip the whole UTF-8 sequence (or one byte of anything else).
         size_t nSkip = 1;
         if (std::strcmp(pszFrom, "UTF-8") == 0) {
-            while (nDone + nSkip < str.size() && (static_cast<unsigned char>(str[nDone + nSkip]) & 0xC0) == 0x80)
+            while (nDone + nSkip < str.size() &&
+                   (static_cast<unsigned char>(str[nDone + nSkip]) & 0xC0) == 0x80)
                 ++nSkip;
         }
         str.remove_prefix(std::min(str.size(), nDone + nSkip));
@@ -157,7 +158,8 @@ void SetUpTerminalCharset()
     std::string strOut;
     size_t nDone = 0;
     // A name iconv does not know leaves the terminal at UTF-8.
-    if (platform::ConvertText("UTF-8", strSet.c_str(), "a", strOut, nDone) != platform::ECodecResult::Done) return;
+    if (platform::ConvertText("UTF-8", strSet.c_str(), "a", strOut, nDone) != platform::ECodecResult::Done)
+        return;
     g_strCharset = strSet;
 }
 
@@ -211,7 +213,8 @@ void CheckOutput(std::ostream& out)
 bool WriteErrorLine(const std::string& strUtf8)
 {
     std::string strLine = ForTerminal(strUtf8) + "\n";
-    return std::fwrite(strLine.data(), 1, strLine.size(), stderr) == strLine.size() && std::fflush(stderr) == 0;
+    return std::fwrite(strLine.data(), 1, strLine.size(), stderr) == strLine.size() &&
+           std::fflush(stderr) == 0;
 }
 
 }  // namespace kaqvtool

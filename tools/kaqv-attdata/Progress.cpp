@@ -43,8 +43,9 @@ void Draw(bool bSave, unsigned long long nDone, unsigned long long nTotal)
     constexpr double kMB = 1024.0 * 1024.0;
     char szLine[128];
     if (nTotal > 0) {
-        std::snprintf(szLine, sizeof szLine, "\r%s %3d%% (%.0f of %.0f MB)\x1b[K", bSave ? "saving" : "reading",
-                      static_cast<int>(nDone * 100 / nTotal), nDone / kMB, nTotal / kMB);
+        std::snprintf(szLine, sizeof szLine, "\r%s %3d%% (%.0f of %.0f MB)\x1b[K",
+                      bSave ? "saving" : "reading", static_cast<int>(nDone * 100 / nTotal), nDone / kMB,
+                      nTotal / kMB);
     } else {
         std::snprintf(szLine, sizeof szLine, "\r%s %.0f MB\x1b[K", bSave ? "saving" : "reading", nDone / kMB);
     }

@@ -34,14 +34,16 @@ public:
     bool Enter(const CWalkNode& node) override
     {
         if (!m_bItems) {
-            if (node.m_nDepth == 1) m_arrNodes.push_back({node.m_pNode->GetNodeName(), ShowName(node.m_pNode->NodeName().View())});
+            if (node.m_nDepth == 1)
+                m_arrNodes.push_back(
+                    {node.m_pNode->GetNodeName(), ShowName(node.m_pNode->NodeName().View())});
             return node.m_nDepth == 0;
         }
         if (node.m_nKind == ENodeKind::Item) m_arrNodes.push_back({node.Path(), node.Shown()});
         return true;
     }
     struct CEntry {
-        CString m_strRaw;      // GBK name or path
+        CString m_strRaw;  // GBK name or path
         std::string m_strShown;
     };
     std::vector<CEntry> m_arrNodes;
@@ -64,13 +66,6 @@ void WriteList(const CCommandArgs& args, const char* pszKey, const CString& strP
     json.BeginObject().Key("path").String(ToUtf8(strPath.View())).Key(pszKey).BeginArray();
     for (const auto& entry : arr) json.String(ToUtf8(entry.m_strRaw.View()));
     json.EndArray().EndObject();
-}
-
-std::string FormatNumber(double d)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
 }
 
 // The attribute list of an item in records of four: flag, name, value, key.
@@ -224,8 +219,8 @@ int RunItems(const CCommandArgs& args, std::ostream& out)
     ENodeKind nKind = KindOf(pNode);
     if (nKind != ENodeKind::Folder && nKind != ENodeKind::Item && nKind != ENodeKind::Data &&
         nKind != ENodeKind::Composite) {
-        throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile + " is " + WithArticle(nKind) +
-                                         ", neither a folder nor an item");
+        throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile + " is " +
+                                         WithArticle(nKind) + ", neither a folder nor an item");
     }
     CListing listing(true);
     WalkNodes(pNode, strPath, Shown(strPath), CWalkOptions(), listing);

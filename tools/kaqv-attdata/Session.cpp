@@ -80,8 +80,8 @@ void LoadDefinitions(const CCommandArgs& args)
     if (strPath.empty()) {
         std::string strLooked;
         for (const std::string& str : SysdataCandidates()) strLooked += (strLooked.empty() ? "" : ", ") + str;
-        throw CToolError(ExitCannotOpen, "no definitions file found (looked for " + strLooked +
-                                             "); give --sysdata FILE");
+        throw CToolError(ExitCannotOpen,
+                         "no definitions file found (looked for " + strLooked + "); give --sysdata FILE");
     }
     if (KAQV::CISysdata::LoadDefinitions(CString(NativePath(strPath)))) return;
     std::string strWhy = Describe(KAQV::CISysdata::GetLastError(), strPath);

@@ -34,7 +34,10 @@ CTreeEntry Gather(const CWalkNode& node)
     return entry;
 }
 
-std::string Code(const CString& strCode) { return strCode.IsEmpty() ? "-" : ShowText(ToUtf8(strCode.View())); }
+std::string Code(const CString& strCode)
+{
+    return strCode.IsEmpty() ? "-" : ShowText(ToUtf8(strCode.View()));
+}
 
 std::string Colour(const char* pszLabel, int nColor, bool bColour)
 {
@@ -44,12 +47,13 @@ std::string Colour(const char* pszLabel, int nColor, bool bColour)
 
 std::string Describe(const CTreeEntry& entry, CXMLBase* pNode, bool bColour)
 {
-    std::string strNote = entry.m_bDuplicate ? "  (same name as an earlier sibling; not reachable by path)" : "";
+    std::string strNote =
+        entry.m_bDuplicate ? "  (same name as an earlier sibling; not reachable by path)" : "";
     switch (entry.m_nKind) {
         case ENodeKind::Folder:
             return "  " + Colour("colour", entry.m_folder.m_nColor, bColour) + "  " +
-                   Colour("main", entry.m_folder.m_nMainColor, bColour) + "  QD " + Code(entry.m_folder.m_strQd) +
-                   "  DE " + Code(entry.m_folder.m_strDe) + strNote;
+                   Colour("main", entry.m_folder.m_nMainColor, bColour) + "  QD " +
+                   Code(entry.m_folder.m_strQd) + "  DE " + Code(entry.m_folder.m_strDe) + strNote;
         case ENodeKind::Item:
             if (entry.m_nAttributes < 0) return "  (no attribute list)" + strNote;
             return "  (" + std::to_string(entry.m_nAttributes) +
@@ -115,7 +119,8 @@ void WriteValues(const CWalkNode& node, const CTreeEntry& entry, CJsonWriter& js
         else
             json.Int(entry.m_nAttributes);
     }
-    if (entry.m_nKind == ENodeKind::Unknown) json.Key("class").String(ToUtf8(node.m_pNode->GetClassIndex().View()));
+    if (entry.m_nKind == ENodeKind::Unknown)
+        json.Key("class").String(ToUtf8(node.m_pNode->GetClassIndex().View()));
 }
 
 // One object per node, its children in its "children" array.

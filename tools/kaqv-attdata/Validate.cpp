@@ -33,8 +33,8 @@ struct CReport {
     int m_nItems = 0;
     int m_nSystemCopies = 0;
     std::map<std::string, int> m_mapUnknown;  // class index -> nodes kept
-    std::vector<CProblem> m_arrProblems;  // what a host trips on: exit 7
-    std::vector<CProblem> m_arrWarnings;  // what the library's own edits make, shown but no failure
+    std::vector<CProblem> m_arrProblems;      // what a host trips on: exit 7
+    std::vector<CProblem> m_arrWarnings;      // what the library's own edits make, shown but no failure
 };
 
 // Checks of one node below the data node, as the walk reaches it.
@@ -121,11 +121,11 @@ CReport Inspect()
     CXMLBase* pData = DataNode();
     for (CXMLBase* pChild : Children(CAttDataMng::instance()->GetBuild())) {
         if (pChild == pData) continue;
-        report.m_arrProblems.push_back(
-            {"(root)\\" + ToUtf8(pChild->GetNodeName().View()), "(root)\\" + ShowName(pChild->NodeName().View(), true),
-             KindOf(pChild) == ENodeKind::Data
-                                       ? "a second data node; only the first is used"
-                                       : "node outside the data node; no component path reaches it"});
+        report.m_arrProblems.push_back({"(root)\\" + ToUtf8(pChild->GetNodeName().View()),
+                                        "(root)\\" + ShowName(pChild->NodeName().View(), true),
+                                        KindOf(pChild) == ENodeKind::Data
+                                            ? "a second data node; only the first is used"
+                                            : "node outside the data node; no component path reaches it"});
     }
     if (pData == nullptr) {
         report.m_arrProblems.push_back({"(root)", "(root)", "no data node: every component path fails"});
@@ -143,7 +143,8 @@ CReport Inspect()
 
 void DrawReport(const std::string& strFile, const CReport& report, std::ostream& out)
 {
-    out << ShowText(strFile) << ": opened, data node " << (report.m_bHasData ? ShowText(report.m_strDataNode) : "none") << '\n';
+    out << ShowText(strFile) << ": opened, data node "
+        << (report.m_bHasData ? ShowText(report.m_strDataNode) : "none") << '\n';
     std::vector<std::vector<std::string>> arrRows = {
         {"nodes", "count"},
         {"folders", std::to_string(report.m_nFolders)},
@@ -152,13 +153,14 @@ void DrawReport(const std::string& strFile, const CReport& report, std::ostream&
     if (report.m_nComposites > 0)
         arrRows.push_back({"plain composites", std::to_string(report.m_nComposites)});
     for (const auto& [strClass, nCount] : report.m_mapUnknown) {
-        arrRows.push_back(
-            {"unknown class " + (strClass.empty() ? "(none)" : ShowText(strClass)) + ", kept", std::to_string(nCount)});
+        arrRows.push_back({"unknown class " + (strClass.empty() ? "(none)" : ShowText(strClass)) + ", kept",
+                           std::to_string(nCount)});
     }
     WriteTable(arrRows, "  ", out);
     if (!report.m_arrWarnings.empty()) {
         out << "warnings: " << report.m_arrWarnings.size() << '\n';
-        for (const CProblem& p : report.m_arrWarnings) out << "  " << p.m_strShown << ": " << p.m_strWhat << '\n';
+        for (const CProblem& p : report.m_arrWarnings)
+            out << "  " << p.m_strShown << ": " << p.m_strWhat << '\n';
     }
     if (report.m_arrProblems.empty()) {
         out << "problems: none\n";

@@ -28,8 +28,8 @@ struct CGlobalOption {
     const char* m_pszName;
     bool m_bTakesValue;
 };
-constexpr CGlobalOption kGlobalOptions[] = {
-    {"--sysdata", true}, {"--quiet", false}, {"-q", false}, {"--version", false}, {"--help", false}, {"-h", false}};
+constexpr CGlobalOption kGlobalOptions[] = {{"--sysdata", true},  {"--quiet", false}, {"-q", false},
+                                            {"--version", false}, {"--help", false},  {"-h", false}};
 
 const CGlobalOption* GlobalOption(const std::string& strArg)
 {
@@ -71,7 +71,8 @@ CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs)
                                                 (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
             }
             words.m_bVersion = words.m_bVersion || std::string(pOption->m_pszName) == "--version";
-            words.m_bHelp = words.m_bHelp || pOption->m_pszName[1] == 'h' || std::string(pOption->m_pszName) == "--help";
+            words.m_bHelp =
+                words.m_bHelp || pOption->m_pszName[1] == 'h' || std::string(pOption->m_pszName) == "--help";
             if (pOption->m_bTakesValue && strArg.find('=') == std::string::npos) ++i;
             continue;
         }
@@ -157,8 +158,8 @@ int Main(int argc, char** argv)
     app.allow_extras();
     std::string strDefault = DefaultSysdataPath();
     app.add_option("--sysdata", args.m_strSysdata,
-                   "system definitions file (default: " + (strDefault.empty() ? std::string("none found") : strDefault) +
-                       ")")
+                   "system definitions file (default: " +
+                       (strDefault.empty() ? std::string("none found") : strDefault) + ")")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", args.m_bQuiet, "no progress line for long opens and saves");
     app.set_version_flag("--version", std::string(kToolName) + " " + KAQV_TOOL_VERSION);
@@ -177,7 +178,8 @@ int Main(int argc, char** argv)
     if (words.m_nCommand == 0) {
         std::string strList;
         for (const std::string& str : CommandNames()) strList += (strList.empty() ? "" : ", ") + str;
-        throw CToolError(ExitUsage, "no command given; the commands are " + strList + " (see " + kToolName + " --help)");
+        throw CToolError(ExitUsage,
+                         "no command given; the commands are " + strList + " (see " + kToolName + " --help)");
     }
     bool bDiff = arrArgs[words.m_nCommand] == "diff";
     std::vector<char*> arrArgv;
@@ -199,15 +201,16 @@ int Main(int argc, char** argv)
         return ExitOk;
     } catch (const CLI::ParseError& e) {
         std::string strCommand = arrArgs[words.m_nCommand];
-        return Fail(bDiff ? ExitCannotOpen : ExitUsage, strCommand + ": " + e.what() + " (see " + kToolName + " " +
-                                                            strCommand + " --help)");
+        return Fail(bDiff ? ExitCannotOpen : ExitUsage,
+                    strCommand + ": " + e.what() + " (see " + kToolName + " " + strCommand + " --help)");
     }
     for (CLI::App* pSub : app.get_subcommands()) {
         std::string strExtra = ExtrasMessage(*pSub, app.remaining());
         if (!strExtra.empty()) return Fail(bDiff ? ExitCannotOpen : ExitUsage, strExtra);
     }
     if (args.m_bOutGiven && args.m_strOut.empty()) {
-        return Fail(ExitUsage, args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
+        return Fail(ExitUsage,
+                    args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
     }
     int nExit = Run(args);
     FlushOutput();
