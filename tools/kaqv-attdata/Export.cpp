@@ -18,7 +18,8 @@ struct CRow {
     CString m_strPath;
     CString m_strFolder;
     CString m_strIndexPath;
-    std::vector<std::pair<int, CString>> m_arrValues;  // column of the key, value
+    CStringArray m_arrAtt;                         // the item's attribute list
+    std::vector<std::pair<int, int>> m_arrValues;  // column of a key, the value's entry in m_arrAtt
     bool m_bHasSect = false;
     SectInfoStruct m_sect;
     CStringArray m_arrLevels;
@@ -43,16 +44,15 @@ public:
         int nSep = node.Path().ReverseFind('\\');
         row.m_strFolder = nSep < 0 ? CString() : node.Path().Left(nSep);
         row.m_strIndexPath = IndexPathOf(node.m_pNode, node.Path());
-        CStringArray arrAtt;
-        ReadAttList(node.m_pNode, arrAtt);
+        ReadAttList(node.m_pNode, row.m_arrAtt);
+        const CStringArray& arrAtt = row.m_arrAtt;
+        ++m_nRow;
         for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
-            auto [it, bNew] =
-                m_table.m_mapColumn.try_emplace(arrAtt[i + 3].Str(), int(m_table.m_arrKeys.size()));
-            if (bNew) m_table.m_arrKeys.push_back(arrAtt[i + 3]);
+            int nColumn = Column(arrAtt[i + 3], i / 4);
             // The first record of a key is the one the library reads.
-            bool bSeen = false;
-            for (const auto& value : row.m_arrValues) bSeen = bSeen || value.first == it->second;
-            if (!bSeen) row.m_arrValues.emplace_back(it->second, arrAtt[i + 2]);
+            if (m_arrRowOfColumn[static_cast<size_t>(nColumn)] == m_nRow) continue;
+            m_arrRowOfColumn[static_cast<size_t>(nColumn)] = m_nRow;
+            row.m_arrValues.emplace_back(nColumn, i + 2);
         }
         row.m_bHasSect = ReadSection(node.m_pNode, row.m_sect);
         row.m_arrLevels = LevelRecords(arrAtt);
@@ -61,7 +61,28 @@ public:
     }
 
 private:
+    // The column of strKey, the nRecord-th key of its item. Items of one place
+    // mostly have the keys of the item before, in the same order.
+    int Column(const CString& strKey, int nRecord)
+    {
+        auto nAt = static_cast<size_t>(nRecord);
+        if (nAt < m_arrLastKeys.size() && m_arrLastKeys[nAt].first == strKey.Str())
+            return m_arrLastKeys[nAt].second;
+        auto [it, bNew] =
+            m_table.m_mapColumn.try_emplace(strKey.Str(), static_cast<int>(m_table.m_arrKeys.size()));
+        if (bNew) {
+            m_table.m_arrKeys.push_back(strKey);
+            m_arrRowOfColumn.push_back(0);
+        }
+        if (m_arrLastKeys.size() <= nAt) m_arrLastKeys.resize(nAt + 1);
+        m_arrLastKeys[nAt] = {strKey.Str(), it->second};
+        return it->second;
+    }
+
     CTable& m_table;
+    int m_nRow = 0;
+    std::vector<int> m_arrRowOfColumn;                       // the last row that gave the column a value
+    std::vector<std::pair<std::string, int>> m_arrLastKeys;  // key and column of each record, as last seen
 };
 
 // Texts of the file in the output's encoding.
@@ -72,30 +93,43 @@ public:
     {
     }
 
-    void Field(const CString& strGbk) { Text(m_bGbk ? strGbk.Str() : ToUtf8(strGbk.View())); }
+    void Field(const CString& strGbk)
+    {
+        if (m_bGbk) {
+            Text(strGbk.View());
+        } else {
+            Text(ToUtf8(strGbk.View()));
+        }
+    }
 
     // RFC 4180: a field with a comma, quote or line break is quoted, quotes doubled.
-    void Text(const std::string& strField)
+    void Text(std::string_view strField)
     {
-        if (!m_bFirst) m_out << ',';
+        if (!m_bFirst) m_strLine += ',';
         m_bFirst = false;
-        std::string str = m_bTerminal ? EscapeControls(strField) : strField;
-        if (str.find_first_of(",\"\r\n") == std::string::npos &&
-            (str.empty() || (str.front() != ' ' && str.back() != ' '))) {
-            m_out << str;
+        std::string strEscaped;
+        if (m_bTerminal) {
+            strEscaped = EscapeControls(std::string(strField));
+            strField = strEscaped;
+        }
+        if (strField.find_first_of(",\"\r\n") == std::string_view::npos &&
+            (strField.empty() || (strField.front() != ' ' && strField.back() != ' '))) {
+            m_strLine.append(strField);
             return;
         }
-        m_out << '"';
-        for (char ch : str) {
-            if (ch == '"') m_out << '"';
-            m_out << ch;
+        m_strLine += '"';
+        for (char ch : strField) {
+            if (ch == '"') m_strLine += '"';
+            m_strLine += ch;
         }
-        m_out << '"';
+        m_strLine += '"';
     }
 
     void EndRow()
     {
-        m_out << "\r\n";
+        m_strLine += "\r\n";
+        m_out.write(m_strLine.data(), static_cast<std::streamsize>(m_strLine.size()));
+        m_strLine.clear();
         m_bFirst = true;
         CheckOutput(m_out);
     }
@@ -121,6 +155,7 @@ private:
     bool m_bGbk;
     bool m_bTerminal;
     std::ostream& m_out;
+    std::string m_strLine;  // the row being written
     bool m_bFirst = true;
 };
 
@@ -143,9 +178,16 @@ void WriteCsv(const CTable& table, bool bGbk, std::ostream& out)
         csv.Field(row.m_strFolder);
         csv.Field(row.m_strIndexPath);
         std::fill(arrCells.begin(), arrCells.end(), nullptr);
-        for (const auto& [nColumn, strValue] : row.m_arrValues)
-            arrCells[static_cast<size_t>(nColumn)] = &strValue;
-        for (const CString* pCell : arrCells) csv.Field(pCell != nullptr ? *pCell : CString());
+        for (const auto& [nColumn, nEntry] : row.m_arrValues) {
+            arrCells[static_cast<size_t>(nColumn)] = &row.m_arrAtt[nEntry];
+        }
+        for (const CString* pCell : arrCells) {
+            if (pCell != nullptr) {
+                csv.Field(*pCell);
+            } else {
+                csv.Text("");
+            }
+        }
         if (row.m_bHasSect) {
             for (const CString& strField : SectionTexts(row.m_sect)) csv.Field(strField);
         } else {
@@ -170,7 +212,8 @@ void WriteJsonLines(const CTable& table, std::ostream& out)
                               ",\"indexPath\":" + CJsonWriter::Quote(ToUtf8(row.m_strIndexPath.View())) +
                               ",\"attributes\":{";
         bool bFirst = true;
-        for (const auto& [nColumn, strValue] : row.m_arrValues) {
+        for (const auto& [nColumn, nEntry] : row.m_arrValues) {
+            const CString& strValue = row.m_arrAtt[nEntry];
             strLine += (bFirst ? "" : ",") +
                        CJsonWriter::Quote(ToUtf8(table.m_arrKeys[size_t(nColumn)].View())) + ":" +
                        CJsonWriter::Quote(ToUtf8(strValue.View()));
