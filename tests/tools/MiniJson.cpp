@@ -1,5 +1,6 @@
 #include "MiniJson.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -189,7 +190,9 @@ private:
             SkipSpace();
             std::string strKey = String();
             Expect(':');
-            value.m_members.emplace_back(strKey, Value());
+            CJson member = Value();
+            value.m_keys.push_back(strKey);
+            value.m_values.push_back(std::move(member));
         } while (Eat(','));
         Expect('}');
         return value;
@@ -203,17 +206,13 @@ private:
 
 bool CJson::Has(const std::string& strKey) const
 {
-    for (const auto& member : m_members) {
-        if (member.first == strKey) return true;
-    }
-    return false;
+    return std::find(m_keys.begin(), m_keys.end(), strKey) != m_keys.end();
 }
 
 const CJson& CJson::operator[](const std::string& strKey) const
 {
-    for (const auto& member : m_members) {
-        if (member.first == strKey) return member.second;
-    }
+    auto it = std::find(m_keys.begin(), m_keys.end(), strKey);
+    if (it != m_keys.end()) return m_values[static_cast<size_t>(it - m_keys.begin())];
     throw std::out_of_range("no JSON member " + strKey);
 }
 

@@ -7,7 +7,7 @@
 namespace kaqvtest {
 namespace {
 
-constexpr int kLibraryDepth = 10000;       // deepest nesting a file may have, the root included
+constexpr int kLibraryDepth = 10000;        // deepest nesting a file may have, the root included
 constexpr size_t kSmallStack = 128 * 1024;  // far too little for a walk that takes stack per level
 
 // Levels that are not folders: root, data node, the item and its attribute description.
@@ -21,13 +21,15 @@ std::string DeepProject(int nLevels)
         "<node class=\"QV_3_1_1\" name=\"f\" index=\"1\"><att name=\"ColorIndex\" value=\"3\"/>"
         "<att name=\"MainColor\" value=\"1\"/><att name=\"DeLibCode_QD\" value=\"GB50854-2013\"/>"
         "<att name=\"DeLibCode_DE\" value=\"TY01-31-2015\"/>\n";
-    std::string strText = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
-                          "<node format=\"1\" class=\"QV_3_0\" name=\"deep\">\n"
-                          "<node class=\"QV_3_1\" name=\"data\">\n";
+    std::string strText =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
+        "<node format=\"1\" class=\"QV_3_0\" name=\"deep\">\n"
+        "<node class=\"QV_3_1\" name=\"data\">\n";
     for (int i = 0; i < nLevels - kOtherLevels; ++i) strText += strFolder;
-    strText += "<node class=\"QV_3_1_4\" name=\"bottom\" index=\"1\" item=\"x\">"
-               "<node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"n\"/><v value=\"1\"/>"
-               "<v value=\"K\"/></node></node>\n";
+    strText +=
+        "<node class=\"QV_3_1_4\" name=\"bottom\" index=\"1\" item=\"x\">"
+        "<node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"n\"/><v value=\"1\"/>"
+        "<v value=\"K\"/></node></node>\n";
     for (int i = 0; i < nLevels - kOtherLevels + 2; ++i) strText += "</node>\n";
     return strText;
 }
@@ -73,23 +75,29 @@ TEST_F(ToolDeepTest, ValidateAndItemsWalkTheDeepestFileTheLibraryOpens)
     EXPECT_EQ(RunTool({"validate", DeepFile(kLibraryDepth + 1)}).m_nExit, 2);
 }
 
-// Drawing the tree costs the library more per level (every line looks up a full
-// path), so it is walked at a depth that keeps the test short; the small stack
-// is what a walk per level would overflow.
+// The tree is walked node by node, so the deepest file draws in time linear in
+// its size: the indent stops at a fixed depth and deeper lines give their depth.
 TEST_F(ToolDeepTest, TreeDrawsAndWritesADeepFileOnASmallStack)
 {
-    constexpr int nLevels = 1000;
+    constexpr int nLevels = kLibraryDepth;
+    constexpr int nIndentLevels = 16;  // the drawing's cap
     std::string strFile = DeepFile(nLevels);
     CToolRun tree = RunToolWithStack({"tree", strFile}, kSmallStack);
     ASSERT_EQ(tree.m_nExit, 0) << tree.m_strErr;
     // The data node, the folders and the item; the attribute description is left out.
     EXPECT_EQ(LineCount(tree.m_strOut), static_cast<size_t>(nLevels - 2));
-    std::string strLast = std::string(4 * (nLevels - kOtherLevels), ' ') + "└── bottom  (1 attribute)\n";
+    const std::string strIndent(4 * nIndentLevels, ' ');
+    std::string strLast = strIndent + "(" + std::to_string(nLevels - 3) + ") └── bottom  (1 attribute)\n";
     ASSERT_GE(tree.m_strOut.size(), strLast.size());
     EXPECT_EQ(tree.m_strOut.substr(tree.m_strOut.size() - strLast.size()), strLast);
+    // The first line past the cap, and no line indented further than the cap.
+    EXPECT_NE(tree.m_strOut.find("\n" + strIndent + "(18) └── f  "), std::string::npos);
+    EXPECT_EQ(tree.m_strOut.find("\n" + strIndent + "    "), std::string::npos);
 
     CToolRun json = RunToolWithStack({"tree", strFile, "--json"}, kSmallStack);
     ASSERT_EQ(json.m_nExit, 0) << json.m_strErr;
+    // JSON indents stop too (at 32 levels of two spaces).
+    EXPECT_EQ(json.m_strOut.find("\n" + std::string(65, ' ')), std::string::npos);
     std::string strBottom = "\"path\": \"" + BottomPath(nLevels, "\\\\") + "\",";
     EXPECT_NE(json.m_strOut.find(strBottom), std::string::npos);
     size_t nFolders = 0;

@@ -6,8 +6,7 @@ namespace kaqvtest {
 namespace {
 
 // Each change command with its own arguments, without -o/--in-place.
-class ToolChangeRefusedTest : public ToolTest,
-                              public ::testing::WithParamInterface<CArgsCase> {};
+class ToolChangeRefusedTest : public ToolTest, public ::testing::WithParamInterface<CArgsCase> {};
 
 TEST_P(ToolChangeRefusedTest, WithoutOutputNothingIsWritten)
 {
@@ -85,7 +84,8 @@ TEST_F(ToolTest, SetOfAMissingKeyIsRefused)
     EXPECT_EQ(run.m_nExit, 4);
     EXPECT_EQ(
         run.m_strErr,
-        "kaqv-attdata: 墙\\混凝土墙\\Q-1 has no attribute with the key NO_SUCH_KEY; nothing was written\n");
+        "kaqv-attdata: 墙\\混凝土墙\\Q-1 has no attribute with the key NO_SUCH_KEY (its keys are THICK, "
+        "CONC_GRADE, CONC_TYPE, LE_BOTTOM, LE_TOP); nothing was written\n");
     EXPECT_FALSE(std::filesystem::exists(strOut));
 }
 
@@ -101,8 +101,8 @@ TEST_F(ToolTest, RenameCopyAndDeleteReshapeTheTree)
     std::string strRenamed = afterRename["names"][1].m_str;
     EXPECT_NE(strRenamed, "Q-1");
     EXPECT_NE(strRenamed, "Q-2");
-    EXPECT_EQ(rename.m_strOut,
-              "renamed 墙\\混凝土墙\\Q-1 to 墙\\混凝土墙\\" + strRenamed + "\nsaved " + strFile + "\n");
+    EXPECT_EQ(rename.m_strOut, "renamed 墙\\混凝土墙\\Q-1 to 墙\\混凝土墙\\" + strRenamed +
+                                   " (Q-2 is taken; named " + strRenamed + ")\nsaved " + strFile + "\n");
 
     CToolRun copy = RunTool({"copy", strFile, kWallFolder + "/Q-2", kColumnFolder, "复制", "--in-place"});
     ASSERT_EQ(copy.m_nExit, 0) << copy.m_strErr;

@@ -39,8 +39,47 @@ TEST_P(ToolFailTest, OneLineOnStandardErrorAndTheExitCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFailTest,
     ::testing::Values(
-        CFailCase{"MissingPath", {"show", "@", "墙/没有"}, 3, "no node at 墙\\没有 in @"},
-        CFailCase{"MissingLsPath", {"ls", "@", "没有"}, 3, "no node at 没有 in @"},
+        CFailCase{"MissingPath",
+                  {"show", "@", "墙/没有"},
+                  3,
+                  "no node at 墙\\没有 in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙"},
+        CFailCase{
+            "MissingLsPath",
+            {"ls", "@", "没有"},
+            3,
+            "no node at 没有 in @; the deepest part there is (data node), and it holds 墙, 柱, 梁, 门窗"},
+        CFailCase{"MissingBelowAnItem",
+                  {"tree", "@", "墙/混凝土墙/Q-1/x"},
+                  3,
+                  "no node at 墙\\混凝土墙\\Q-1\\x in @; the deepest part there is 墙\\混凝土墙\\Q-1, and it "
+                  "holds nothing"},
+        CFailCase{"ColourNotANumber",
+                  {"color", "@", "墙", "abc", "--in-place"},
+                  1,
+                  "the colour index \"abc\" is not a whole number from 0 to 255"},
+        CFailCase{"UnknownCommand", {"tre", "@"}, 1, "unknown command \"tre\"; did you mean tree?"},
+        CFailCase{
+            "UnknownCommandInCapitals", {"Tree", "@"}, 1, "unknown command \"Tree\"; did you mean tree?"},
+        CFailCase{"UnknownOption",
+                  {"tree", "@", "--jsn"},
+                  1,
+                  "unknown option --jsn for tree; did you mean --json?"},
+        CFailCase{"UnknownToolOption", {"--frob", "tree", "@"}, 1, "unknown option --frob"},
+        CFailCase{"EmptyOutputName",
+                  {"delete", "@", "墙", "-o", ""},
+                  1,
+                  "delete: -o needs the name of the file to write, not an empty one"},
+        CFailCase{"LongNameIsCut",
+                  {"show", "@", std::string(300, 'x')},
+                  3,
+                  "no node at " + std::string(119, 'x') +
+                      "… in @; the deepest part there is (data node), and it "
+                      "holds 墙, 柱, 梁, 门窗"},
+        CFailCase{
+            "EscapeInAPath",
+            {"show", "@", "墙/\x1b[2J"},
+            3,
+            "no node at 墙\\\\x1b[2J in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙"},
         CFailCase{"ItemsOfASystemCopy",
                   {"items", "@", "墙/混凝土墙/Q-1/属性描述"},
                   3,
@@ -135,22 +174,26 @@ TEST_F(ToolTest, DamagedFileNamesLineAndColumn)
     EXPECT_EQ("kaqv-attdata: " + report["error"].m_str + "\n", json.m_strErr);
 }
 
-TEST_F(ToolTest, ValidateReportsItemsOutsideFoldersAndExitsSeven)
+// What the library's own AddNewItem makes and saves is a warning, not a failed validation.
+TEST_F(ToolTest, ValidateWarnsOfItemsBelowItemsAndPasses)
 {
-    // An item below another item, made with the tool itself.
     std::string strOut = Scratch("out.xml");
-    ASSERT_EQ(RunTool({"add", ExampleProject(), kWallItem, "内", "-o", strOut}).m_nExit, 0);
+    CToolRun add = RunTool({"add", ExampleProject(), kWallItem, "内", "-o", strOut});
+    ASSERT_EQ(add.m_nExit, 0) << add.m_strErr;
+    EXPECT_NE(add.m_strOut.find("note: 墙\\混凝土墙\\Q-1 is an item"), std::string::npos) << add.m_strOut;
     CToolRun run = RunTool({"validate", strOut});
-    EXPECT_EQ(run.m_nExit, 7) << run.m_strOut << run.m_strErr;
-    EXPECT_NE(run.m_strOut.find(
-                  "\n  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings leave it out)\n"),
-              std::string::npos)
+    EXPECT_EQ(run.m_nExit, 0) << run.m_strOut << run.m_strErr;
+    EXPECT_NE(
+        run.m_strOut.find("\nwarnings: 1\n  墙\\混凝土墙\\Q-1\\内: item below another item (folder listings "
+                          "leave it out)\nproblems: none\n"),
+        std::string::npos)
         << run.m_strOut;
-    CJson report = Json({"validate", strOut, "--json"}, 7);
+    CJson report = Json({"validate", strOut, "--json"}, 0);
     EXPECT_EQ(report["items"].m_d, 15);
-    ASSERT_FALSE(report["problems"].m_arr.empty());
-    EXPECT_EQ(report["problems"][0]["path"].m_str, "墙\\混凝土墙\\Q-1\\内");
-    EXPECT_EQ(report["problems"][0]["problem"].m_str.rfind("item below another item", 0), 0u);
+    EXPECT_TRUE(report["problems"].m_arr.empty());
+    ASSERT_EQ(report["warnings"].m_arr.size(), 1u);
+    EXPECT_EQ(report["warnings"][0]["path"].m_str, "墙\\混凝土墙\\Q-1\\内");
+    EXPECT_EQ(report["warnings"][0]["warning"].m_str.rfind("item below another item", 0), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 #include <algorithm>
@@ -19,7 +20,8 @@ namespace kaqvtest {
 #if !defined(_WIN32)
 namespace {
 
-[[noreturn]] void ExecTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
+[[noreturn]] void ExecTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv,
+                           const char* pszExe = KAQV_TOOL_PATH)
 {
     unsetenv("NO_COLOR");
     for (const std::string& strChange : arrEnv) {
@@ -31,10 +33,10 @@ namespace {
         }
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KAQV_TOOL_PATH));
+    argv.push_back(const_cast<char*>(pszExe));
     for (const std::string& str : arrArgs) argv.push_back(const_cast<char*>(str.c_str()));
     argv.push_back(nullptr);
-    execv(KAQV_TOOL_PATH, argv.data());
+    execv(pszExe, argv.data());
     _exit(127);
 }
 
@@ -46,11 +48,28 @@ int WaitFor(pid_t pid)
     return 128 + (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
 }
 
-// nStackBytes 0 keeps the stack limit as it is.
-CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, size_t nStackBytes)
+void Limit(int nResource, size_t nBytes)
+{
+    rlimit limit{};
+    if (nBytes == 0 || getrlimit(nResource, &limit) != 0) return;
+    limit.rlim_cur = std::min(static_cast<rlim_t>(nBytes), limit.rlim_max);
+    if (setrlimit(nResource, &limit) != 0) _exit(125);
+}
+
+// How a child runs besides its arguments; 0 and empty keep what the test has.
+struct CRunSetting {
+    CEnvChanges m_arrEnv;
+    size_t m_nStackBytes = 0;
+    size_t m_nMemoryBytes = 0;
+    std::string m_strStdout;  // instead of the captured file
+    std::string m_strStdin;
+    std::string m_strExe;  // another copy of the tool
+};
+
+CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& setting)
 {
     CTempDir dir;
-    std::string strOut = dir.File("stdout");
+    std::string strOut = setting.m_strStdout.empty() ? dir.File("stdout") : setting.m_strStdout;
     std::string strErr = dir.File("stderr");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -60,16 +79,20 @@ CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CEnvChanges& 
         if (fdOut < 0 || fdErr < 0) _exit(126);
         dup2(fdOut, STDOUT_FILENO);
         dup2(fdErr, STDERR_FILENO);
-        rlimit limit{};
-        if (nStackBytes != 0 && getrlimit(RLIMIT_STACK, &limit) == 0) {
-            limit.rlim_cur = std::min(static_cast<rlim_t>(nStackBytes), limit.rlim_max);
-            if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(125);
+        if (!setting.m_strStdin.empty()) {
+            int fdIn = open(setting.m_strStdin.c_str(), O_RDONLY);
+            if (fdIn < 0) _exit(126);
+            dup2(fdIn, STDIN_FILENO);
         }
-        ExecTool(arrArgs, arrEnv);
+        Limit(RLIMIT_STACK, setting.m_nStackBytes);
+        Limit(RLIMIT_AS, setting.m_nMemoryBytes);
+        Limit(RLIMIT_FSIZE, kOutputLimit);
+        ExecTool(arrArgs, setting.m_arrEnv,
+                 setting.m_strExe.empty() ? KAQV_TOOL_PATH : setting.m_strExe.c_str());
     }
     CToolRun run;
     run.m_nExit = WaitFor(pid);
-    run.m_strOut = ReadFile(strOut);
+    run.m_strOut = setting.m_strStdout.empty() ? ReadFile(strOut) : std::string();
     run.m_strErr = ReadFile(strErr);
     return run;
 }
@@ -78,12 +101,44 @@ CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CEnvChanges& 
 
 CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
 {
-    return RunToFiles(arrArgs, arrEnv, 0);
+    CRunSetting setting;
+    setting.m_arrEnv = arrEnv;
+    return RunToFiles(arrArgs, setting);
 }
 
 CToolRun RunToolWithStack(const std::vector<std::string>& arrArgs, size_t nStackBytes)
 {
-    return RunToFiles(arrArgs, {}, nStackBytes);
+    CRunSetting setting;
+    setting.m_nStackBytes = nStackBytes;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolWithOutput(const std::vector<std::string>& arrArgs, const std::string& strStdout)
+{
+    CRunSetting setting;
+    setting.m_strStdout = strStdout;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolWithMemory(const std::vector<std::string>& arrArgs, size_t nBytes)
+{
+    CRunSetting setting;
+    setting.m_nMemoryBytes = nBytes;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs)
+{
+    CRunSetting setting;
+    setting.m_strExe = strExe;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolWithInput(const std::vector<std::string>& arrArgs, const std::string& strStdin)
+{
+    CRunSetting setting;
+    setting.m_strStdin = strStdin;
+    return RunToFiles(arrArgs, setting);
 }
 
 CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv)
@@ -91,13 +146,20 @@ CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvCh
     int fdMaster = -1;
     pid_t pid = forkpty(&fdMaster, nullptr, nullptr, nullptr);
     if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) ExecTool(arrArgs, arrEnv);
+    if (pid == 0) {
+        Limit(RLIMIT_FSIZE, kOutputLimit);
+        ExecTool(arrArgs, arrEnv);
+    }
     CToolRun run;
     char buf[4096];
     while (true) {
         ssize_t n = read(fdMaster, buf, sizeof buf);
         if (n <= 0) break;  // EIO once the child has closed the terminal
         run.m_strOut.append(buf, static_cast<size_t>(n));
+        if (run.m_strOut.size() > kOutputLimit) {
+            kill(pid, SIGKILL);
+            break;
+        }
     }
     close(fdMaster);
     run.m_nExit = WaitFor(pid);

@@ -13,6 +13,9 @@ struct CToolRun {
     std::string m_strErr;  // standard error (empty on a terminal)
 };
 
+// Every run's output is capped (an endless output fails the run instead of filling the disk).
+constexpr size_t kOutputLimit = 256u << 20;
+
 // Environment changes for the child: "NAME=VALUE" sets, "NAME" removes.
 // NO_COLOR is always removed first.
 using CEnvChanges = std::vector<std::string>;
@@ -23,6 +26,14 @@ CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arr
 // takes stack per tree level fails on a deep file. Windows keeps the stack
 // the executable asks for.
 CToolRun RunToolWithStack(const std::vector<std::string>& arrArgs, size_t nStackBytes);
+// As RunTool, with standard output going to strStdout (e.g. /dev/full).
+CToolRun RunToolWithOutput(const std::vector<std::string>& arrArgs, const std::string& strStdout);
+// As RunTool, with the child's address space cut to nBytes, so that the library runs out of memory.
+CToolRun RunToolWithMemory(const std::vector<std::string>& arrArgs, size_t nBytes);
+// As RunTool, with standard input read from the file strStdin.
+CToolRun RunToolWithInput(const std::vector<std::string>& arrArgs, const std::string& strStdin);
+// As RunTool, running the copy of the tool at strExe.
+CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs);
 // The tool on a pseudo-terminal, so that it sees a terminal on its output.
 CToolRun RunToolOnTerminal(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv = {});
 

@@ -134,6 +134,17 @@ CToolRun RunTool(const std::vector<std::string>& arrArgs, const CEnvChanges& arr
 }
 
 CToolRun RunToolWithStack(const std::vector<std::string>& arrArgs, size_t) { return RunTool(arrArgs); }
+// The tests that need these are POSIX only.
+CToolRun RunToolWithOutput(const std::vector<std::string>& arrArgs, const std::string&)
+{
+    return RunTool(arrArgs);
+}
+CToolRun RunToolWithMemory(const std::vector<std::string>& arrArgs, size_t) { return RunTool(arrArgs); }
+CToolRun RunToolWithInput(const std::vector<std::string>& arrArgs, const std::string&)
+{
+    return RunTool(arrArgs);
+}
+CToolRun RunToolAt(const std::string&, const std::vector<std::string>& arrArgs) { return RunTool(arrArgs); }
 
 CToolRun RunToolOnTerminal(const std::vector<std::string>&, const CEnvChanges&)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kaqvtool {
 
@@ -13,7 +14,6 @@ struct CCommandArgs {
     std::string m_strName;     // new name
     std::string m_strKey;      // attribute key
     std::string m_strValue;    // attribute value
-    int m_nColor = 0;          // colour index
     bool m_bMain = false;      // color: the main colour instead of the detail colour
     std::string m_strQd;       // code: bill-variant code, when m_bQd
     std::string m_strDe;       // code: quota-variant code, when m_bDe
@@ -24,6 +24,22 @@ struct CCommandArgs {
     std::string m_strOut;      // -o: save as
     bool m_bInPlace = false;   // --in-place: save to the opened file
     std::string m_strSysdata;  // definitions file; empty: the installed one
+    bool m_bOutGiven = false;  // -o was given (perhaps with an empty name)
+    std::string m_strColor;    // color: the index as typed
+    bool m_bQuiet = false;     // --quiet: no progress line
+    // find
+    std::string m_strGlob;               // --name
+    std::vector<std::string> m_arrAttr;  // --attr tests as typed
+    std::string m_strFindColor;          // --colour; empty when not given
+    std::string m_strFindCode;           // --code
+    bool m_bFindCode = false;
+    bool m_bFolders = false;  // --folders: folders match too
+    // export
+    std::string m_strFormat = "csv";
+    std::string m_strEncoding = "utf-8";
+    // diff: the second file; batch: the script ("-" or empty: standard input)
+    std::string m_strFile2;
+    std::string m_strScript;
 };
 
 }  // namespace kaqvtool

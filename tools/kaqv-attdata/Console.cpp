@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "Output.h"
+
 #include <cstdio>
 #include <system_error>
 
@@ -89,7 +91,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
 
 void UseUtf8Console() {}
 
-std::string NativePath(const std::string& strUtf8) { return strUtf8; }
+// File names are the bytes the terminal sent: typed in its character set.
+std::string NativePath(const std::string& strUtf8) { return FromUtf8ToTerminal(strUtf8); }
 
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

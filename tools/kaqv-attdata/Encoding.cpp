@@ -12,11 +12,32 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Converts as much of strIn as it can, appending to strOut; answers the
 // number of input bytes converted (all of them on success).
-size_t Convert(const char* pszTo, const char* pszFrom, std::string_view strIn, std::string& strOut)
+size_t Convert(platform::CTextConverter& converter, std::string_view strIn, std::string& strOut)
 {
     size_t nDone = 0;
-    platform::ECodecResult nResult = platform::ConvertText(pszTo, pszFrom, strIn, strOut, nDone);
+    platform::ECodecResult nResult = converter.Convert(strIn, strOut, nDone);
     return nResult == platform::ECodecResult::Done ? strIn.size() : nDone;
+}
+
+// Opened once: a walk converts every name and value it shows.
+platform::CTextConverter& GbkToUtf8()
+{
+    static platform::CTextConverter s_converter("UTF-8", "GBK");
+    return s_converter;
+}
+
+platform::CTextConverter& Utf8ToGbk()
+{
+    static platform::CTextConverter s_converter("GBK", "UTF-8");
+    return s_converter;
+}
+
+bool IsAscii(std::string_view str)
+{
+    for (char ch : str) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    }
+    return true;
 }
 
 // The code point of the UTF-8 sequence at the start of str, or -1 when the
@@ -59,18 +80,32 @@ bool IsWide(long nCode)
 
 std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
 {
+    if (IsAscii(strUtf8)) return std::string(strUtf8);
     std::string strOut;
-    size_t nDone = Convert("GBK", "UTF-8", strUtf8, strOut);
+    size_t nDone = Convert(Utf8ToGbk(), strUtf8, strOut);
     if (nDone == strUtf8.size()) return strOut;
-    throw CToolError(ExitEncoding, std::string(strWhat) + " \"" + std::string(strUtf8) + "\" " +
-                                       DescribeBadCharacter(strUtf8.substr(nDone)));
+    // GBK typed at a terminal that says it is UTF-8 reads as odd characters or as no UTF-8 at all.
+    // (GBK pairs read as UTF-8 mostly make two-byte characters, U+0080..U+07FF.)
+    size_t nLength = 0;
+    long nBad = DecodeUtf8(strUtf8.substr(nDone), nLength);
+    std::string strAsUtf8;
+    bool bReadsAsGbk =
+        (nBad < 0 || nBad < 0x800) && Convert(GbkToUtf8(), strUtf8, strAsUtf8) == strUtf8.size();
+    throw CToolError(ExitEncoding,
+                     std::string(strWhat) + " \"" + Shorten(ShowText(strUtf8)) + "\" " +
+                         DescribeBadCharacter(strUtf8.substr(nDone)) +
+                         (bReadsAsGbk ? " (it reads as GBK \"" + Shorten(ShowText(strAsUtf8)) +
+                                            "\": if the terminal sends GBK, say so in LANG, e.g. "
+                                            "LANG=zh_CN.GBK)"
+                                      : ""));
 }
 
 std::string ToUtf8(std::string_view strGbk)
 {
+    if (IsAscii(strGbk)) return std::string(strGbk);
     std::string strOut;
     while (!strGbk.empty()) {
-        size_t nDone = Convert("UTF-8", "GBK", strGbk, strOut);
+        size_t nDone = Convert(GbkToUtf8(), strGbk, strOut);
         if (nDone == strGbk.size()) break;
         // Skip the byte that does not convert (or a lead byte cut short).
         strOut += kReplacement;
@@ -105,6 +140,60 @@ int DisplayWidth(std::string_view strUtf8)
         strUtf8.remove_prefix(nLength);
     }
     return nWidth;
+}
+
+std::string ShowText(std::string_view strUtf8)
+{
+    std::string strOut;
+    strOut.reserve(strUtf8.size());
+    for (size_t i = 0; i < strUtf8.size(); ++i) {
+        auto b = static_cast<unsigned char>(strUtf8[i]);
+        // C1 controls (U+0080..U+009F) start escape sequences on some terminals too.
+        bool bC1 = b == 0xC2 && i + 1 < strUtf8.size() && static_cast<unsigned char>(strUtf8[i + 1]) < 0xA0;
+        if (b >= 0x20 && b != 0x7F && !bC1) {
+            strOut += strUtf8[i];
+            continue;
+        }
+        unsigned nCode = bC1 ? static_cast<unsigned char>(strUtf8[++i]) : b;
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", nCode);
+        strOut += buf;
+    }
+    return strOut;
+}
+
+std::string ShowName(std::string_view strGbk, bool bInPath)
+{
+    if (strGbk.empty()) return "\"\"";
+    std::string strUtf8 = ToUtf8(strGbk);
+    if (!bInPath || strUtf8.find('\\') == std::string::npos) return ShowText(strUtf8);
+    std::string strOut;
+    for (char ch : strUtf8) {
+        if (ch == '\\') {
+            strOut += "\\x5c";
+        } else {
+            strOut += ch;
+        }
+    }
+    return ShowText(strOut);
+}
+
+std::string Shorten(std::string_view strUtf8, int nColumns)
+{
+    if (static_cast<int>(strUtf8.size()) <= nColumns) return std::string(strUtf8);
+    int nWidth = 0;
+    size_t nAt = 0;
+    while (nAt < strUtf8.size()) {
+        size_t nLength = 0;
+        long nCode = DecodeUtf8(strUtf8.substr(nAt), nLength);
+        if (nCode < 0) nLength = 1;
+        int nChar = nCode >= 0 && IsWide(nCode) ? 2 : 1;
+        if (nWidth + nChar > nColumns - 1) break;
+        nWidth += nChar;
+        nAt += nLength;
+    }
+    if (nAt == strUtf8.size()) return std::string(strUtf8);
+    return std::string(strUtf8.substr(0, nAt)) + "…";
 }
 
 }  // namespace kaqvtool

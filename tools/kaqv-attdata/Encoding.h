@@ -17,6 +17,19 @@ std::string ToUtf8(std::string_view strGbk);
 // message, in the system's own form) becomes strShown (its UTF-8 form).
 std::string ToUtf8Keeping(std::string_view strGbk, std::string_view strRaw, std::string_view strShown);
 
+// strUtf8 safe for a terminal: control bytes (C0, DEL, C1) become \xHH, so
+// that no name can move the cursor, clear the screen or set a title.
+std::string ShowText(std::string_view strUtf8);
+
+// A GBK node name for the terminal: ShowText of its UTF-8, "" for the empty
+// name; bInPath also writes a "\\" inside the name as \x5c, so that it cannot
+// be read as a separator of the path it is shown in.
+std::string ShowName(std::string_view strGbk, bool bInPath = false);
+
+// strUtf8 cut to at most nColumns terminal columns, "…" marking the cut; for
+// names and values echoed in error lines.
+std::string Shorten(std::string_view strUtf8, int nColumns = 80);
+
 // Columns the UTF-8 text takes at a terminal (CJK characters take two).
 int DisplayWidth(std::string_view strUtf8);
 

@@ -1,11 +1,19 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace kaqvtool {
+namespace {
+
+constexpr size_t kMaxIndentLevels = 32;
+constexpr char kIndent[2 * kMaxIndentLevels + 1] =
+    "                                                                ";
+
+}  // namespace
 
 CJsonWriter::~CJsonWriter()
 {
@@ -52,7 +60,11 @@ std::string CJsonWriter::Quote(std::string_view str)
     return strOut + "\"";
 }
 
-void CJsonWriter::NewLine() { m_out << '\n' << std::string(m_arrHasMembers.size() * 2, ' '); }
+void CJsonWriter::NewLine()
+{
+    // Indents stop at a fixed depth, so that a deep tree's JSON stays linear in its size.
+    m_out << '\n' << std::string_view(kIndent, 2 * std::min(m_arrHasMembers.size(), kMaxIndentLevels));
+}
 
 void CJsonWriter::BeforeValue()
 {

@@ -78,9 +78,57 @@ CString JoinPath(const CString& strParent, const CString& strName)
     return strParent.IsEmpty() ? strName : strParent + "\\" + strName;
 }
 
-std::string ShowPath(const CString& strPath)
+std::string ShowPath(const CString& strPath, bool bCut)
 {
-    return strPath.IsEmpty() ? "(data node)" : ToUtf8(strPath.View());
+    if (strPath.IsEmpty()) return "(data node)";
+    std::string strShown = ShowText(ToUtf8(strPath.View()));
+    return bCut ? Shorten(strShown, 120) : strShown;
+}
+
+namespace {
+
+// Up to this many children are named when a path is missing.
+constexpr int kNamedChildren = 8;
+
+std::string ChildNames(CXMLBase* pNode)
+{
+    std::vector<CXMLBase*> arrChildren;
+    for (CXMLBase* pChild : Children(pNode)) {
+        if (KindOf(pChild) != ENodeKind::SystemCopy) arrChildren.push_back(pChild);
+    }
+    if (arrChildren.empty()) return "it holds nothing";
+    std::string strNames;
+    for (size_t i = 0; i < arrChildren.size() && i < kNamedChildren; ++i) {
+        if (i > 0) strNames += ", ";
+        strNames += Shorten(ShowName(arrChildren[i]->NodeName().View()), 24);
+    }
+    if (arrChildren.size() > kNamedChildren)
+        strNames += ", ... (" + std::to_string(arrChildren.size()) + " in all)";
+    return "it holds " + strNames;
+}
+
+}  // namespace
+
+std::string MissingPath(const CString& strPath, const std::string& strFile)
+{
+    std::string strLine = "no node at " + ShowPath(strPath) + " in " + strFile;
+    CXMLBase* pNode = DataNode();
+    if (pNode == nullptr) return strLine + " (it has no data node)";
+    CString strFound;
+    int nAt = 0;
+    while (nAt <= strPath.GetLength()) {
+        int nSep = strPath.Find('\\', nAt);
+        int nEnd = nSep < 0 ? strPath.GetLength() : nSep;
+        auto* pComposite = KindCast<CXMLComposite>(pNode);
+        CXMLBase* pChild =
+            pComposite != nullptr ? pComposite->FindChildByName(strPath.Mid(nAt, nEnd - nAt)) : nullptr;
+        if (pChild == nullptr) break;
+        pNode = pChild;
+        strFound = strPath.Left(nEnd);
+        if (nSep < 0) break;
+        nAt = nSep + 1;
+    }
+    return strLine + "; the deepest part there is " + ShowPath(strFound) + ", and " + ChildNames(pNode);
 }
 
 CXMLBase* DataNode()
@@ -100,9 +148,7 @@ CXMLBase* FindNode(const CString& strPath)
 CXMLBase* RequireNode(const CString& strPath, ENodeKind nKind, const std::string& strFile)
 {
     CXMLBase* pNode = FindNode(strPath);
-    if (pNode == nullptr) {
-        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + strFile);
-    }
+    if (pNode == nullptr) throw CToolError(ExitNoPath, MissingPath(strPath, strFile));
     ENodeKind nFound = KindOf(pNode);
     if (nFound == nKind) return pNode;
     throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + strFile + " is " + WithArticle(nFound) +

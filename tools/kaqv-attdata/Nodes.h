@@ -30,8 +30,13 @@ std::string WithArticle(ENodeKind nKind);
 CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat);
 // strParent "\\" strName, or strName alone below the data node.
 CString JoinPath(const CString& strParent, const CString& strName);
-// The path for messages, UTF-8; "(data node)" for the empty path.
-std::string ShowPath(const CString& strPath);
+// The path for messages, UTF-8, control bytes escaped and cut to a readable
+// length unless !bCut; "(data node)" for the empty path.
+std::string ShowPath(const CString& strPath, bool bCut = true);
+
+// "no node at PATH in FILE", naming the deepest part of the path that exists
+// and what it holds.
+std::string MissingPath(const CString& strPath, const std::string& strFile);
 
 // The data node (first child of the root of its class), or null.
 CXMLBase* DataNode();

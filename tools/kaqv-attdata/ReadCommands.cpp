@@ -5,7 +5,10 @@
 #include "Commands.h"
 #include "Encoding.h"
 #include "JsonWriter.h"
+#include "NodeFacts.h"
+#include "NodeWalk.h"
 #include "Nodes.h"
+#include "Output.h"
 #include "Terminal.h"
 #include "ToolError.h"
 #include "TreeView.h"
@@ -13,31 +16,56 @@
 namespace kaqvtool {
 namespace {
 
-std::vector<std::string> ToUtf8List(const CStringArray& arr)
+// Text for a terminal line: UTF-8 with control bytes escaped.
+std::string Shown(const CString& strGbk) { return ShowText(ToUtf8(strGbk.View())); }
+
+// The node a reading command starts from; throws CToolError(ExitNoPath) naming what exists.
+CXMLBase* StartNode(const CString& strPath, const std::string& strFile)
 {
-    std::vector<std::string> arrOut;
-    for (const CString& str : arr) arrOut.push_back(ToUtf8(str.View()));
-    return arrOut;
+    CXMLBase* pNode = FindNode(strPath);
+    if (pNode == nullptr) throw CToolError(ExitNoPath, MissingPath(strPath, strFile));
+    return pNode;
 }
 
-void WriteList(const CCommandArgs& args, const char* pszKey, const CString& strPath, const CStringArray& arr,
-               std::ostream& out)
+// Children or items below a node, gathered by the walk.
+class CListing : public CNodeVisitor {
+public:
+    explicit CListing(bool bItems) : m_bItems(bItems) {}
+    bool Enter(const CWalkNode& node) override
+    {
+        if (!m_bItems) {
+            if (node.m_nDepth == 1)
+                m_arrNodes.push_back(
+                    {node.m_pNode->GetNodeName(), ShowName(node.m_pNode->NodeName().View())});
+            return node.m_nDepth == 0;
+        }
+        if (node.m_nKind == ENodeKind::Item) m_arrNodes.push_back({node.Path(), node.Shown()});
+        return true;
+    }
+    struct CEntry {
+        CString m_strRaw;  // GBK name or path
+        std::string m_strShown;
+    };
+    std::vector<CEntry> m_arrNodes;
+
+private:
+    bool m_bItems;
+};
+
+void WriteList(const CCommandArgs& args, const char* pszKey, const CString& strPath,
+               const std::vector<CListing::CEntry>& arr, std::ostream& out)
 {
     if (!args.m_bJson) {
-        for (const std::string& str : ToUtf8List(arr)) out << str << '\n';
+        for (const auto& entry : arr) {
+            out << entry.m_strShown << '\n';
+            CheckOutput(out);
+        }
         return;
     }
     CJsonWriter json(out);
     json.BeginObject().Key("path").String(ToUtf8(strPath.View())).Key(pszKey).BeginArray();
-    for (const std::string& str : ToUtf8List(arr)) json.String(str);
+    for (const auto& entry : arr) json.String(ToUtf8(entry.m_strRaw.View()));
     json.EndArray().EndObject();
-}
-
-std::string FormatNumber(double d)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
 }
 
 // The attribute list of an item in records of four: flag, name, value, key.
@@ -51,14 +79,14 @@ struct CItemView {
     std::string m_strIndexPath;
 };
 
-CItemView ReadItem(const CString& strPath)
+CItemView ReadItem(CXMLBase* pItem, const CString& strPath)
 {
     CItemView view;
     view.m_strPath = strPath;
-    view.m_bHasList = KAQV::CInterItem::GetAttList(strPath, view.m_arrAtt);
-    view.m_bHasSect = KAQV::CInterItem::GetSectInfo(strPath, view.m_sect);
-    KAQV::CInterItem::GetObjLevelInfo(strPath, view.m_arrLevels);
-    view.m_strIndexPath = ToUtf8(KAQV::CInterItem::GetIndexPath(strPath).View());
+    view.m_bHasList = ReadAttList(pItem, view.m_arrAtt);
+    view.m_bHasSect = ReadSection(pItem, view.m_sect);
+    view.m_arrLevels = LevelRecords(view.m_arrAtt);
+    view.m_strIndexPath = ToUtf8(IndexPathOf(pItem, strPath).View());
     return view;
 }
 
@@ -66,8 +94,7 @@ std::vector<std::vector<std::string>> RecordRows(const CStringArray& arr)
 {
     std::vector<std::vector<std::string>> arrRows = {{"key", "name", "value", "flag"}};
     for (int i = 0; i + 3 < arr.GetSize(); i += 4) {
-        arrRows.push_back({ToUtf8(arr[i + 3].View()), ToUtf8(arr[i + 1].View()), ToUtf8(arr[i + 2].View()),
-                           ToUtf8(arr[i].View())});
+        arrRows.push_back({Shown(arr[i + 3]), Shown(arr[i + 1]), Shown(arr[i + 2]), Shown(arr[i])});
     }
     return arrRows;
 }
@@ -75,18 +102,18 @@ std::vector<std::vector<std::string>> RecordRows(const CStringArray& arr)
 std::vector<std::vector<std::string>> SectionRows(const SectInfoStruct& sect)
 {
     return {{"field", "value"},
-            {"shape", ToUtf8(sect.m_strShape.View())},
+            {"shape", Shown(sect.m_strShape)},
             {"width", FormatNumber(sect.m_dWidth)},
             {"height", FormatNumber(sect.m_dHeight)},
             {"thick1", FormatNumber(sect.m_dThick1)},
             {"thick2", FormatNumber(sect.m_dThick2)},
-            {"material", ToUtf8(sect.m_strMaterial.View())}};
+            {"material", Shown(sect.m_strMaterial)}};
 }
 
 void DrawItem(const CItemView& view, std::ostream& out)
 {
-    out << "item        " << ShowPath(view.m_strPath) << '\n';
-    out << "index path  " << (view.m_strIndexPath.empty() ? "-" : view.m_strIndexPath) << '\n';
+    out << "item        " << Shown(view.m_strPath) << '\n';
+    out << "index path  " << (view.m_strIndexPath.empty() ? "-" : ShowText(view.m_strIndexPath)) << '\n';
     if (!view.m_bHasList) {
         out << "attributes  none (the item has no attribute description)\n";
     } else {
@@ -164,13 +191,11 @@ void WriteItemJson(const CItemView& view, std::ostream& out)
 int RunTree(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
-    CXMLBase* pNode = FindNode(strPath);
-    if (pNode == nullptr)
-        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
+    CXMLBase* pNode = StartNode(strPath, args.m_strFile);
     if (args.m_bJson) {
         WriteTreeJson(pNode, strPath, out);
     } else {
-        DrawTree(pNode, strPath, StdoutWantsColour(), out);
+        DrawTree(pNode, strPath, Shown(strPath), StdoutWantsColour(), out);
     }
     return ExitOk;
 }
@@ -178,34 +203,36 @@ int RunTree(const CCommandArgs& args, std::ostream& out)
 int RunLs(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
-    CStringArray arrNames;
-    if (!KAQV::CIAttData::GetSubNodeNames(strPath, arrNames)) {
-        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
-    }
-    WriteList(args, "names", strPath, arrNames, out);
+    CXMLBase* pNode = StartNode(strPath, args.m_strFile);
+    CListing listing(false);
+    CWalkOptions options;
+    options.m_bSystemCopies = true;
+    WalkNodes(pNode, strPath, Shown(strPath), options, listing);
+    WriteList(args, "names", strPath, listing.m_arrNodes, out);
     return ExitOk;
 }
 
 int RunItems(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
-    CXMLBase* pNode = FindNode(strPath);
-    if (pNode == nullptr)
-        throw CToolError(ExitNoPath, "no node at " + ShowPath(strPath) + " in " + args.m_strFile);
-    CStringArray arrItems;
-    if (!KAQV::CIAttData::GetAllItem(strPath, arrItems)) {
+    CXMLBase* pNode = StartNode(strPath, args.m_strFile);
+    ENodeKind nKind = KindOf(pNode);
+    if (nKind != ENodeKind::Folder && nKind != ENodeKind::Item && nKind != ENodeKind::Data &&
+        nKind != ENodeKind::Composite) {
         throw CToolError(ExitNoPath, ShowPath(strPath) + " in " + args.m_strFile + " is " +
-                                         WithArticle(KindOf(pNode)) + ", neither a folder nor an item");
+                                         WithArticle(nKind) + ", neither a folder nor an item");
     }
-    WriteList(args, "items", strPath, arrItems, out);
+    CListing listing(true);
+    WalkNodes(pNode, strPath, Shown(strPath), CWalkOptions(), listing);
+    WriteList(args, "items", strPath, listing.m_arrNodes, out);
     return ExitOk;
 }
 
 int RunShow(const CCommandArgs& args, std::ostream& out)
 {
     CString strPath = ToComponentPath(args.m_strPath, "path");
-    RequireNode(strPath, ENodeKind::Item, args.m_strFile);
-    CItemView view = ReadItem(strPath);
+    CXMLBase* pItem = RequireNode(strPath, ENodeKind::Item, args.m_strFile);
+    CItemView view = ReadItem(pItem, strPath);
     if (args.m_bJson) {
         WriteItemJson(view, out);
     } else {
@@ -248,7 +275,7 @@ int RunHeader(const CCommandArgs& args, std::ostream& out)
         return ExitOk;
     }
     std::vector<std::vector<std::string>> arrRows = {{"header", "value"}};
-    for (const CField& f : arrFields) arrRows.push_back({f.m_pszLabel, f.m_strText});
+    for (const CField& f : arrFields) arrRows.push_back({f.m_pszLabel, ShowText(f.m_strText)});
     WriteTable(arrRows, "", out);
     return ExitOk;
 }

@@ -7,6 +7,7 @@
 #include "Encoding.h"
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVSysData/SysData.h"
+#include "Progress.h"
 #include "ToolError.h"
 #include "platform/MessageBox.h"
 
@@ -42,20 +43,46 @@ std::string DocumentError(const std::string& strPath)
     return pDoc == nullptr ? std::string() : Describe(pDoc->GetLastError(), strPath);
 }
 
+std::string Utf8Of(const std::filesystem::path& path)
+{
+    std::u8string strUtf8 = path.lexically_normal().u8string();
+    return std::string(strUtf8.begin(), strUtf8.end());
+}
+
 }  // namespace
+
+std::vector<std::string> SysdataCandidates()
+{
+    std::filesystem::path exeDir = ExecutableDir();
+    if (exeDir.empty()) return {};
+    std::vector<std::string> arrPaths = {Utf8Of(exeDir / ".." / "share" / "kaqv-attdata" / "sysdata.xml"),
+                                         Utf8Of(exeDir / "sysdata.xml")};
+    // The source tree's only for the executable the build left where it built it.
+    std::error_code ec;
+    if (std::filesystem::equivalent(exeDir, std::filesystem::path(KAQV_TOOL_BUILD_DIR), ec)) {
+        arrPaths.push_back(KAQV_TOOL_SOURCE_SYSDATA);
+    }
+    return arrPaths;
+}
 
 std::string DefaultSysdataPath()
 {
-    std::filesystem::path installed = ExecutableDir() / ".." / "share" / "kaqv-attdata" / "sysdata.xml";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(installed, ec)) return KAQV_TOOL_SOURCE_SYSDATA;
-    std::u8string strUtf8 = installed.lexically_normal().u8string();
-    return std::string(strUtf8.begin(), strUtf8.end());
+    for (const std::string& strPath : SysdataCandidates()) {
+        if (std::filesystem::is_regular_file(std::filesystem::u8path(strPath), ec)) return strPath;
+    }
+    return {};
 }
 
 void LoadDefinitions(const CCommandArgs& args)
 {
     std::string strPath = args.m_strSysdata.empty() ? DefaultSysdataPath() : args.m_strSysdata;
+    if (strPath.empty()) {
+        std::string strLooked;
+        for (const std::string& str : SysdataCandidates()) strLooked += (strLooked.empty() ? "" : ", ") + str;
+        throw CToolError(ExitCannotOpen,
+                         "no definitions file found (looked for " + strLooked + "); give --sysdata FILE");
+    }
     if (KAQV::CISysdata::LoadDefinitions(CString(NativePath(strPath)))) return;
     std::string strWhy = Describe(KAQV::CISysdata::GetLastError(), strPath);
     throw CToolError(ExitCannotOpen,
@@ -64,7 +91,9 @@ void LoadDefinitions(const CCommandArgs& args)
 
 void OpenProject(const CCommandArgs& args)
 {
-    if (KAQV::CIAttDataFile::Open(CString(NativePath(args.m_strFile)))) return;
+    bool bOpened = KAQV::CIAttDataFile::Open(CString(NativePath(args.m_strFile)));
+    EndProgress();
+    if (bOpened) return;
     std::string strWhy = DocumentError(args.m_strFile);
     throw CToolError(ExitCannotOpen, "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
 }
@@ -84,6 +113,7 @@ std::string SaveProject(const CCommandArgs& args)
     bool bSaved = args.m_bInPlace ? KAQV::CIAttDataFile::Save()
                                   : KAQV::CIAttDataFile::SaveAs(CString(NativePath(args.m_strOut)));
     SetMessageBoxHandler(pfnOld);
+    EndProgress();
     std::string strTarget = args.m_bInPlace ? args.m_strFile : args.m_strOut;
     if (bSaved) return strTarget;
     std::string strLine = g_strBoxText.empty()

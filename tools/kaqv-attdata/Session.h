@@ -3,13 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CommandArgs.h"
 
 namespace kaqvtool {
 
-// The definitions file the tool uses when --sysdata is not given: the one
-// installed beside the executable, else the one in the source tree.
+// Where the tool looks for the definitions when --sysdata is not given, in
+// order: share/kaqv-attdata/sysdata.xml of the installation, sysdata.xml
+// beside the executable, and, for the executable in its build folder, the
+// source tree's examples/sysdata.xml.
+std::vector<std::string> SysdataCandidates();
+// The first of them that exists; empty when none does.
 std::string DefaultSysdataPath();
 
 // Loads the definitions (args.m_strSysdata or the default); throws

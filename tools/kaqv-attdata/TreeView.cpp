@@ -1,122 +1,43 @@
 #include "TreeView.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "Encoding.h"
 #include "JsonWriter.h"
+#include "NodeFacts.h"
+#include "NodeWalk.h"
+#include "Output.h"
 #include "Terminal.h"
 
 namespace kaqvtool {
 namespace {
 
-void GatherFolder(CTreeEntry& entry)
-{
-    entry.m_nColor = KAQV::CIAttData::GetDetailColorIndex(entry.m_strPath);
-    entry.m_nMainColor = KAQV::CIAttData::GetDetailColorIndex_Main(entry.m_strPath);
-    entry.m_strQd = ToUtf8(KAQV::CIAttData::GetDeLibCode(entry.m_strPath, true).View());
-    entry.m_strDe = ToUtf8(KAQV::CIAttData::GetDeLibCode(entry.m_strPath, false).View());
-}
+// What the tree shows of one node.
+struct CTreeEntry {
+    ENodeKind m_nKind = ENodeKind::Unknown;
+    CFolderFacts m_folder;      // folders
+    int m_nAttributes = -1;     // items: attribute records; -1 when there is no list
+    bool m_bDuplicate = false;  // a sibling of the same name comes first
+};
 
-void GatherItem(CTreeEntry& entry)
+CTreeEntry Gather(const CWalkNode& node)
 {
+    CTreeEntry entry;
+    entry.m_nKind = node.m_nKind;
+    entry.m_bDuplicate = node.m_bShadowed;
+    if (entry.m_nKind == ENodeKind::Folder) entry.m_folder = ReadFolder(node.m_pNode, node.Path());
     CStringArray arrAtt;
-    if (KAQV::CInterItem::GetAttList(entry.m_strPath, arrAtt)) entry.m_nAttributes = arrAtt.GetSize() / 4;
-}
-
-// A child the tree shows; a null node marks a later sibling of a name already shown.
-struct CTreeChild {
-    CString m_strName;
-    CXMLBase* m_pNode;
-};
-
-std::vector<CTreeChild> ListChildren(const CString& strPath)
-{
-    std::vector<CTreeChild> arrChildren;
-    CStringArray arrNames;
-    if (!KAQV::CIAttData::GetSubNodeNames(strPath, arrNames)) return arrChildren;
-    std::set<CString> setSeen;
-    for (const CString& strName : arrNames) {
-        CXMLBase* pChild = FindNode(JoinPath(strPath, strName));
-        if (pChild == nullptr || KindOf(pChild) == ENodeKind::SystemCopy) continue;
-        bool bFirst = setSeen.insert(strName).second;
-        arrChildren.push_back({strName, bFirst ? pChild : nullptr});
+    if (entry.m_nKind == ENodeKind::Item && ReadAttList(node.m_pNode, arrAtt)) {
+        entry.m_nAttributes = arrAtt.GetSize() / 4;
     }
-    return arrChildren;
-}
-
-CTreeEntry Gather(CXMLBase* pNode, const CString& strPath)
-{
-    CTreeEntry entry;
-    entry.m_strName = ToUtf8(pNode->GetNodeName().View());
-    entry.m_strPath = strPath;
-    entry.m_nKind = KindOf(pNode);
-    entry.m_strClass = ToUtf8(pNode->GetClassIndex().View());
-    if (entry.m_nKind == ENodeKind::Folder) GatherFolder(entry);
-    if (entry.m_nKind == ENodeKind::Item) GatherItem(entry);
     return entry;
 }
 
-CTreeEntry Duplicate(const CString& strName, const CString& strPath)
+std::string Code(const CString& strCode)
 {
-    CTreeEntry entry;
-    entry.m_strName = ToUtf8(strName.View());
-    entry.m_strPath = strPath;
-    entry.m_bDuplicate = true;
-    return entry;
+    return strCode.IsEmpty() ? "-" : ShowText(ToUtf8(strCode.View()));
 }
-
-// Takes the nodes of a walk depth first: Enter for each node (bLast: the last
-// of its siblings), Leave once everything below it has been entered.
-class CTreeSink {
-public:
-    virtual ~CTreeSink() = default;
-    virtual void Enter(const CTreeEntry& entry, bool bLast) = 0;
-    virtual void Leave() = 0;
-};
-
-// One node whose children are being walked.
-struct CTreeLevel {
-    std::vector<CTreeChild> m_arrChildren;
-    size_t m_nNext = 0;
-    size_t m_nPathLength;  // length of the path buffer at this node
-};
-
-// Walks pNode and everything below it. A file may nest as deep as the library
-// reads, so the walk keeps its own stack instead of recursing, and one path
-// buffer grows by a name on the way down and is cut back on the way up.
-void Walk(CXMLBase* pNode, const CString& strPath, CTreeSink& sink)
-{
-    CString strWhere = strPath;
-    std::string& strBuf = strWhere.Str();
-    std::vector<CTreeLevel> arrStack;
-    sink.Enter(Gather(pNode, strWhere), true);
-    arrStack.push_back({ListChildren(strWhere), 0, strBuf.size()});
-    while (!arrStack.empty()) {
-        CTreeLevel& level = arrStack.back();
-        if (level.m_nNext == level.m_arrChildren.size()) {
-            arrStack.pop_back();
-            sink.Leave();
-            continue;
-        }
-        const CTreeChild& child = level.m_arrChildren[level.m_nNext++];
-        bool bLast = level.m_nNext == level.m_arrChildren.size();
-        strBuf.resize(level.m_nPathLength);
-        if (!strBuf.empty()) strBuf += '\\';
-        strBuf += child.m_strName.Str();
-        if (child.m_pNode == nullptr) {
-            sink.Enter(Duplicate(child.m_strName, strWhere), bLast);
-            sink.Leave();
-            continue;
-        }
-        sink.Enter(Gather(child.m_pNode, strWhere), bLast);
-        // level and child are not used past this point: the push may move them.
-        arrStack.push_back({ListChildren(strWhere), 0, strBuf.size()});
-    }
-}
-
-std::string Code(const std::string& strCode) { return strCode.empty() ? "-" : strCode; }
 
 std::string Colour(const char* pszLabel, int nColor, bool bColour)
 {
@@ -124,68 +45,72 @@ std::string Colour(const char* pszLabel, int nColor, bool bColour)
     return std::string(pszLabel) + " " + (strSwatch.empty() ? "" : strSwatch + " ") + std::to_string(nColor);
 }
 
-std::string Describe(const CTreeEntry& entry, bool bColour)
+std::string Describe(const CTreeEntry& entry, CXMLBase* pNode, bool bColour)
 {
-    if (entry.m_bDuplicate) return "  (same name as an earlier sibling; not reachable by path)";
+    std::string strNote =
+        entry.m_bDuplicate ? "  (same name as an earlier sibling; not reachable by path)" : "";
     switch (entry.m_nKind) {
         case ENodeKind::Folder:
-            return "  " + Colour("colour", entry.m_nColor, bColour) + "  " +
-                   Colour("main", entry.m_nMainColor, bColour) + "  QD " + Code(entry.m_strQd) + "  DE " +
-                   Code(entry.m_strDe);
+            return "  " + Colour("colour", entry.m_folder.m_nColor, bColour) + "  " +
+                   Colour("main", entry.m_folder.m_nMainColor, bColour) + "  QD " +
+                   Code(entry.m_folder.m_strQd) + "  DE " + Code(entry.m_folder.m_strDe) + strNote;
         case ENodeKind::Item:
-            if (entry.m_nAttributes < 0) return "  (no attribute list)";
+            if (entry.m_nAttributes < 0) return "  (no attribute list)" + strNote;
             return "  (" + std::to_string(entry.m_nAttributes) +
-                   (entry.m_nAttributes == 1 ? " attribute)" : " attributes)");
+                   (entry.m_nAttributes == 1 ? " attribute)" : " attributes)") + strNote;
         case ENodeKind::Data:
         case ENodeKind::Composite:
-            return {};
+            return strNote;
         default:
-            return "  [" + std::string(KindName(entry.m_nKind)) + " " + entry.m_strClass + "]";
+            return "  [" + std::string(KindName(entry.m_nKind)) + " " +
+                   ShowText(ToUtf8(pNode->GetClassIndex().View())) + "]" + strNote;
     }
 }
 
-// Box-drawing lines, one per node, indented by one shared buffer.
-class CTreeDrawing : public CTreeSink {
+// Box-drawing lines, one per node. The indent holds one column per level up
+// to kMaxIndentLevels; a deeper line writes its depth instead of more columns.
+class CTreeDrawing : public CNodeVisitor {
 public:
     CTreeDrawing(bool bColour, std::ostream& out) : m_bColour(bColour), m_out(out) {}
 
-    void Enter(const CTreeEntry& entry, bool bLast) override
+    bool Enter(const CWalkNode& node) override
     {
-        if (m_arrIndentLengths.empty()) {
-            m_out << entry.m_strName << Describe(entry, m_bColour) << '\n';
-            m_arrIndentLengths.push_back(m_strIndent.size());
-            return;
+        CheckOutput(m_out);
+        std::string strLine =
+            ShowName(node.m_pNode->NodeName().View()) + Describe(Gather(node), node.m_pNode, m_bColour);
+        if (node.m_nDepth == 0) {
+            m_out << strLine << '\n';
+            return true;
         }
-        m_out << m_strIndent << (bLast ? "└── " : "├── ") << entry.m_strName << Describe(entry, m_bColour)
-              << '\n';
-        m_arrIndentLengths.push_back(m_strIndent.size());
-        m_strIndent += bLast ? "    " : "│   ";
-    }
-
-    void Leave() override
-    {
-        m_strIndent.resize(m_arrIndentLengths.back());
-        m_arrIndentLengths.pop_back();
+        // The columns of this node's ancestors below the start node.
+        auto nAncestors = static_cast<size_t>(node.m_nDepth - 1);
+        if (m_arrColumns.size() > nAncestors) m_arrColumns.resize(nAncestors);
+        for (const char* pszColumn : m_arrColumns) m_out << pszColumn;
+        if (nAncestors > static_cast<size_t>(kMaxIndentLevels)) m_out << '(' << node.m_nDepth << ") ";
+        m_out << (node.m_bLast ? "└── " : "├── ") << strLine << '\n';
+        if (m_arrColumns.size() == nAncestors && nAncestors < static_cast<size_t>(kMaxIndentLevels)) {
+            m_arrColumns.push_back(node.m_bLast ? "    " : "│   ");
+        }
+        return true;
     }
 
 private:
     bool m_bColour;
     std::ostream& m_out;
-    std::string m_strIndent;
-    std::vector<size_t> m_arrIndentLengths;  // indent before each open node's children were indented
+    std::vector<const char*> m_arrColumns;
 };
 
-void WriteValues(const CTreeEntry& entry, CJsonWriter& json)
+void WriteValues(const CWalkNode& node, const CTreeEntry& entry, CJsonWriter& json)
 {
-    json.Key("name").String(entry.m_strName);
-    json.Key("path").String(ToUtf8(entry.m_strPath.View()));
+    json.Key("name").String(ToUtf8(node.m_pNode->NodeName().View()));
+    json.Key("path").String(ToUtf8(node.Path().View()));
     json.Key("kind").String(KindName(entry.m_nKind));
     if (entry.m_bDuplicate) json.Key("duplicate").Bool(true);
     if (entry.m_nKind == ENodeKind::Folder) {
-        json.Key("color").Int(entry.m_nColor);
-        json.Key("mainColor").Int(entry.m_nMainColor);
-        json.Key("qdCode").String(entry.m_strQd);
-        json.Key("deCode").String(entry.m_strDe);
+        json.Key("color").Int(entry.m_folder.m_nColor);
+        json.Key("mainColor").Int(entry.m_folder.m_nMainColor);
+        json.Key("qdCode").String(ToUtf8(entry.m_folder.m_strQd.View()));
+        json.Key("deCode").String(ToUtf8(entry.m_folder.m_strDe.View()));
     }
     if (entry.m_nKind == ENodeKind::Item) {
         json.Key("attributes");
@@ -194,39 +119,44 @@ void WriteValues(const CTreeEntry& entry, CJsonWriter& json)
         else
             json.Int(entry.m_nAttributes);
     }
-    if (entry.m_nKind == ENodeKind::Unknown) json.Key("class").String(entry.m_strClass);
+    if (entry.m_nKind == ENodeKind::Unknown)
+        json.Key("class").String(ToUtf8(node.m_pNode->GetClassIndex().View()));
 }
 
 // One object per node, its children in its "children" array.
-class CTreeJson : public CTreeSink {
+class CTreeJson : public CNodeVisitor {
 public:
-    explicit CTreeJson(std::ostream& out) : m_json(out) {}
+    explicit CTreeJson(std::ostream& out) : m_out(out), m_json(out) {}
 
-    void Enter(const CTreeEntry& entry, bool) override
+    bool Enter(const CWalkNode& node) override
     {
+        CheckOutput(m_out);
         m_json.BeginObject();
-        WriteValues(entry, m_json);
+        WriteValues(node, Gather(node), m_json);
         m_json.Key("children").BeginArray();
+        return true;
     }
 
     void Leave() override { m_json.EndArray().EndObject(); }
 
 private:
+    std::ostream& m_out;
     CJsonWriter m_json;
 };
 
 }  // namespace
 
-void DrawTree(CXMLBase* pNode, const CString& strPath, bool bColour, std::ostream& out)
+void DrawTree(CXMLBase* pNode, const CString& strPath, const std::string& strShown, bool bColour,
+              std::ostream& out)
 {
     CTreeDrawing drawing(bColour, out);
-    Walk(pNode, strPath, drawing);
+    WalkNodes(pNode, strPath, strShown, CWalkOptions(), drawing);
 }
 
 void WriteTreeJson(CXMLBase* pNode, const CString& strPath, std::ostream& out)
 {
     CTreeJson json(out);
-    Walk(pNode, strPath, json);
+    WalkNodes(pNode, strPath, std::string(), CWalkOptions(), json);
 }
 
 }  // namespace kaqvtool

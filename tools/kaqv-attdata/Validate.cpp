@@ -8,7 +8,10 @@
 #include "Commands.h"
 #include "Encoding.h"
 #include "JsonWriter.h"
+#include "NodeFacts.h"
+#include "NodeWalk.h"
 #include "Nodes.h"
+#include "Output.h"
 #include "Session.h"
 #include "Terminal.h"
 #include "ToolError.h"
@@ -17,7 +20,8 @@ namespace kaqvtool {
 namespace {
 
 struct CProblem {
-    std::string m_strWhere;
+    std::string m_strWhere;  // UTF-8 component path as it is (JSON)
+    std::string m_strShown;  // the same for the terminal
     std::string m_strWhat;
 };
 
@@ -29,133 +33,118 @@ struct CReport {
     int m_nItems = 0;
     int m_nSystemCopies = 0;
     std::map<std::string, int> m_mapUnknown;  // class index -> nodes kept
-    std::vector<CProblem> m_arrProblems;
+    std::vector<CProblem> m_arrProblems;      // what a host trips on: exit 7
+    std::vector<CProblem> m_arrWarnings;      // what the library's own edits make, shown but no failure
 };
 
-void CheckItem(CXMLBase* pItem, const std::string& strWhere, ENodeKind nParent, CReport& report)
-{
-    if (nParent == ENodeKind::Data) {
-        report.m_arrProblems.push_back(
-            {strWhere, "item directly below the data node, outside any folder (it has no index path)"});
-    } else if (nParent == ENodeKind::Item) {
-        report.m_arrProblems.push_back({strWhere, "item below another item (folder listings leave it out)"});
+// Checks of one node below the data node, as the walk reaches it.
+class CInspector : public CNodeVisitor {
+public:
+    explicit CInspector(CReport& report) : m_report(report) {}
+
+    bool Enter(const CWalkNode& node) override
+    {
+        if (node.m_nDepth == 0) return true;
+        m_pNode = &node;
+        Count(node.m_pNode, node.m_nKind);
+        // An empty name just below the data node is read as the data node itself, and "\\" as a separator.
+        const CString& strName = node.m_pNode->NodeName();
+        if ((node.m_nDepth == 1 && strName.IsEmpty()) || strName.Find('\\') >= 0) {
+            Problem("a name no component path can reach");
+        } else if (node.m_bShadowed) {
+            Problem("a second child of this name; only the first is reachable by path");
+        }
+        if (node.m_nKind == ENodeKind::Item) CheckItem(node);
+        bool bFolderKind = node.m_nKind == ENodeKind::Folder || node.m_nKind == ENodeKind::Composite;
+        if (bFolderKind && node.m_nParentKind == ENodeKind::Item) {
+            Warning("folder below an item (folder listings leave it out)");
+        }
+        return true;
     }
-    bool bHasDesc = false;
-    for (CXMLBase* pChild : Children(pItem)) {
-        auto* pDesc = KindCast<CItemAttDesc>(pChild);
-        if (pDesc == nullptr || bHasDesc) continue;
-        bHasDesc = true;
+
+private:
+    void Problem(const std::string& strWhat) { m_report.m_arrProblems.push_back(Here(strWhat)); }
+    void Warning(const std::string& strWhat) { m_report.m_arrWarnings.push_back(Here(strWhat)); }
+    CProblem Here(const std::string& strWhat) const
+    {
+        return {ToUtf8(m_pNode->Path().View()), m_pNode->Shown(), strWhat};
+    }
+
+    void CheckItem(const CWalkNode& node)
+    {
+        if (node.m_nParentKind == ENodeKind::Data) {
+            Warning("item directly below the data node, outside any folder (it has no index path)");
+        } else if (node.m_nParentKind == ENodeKind::Item) {
+            Warning("item below another item (folder listings leave it out)");
+        }
         CStringArray arrAtt;
-        pDesc->GetAttList(arrAtt);
+        if (!ReadAttList(node.m_pNode, arrAtt)) {
+            Problem("item without an attribute description (its attribute calls fail)");
+            return;
+        }
         if (arrAtt.GetSize() % 4 != 0) {
-            report.m_arrProblems.push_back(
-                {strWhere, "attribute list of " + std::to_string(arrAtt.GetSize()) +
-                               " entries, not whole records of four (values cannot be read by key)"});
+            Problem("attribute list of " + std::to_string(arrAtt.GetSize()) +
+                    " entries, not whole records of four (values cannot be read by key)");
         }
     }
-    if (!bHasDesc)
-        report.m_arrProblems.push_back(
-            {strWhere, "item without an attribute description (its attribute calls fail)"});
-}
 
-void Count(CXMLBase* pNode, ENodeKind nKind, CReport& report)
-{
-    switch (nKind) {
-        case ENodeKind::Folder:
-            ++report.m_nFolders;
-            break;
-        case ENodeKind::Composite:
-            ++report.m_nComposites;
-            break;
-        case ENodeKind::Item:
-            ++report.m_nItems;
-            break;
-        case ENodeKind::SystemCopy:
-            ++report.m_nSystemCopies;
-            break;
-        case ENodeKind::Unknown:
-            ++report.m_mapUnknown[ToUtf8(pNode->GetClassIndex().View())];
-            break;
-        default:
-            break;
+    void Count(CXMLBase* pNode, ENodeKind nKind)
+    {
+        switch (nKind) {
+            case ENodeKind::Folder:
+                ++m_report.m_nFolders;
+                break;
+            case ENodeKind::Composite:
+                ++m_report.m_nComposites;
+                break;
+            case ENodeKind::Item:
+                ++m_report.m_nItems;
+                break;
+            case ENodeKind::SystemCopy:
+                ++m_report.m_nSystemCopies;
+                break;
+            case ENodeKind::Unknown:
+                ++m_report.m_mapUnknown[ToUtf8(pNode->GetClassIndex().View())];
+                break;
+            default:
+                break;
+        }
     }
-}
 
-// One node whose children are being walked: the file may nest as deep as the
-// library reads, so the walk keeps its own stack instead of recursing.
-struct CWalkLevel {
-    std::vector<CXMLBase*> m_arrChildren;
-    size_t m_nNext = 0;
-    ENodeKind m_nKind;              // kind of the node whose children these are
-    size_t m_nPathLength;           // length of the shared path buffer at this node
-    std::set<CString> m_setNames;  // names of the children seen so far
+    CReport& m_report;
+    const CWalkNode* m_pNode = nullptr;
 };
-
-// The checks on one child of the node whose children parent walks; strWhere is the child's component path.
-void CheckChild(CXMLBase* pChild, ENodeKind nChild, const std::string& strWhere, CWalkLevel& parent,
-                CReport& report)
-{
-    Count(pChild, nChild, report);
-    if (!parent.m_setNames.insert(pChild->GetNodeName()).second) {
-        report.m_arrProblems.push_back(
-            {strWhere, "a second child of this name; only the first is reachable by path"});
-    }
-    if (nChild == ENodeKind::Item) CheckItem(pChild, strWhere, parent.m_nKind, report);
-    bool bFolderKind = nChild == ENodeKind::Folder || nChild == ENodeKind::Composite;
-    if (bFolderKind && parent.m_nKind == ENodeKind::Item) {
-        report.m_arrProblems.push_back({strWhere, "folder below an item (folder listings leave it out)"});
-    }
-}
-
-// Checks everything below the data node, depth first, children in order. One
-// path buffer grows by a name on the way down and is cut back on the way up.
-void WalkComponents(CXMLBase* pData, CReport& report)
-{
-    std::string strWhere;
-    std::vector<CWalkLevel> arrStack;
-    arrStack.push_back({Children(pData), 0, ENodeKind::Data, 0, {}});
-    while (!arrStack.empty()) {
-        CWalkLevel& level = arrStack.back();
-        if (level.m_nNext == level.m_arrChildren.size()) {
-            arrStack.pop_back();
-            continue;
-        }
-        CXMLBase* pChild = level.m_arrChildren[level.m_nNext++];
-        strWhere.resize(level.m_nPathLength);
-        if (!strWhere.empty()) strWhere += '\\';
-        strWhere += ToUtf8(pChild->GetNodeName().View());
-        ENodeKind nChild = KindOf(pChild);
-        CheckChild(pChild, nChild, strWhere, level, report);
-        // level is not used past this point: the push may move it.
-        arrStack.push_back({Children(pChild), 0, nChild, strWhere.size(), {}});
-    }
-}
 
 CReport Inspect()
 {
     CReport report;
     CXMLBase* pData = DataNode();
     for (CXMLBase* pChild : Children(CAttDataMng::instance()->GetBuild())) {
-        std::string strName = ToUtf8(pChild->GetNodeName().View());
         if (pChild == pData) continue;
-        report.m_arrProblems.push_back(
-            {"(root)\\" + strName, KindOf(pChild) == ENodeKind::Data
-                                       ? "a second data node; only the first is used"
-                                       : "node outside the data node; no component path reaches it"});
+        report.m_arrProblems.push_back({"(root)\\" + ToUtf8(pChild->GetNodeName().View()),
+                                        "(root)\\" + ShowName(pChild->NodeName().View(), true),
+                                        KindOf(pChild) == ENodeKind::Data
+                                            ? "a second data node; only the first is used"
+                                            : "node outside the data node; no component path reaches it"});
     }
     if (pData == nullptr) {
-        report.m_arrProblems.push_back({"(root)", "no data node: every component path fails"});
+        report.m_arrProblems.push_back({"(root)", "(root)", "no data node: every component path fails"});
         return report;
     }
     report.m_bHasData = true;
     report.m_strDataNode = ToUtf8(pData->GetNodeName().View());
-    WalkComponents(pData, report);
+    CInspector inspector(report);
+    CWalkOptions options;
+    options.m_bSystemCopies = true;
+    options.m_bShownOrder = false;
+    WalkNodes(pData, CString(), std::string(), options, inspector);
     return report;
 }
 
 void DrawReport(const std::string& strFile, const CReport& report, std::ostream& out)
 {
-    out << strFile << ": opened, data node " << (report.m_bHasData ? report.m_strDataNode : "none") << '\n';
+    out << ShowText(strFile) << ": opened, data node "
+        << (report.m_bHasData ? ShowText(report.m_strDataNode) : "none") << '\n';
     std::vector<std::vector<std::string>> arrRows = {
         {"nodes", "count"},
         {"folders", std::to_string(report.m_nFolders)},
@@ -164,16 +153,24 @@ void DrawReport(const std::string& strFile, const CReport& report, std::ostream&
     if (report.m_nComposites > 0)
         arrRows.push_back({"plain composites", std::to_string(report.m_nComposites)});
     for (const auto& [strClass, nCount] : report.m_mapUnknown) {
-        arrRows.push_back(
-            {"unknown class " + (strClass.empty() ? "(none)" : strClass) + ", kept", std::to_string(nCount)});
+        arrRows.push_back({"unknown class " + (strClass.empty() ? "(none)" : ShowText(strClass)) + ", kept",
+                           std::to_string(nCount)});
     }
     WriteTable(arrRows, "  ", out);
+    if (!report.m_arrWarnings.empty()) {
+        out << "warnings: " << report.m_arrWarnings.size() << '\n';
+        for (const CProblem& p : report.m_arrWarnings)
+            out << "  " << p.m_strShown << ": " << p.m_strWhat << '\n';
+    }
     if (report.m_arrProblems.empty()) {
         out << "problems: none\n";
         return;
     }
     out << "problems: " << report.m_arrProblems.size() << '\n';
-    for (const CProblem& p : report.m_arrProblems) out << "  " << p.m_strWhere << ": " << p.m_strWhat << '\n';
+    for (const CProblem& p : report.m_arrProblems) {
+        out << "  " << p.m_strShown << ": " << p.m_strWhat << '\n';
+        CheckOutput(out);
+    }
 }
 
 void WriteReportJson(const std::string& strFile, const CReport& report, std::ostream& out)
@@ -195,6 +192,11 @@ void WriteReportJson(const std::string& strFile, const CReport& report, std::ost
     json.Key("problems").BeginArray();
     for (const CProblem& p : report.m_arrProblems) {
         json.BeginObject().Key("path").String(p.m_strWhere).Key("problem").String(p.m_strWhat).EndObject();
+    }
+    json.EndArray();
+    json.Key("warnings").BeginArray();
+    for (const CProblem& p : report.m_arrWarnings) {
+        json.BeginObject().Key("path").String(p.m_strWhere).Key("warning").String(p.m_strWhat).EndObject();
     }
     json.EndArray().EndObject();
 }

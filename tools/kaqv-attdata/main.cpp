@@ -2,13 +2,18 @@
 // through the library's exported interface only.
 #include <CLI/CLI.hpp>
 
-#include <functional>
 #include <iostream>
-#include <map>
+#include <new>
 #include <sstream>
 
+#include "Batch.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Encoding.h"
+#include "FileLock.h"
+#include "Output.h"
+#include "Progress.h"
 #include "Session.h"
 #include "ToolError.h"
 
@@ -18,117 +23,197 @@ namespace {
 
 constexpr const char* kToolName = "kaqv-attdata";
 
-struct CCommand {
-    int (*m_pfnRun)(const CCommandArgs&, std::ostream&);
-    bool m_bChanges;  // needs -o or --in-place, and saves afterwards
+// Options of the tool itself, before or after the command.
+struct CGlobalOption {
+    const char* m_pszName;
+    bool m_bTakesValue;
+};
+constexpr CGlobalOption kGlobalOptions[] = {{"--sysdata", true},  {"--quiet", false}, {"-q", false},
+                                            {"--version", false}, {"--help", false},  {"-h", false}};
+
+const CGlobalOption* GlobalOption(const std::string& strArg)
+{
+    std::string strName = strArg.substr(0, strArg.find('='));
+    for (const CGlobalOption& option : kGlobalOptions) {
+        if (strName == option.m_pszName) return &option;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> CommandNames()
+{
+    std::vector<std::string> arrNames;
+    for (const CCommandInfo& info : CommandList()) arrNames.emplace_back(info.m_pszName);
+    return arrNames;
+}
+
+// What the words before the command say: the command word's position (0 when none).
+struct CFirstWords {
+    size_t m_nCommand = 0;
+    bool m_bVersion = false;
+    bool m_bHelp = false;
 };
 
-const std::map<std::string, CCommand>& CommandTable()
+// Reads the options before the command; throws CToolError(ExitUsage) for an
+// unknown option or command, naming the nearest known one.
+CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs)
 {
-    static const std::map<std::string, CCommand> s_map = {
-        {"tree", {&RunTree, false}},    {"ls", {&RunLs, false}},         {"items", {&RunItems, false}},
-        {"show", {&RunShow, false}},    {"header", {&RunHeader, false}}, {"validate", {&RunValidate, false}},
-        {"add", {&RunAdd, true}},       {"rename", {&RunRename, true}},  {"copy", {&RunCopy, true}},
-        {"delete", {&RunDelete, true}}, {"set", {&RunSet, true}},        {"color", {&RunColor, true}},
-        {"code", {&RunCode, true}},
-    };
-    return s_map;
+    CFirstWords words;
+    for (size_t i = 1; i < arrArgs.size(); ++i) {
+        const std::string& strArg = arrArgs[i];
+        if (strArg.size() > 1 && strArg[0] == '-') {
+            const CGlobalOption* pOption = GlobalOption(strArg);
+            if (pOption == nullptr) {
+                std::vector<std::string> arrKnown;
+                for (const CGlobalOption& option : kGlobalOptions) arrKnown.emplace_back(option.m_pszName);
+                std::string strNear = Nearest(strArg.substr(0, strArg.find('=')), arrKnown);
+                throw CToolError(ExitUsage, "unknown option " + Shorten(ShowText(strArg), 40) +
+                                                (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
+            }
+            words.m_bVersion = words.m_bVersion || std::string(pOption->m_pszName) == "--version";
+            words.m_bHelp =
+                words.m_bHelp || pOption->m_pszName[1] == 'h' || std::string(pOption->m_pszName) == "--help";
+            if (pOption->m_bTakesValue && strArg.find('=') == std::string::npos) ++i;
+            continue;
+        }
+        if (strArg == "help") {
+            words.m_bHelp = true;
+            words.m_nCommand = i + 1 < arrArgs.size() && FindCommand(arrArgs[i + 1]) != nullptr ? i + 1 : 0;
+            return words;
+        }
+        if (FindCommand(strArg) == nullptr) {
+            std::string strNear = Nearest(strArg, CommandNames());
+            throw CToolError(ExitUsage, "unknown command \"" + Shorten(ShowText(strArg), 40) + "\"" +
+                                            (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
+        }
+        words.m_nCommand = i;
+        return words;
+    }
+    return words;
 }
 
-CLI::App* AddCommand(CLI::App& app, const char* pszName, const char* pszHelp, CCommandArgs& args)
+// Writes what a change did once the file is saved.
+int RunChange(const CCommandArgs& args, RunCommand pfnRun)
 {
-    CLI::App* pSub = app.add_subcommand(pszName, pszHelp);
-    pSub->add_option("FILE", args.m_strFile, "project attribute data file")->required();
-    pSub->callback([&args, pszName]() { args.m_strCommand = pszName; });
-    return pSub;
-}
-
-CLI::App* AddReader(CLI::App& app, const char* pszName, const char* pszHelp, CCommandArgs& args)
-{
-    CLI::App* pSub = AddCommand(app, pszName, pszHelp, args);
-    pSub->add_flag("--json", args.m_bJson, "write JSON for scripts");
-    return pSub;
-}
-
-CLI::App* AddChanger(CLI::App& app, const char* pszName, const char* pszHelp, CCommandArgs& args)
-{
-    CLI::App* pSub = AddCommand(app, pszName, pszHelp, args);
-    CLI::Option* pOut = pSub->add_option("-o,--output", args.m_strOut, "save the changed project as OUT");
-    CLI::Option* pInPlace = pSub->add_flag("--in-place", args.m_bInPlace, "save the change into FILE itself");
-    pOut->excludes(pInPlace);
-    return pSub;
-}
-
-void DefineCommands(CLI::App& app, CCommandArgs& args)
-{
-    const char* pszPath = "component path below the data node, \"/\" or \"\\\" between names";
-    AddReader(app, "tree", "draw the component tree", args)->add_option("PATH", args.m_strPath, pszPath);
-    AddReader(app, "ls", "names of the children of a node", args)
-        ->add_option("PATH", args.m_strPath, pszPath);
-    AddReader(app, "items", "paths of every item below a folder", args)
-        ->add_option("PATH", args.m_strPath, pszPath)
-        ->required();
-    AddReader(app, "show", "an item's attributes, section, levels and index path", args)
-        ->add_option("PATH", args.m_strPath, pszPath)
-        ->required();
-    AddReader(app, "header", "the project header", args);
-    AddReader(app, "validate", "what the file holds and what a host would trip on", args);
-
-    CLI::App* pAdd = AddChanger(app, "add", "add a component item below PARENT", args);
-    pAdd->add_option("PARENT", args.m_strPath, pszPath)->required();
-    pAdd->add_option("NAME", args.m_strName, "name (default: the definitions' name for the place)");
-    pAdd->add_flag("--numbered", args.m_bNumbered, "number the name even when it is free");
-
-    CLI::App* pRename = AddChanger(app, "rename", "rename a node", args);
-    pRename->add_option("PATH", args.m_strPath, pszPath)->required();
-    pRename->add_option("NAME", args.m_strName, "new name (made unique among siblings)")->required();
-
-    CLI::App* pCopy = AddChanger(app, "copy", "copy a node with its subtree below TO", args);
-    pCopy->add_option("FROM", args.m_strPath, pszPath)->required();
-    pCopy->add_option("TO", args.m_strPath2, "component path of the new parent")->required();
-    pCopy->add_option("NAME", args.m_strName, "name of the copy (default: the source's)");
-
-    AddChanger(app, "delete", "delete a node with its subtree", args)
-        ->add_option("PATH", args.m_strPath, pszPath)
-        ->required();
-
-    CLI::App* pSet = AddChanger(app, "set", "set the value of an item's attribute", args);
-    pSet->add_option("PATH", args.m_strPath, pszPath)->required();
-    pSet->add_option("KEY", args.m_strKey, "attribute key, e.g. THICK")->required();
-    pSet->add_option("VALUE", args.m_strValue, "new value")->required();
-
-    CLI::App* pColor = AddChanger(app, "color", "set a folder's detail (or main) colour index", args);
-    pColor->add_option("PATH", args.m_strPath, pszPath)->required();
-    pColor->add_flag("--main", args.m_bMain, "the main colour instead of the detail colour");
-    pColor->add_option("VALUE", args.m_nColor, "colour index 0..255 (0: use the default)")
-        ->required()
-        ->check(CLI::Range(0, 255));
-
-    CLI::App* pCode = AddChanger(app, "code", "set a folder's quota-library code", args);
-    pCode->add_option("PATH", args.m_strPath, pszPath)->required();
-    CLI::Option* pQd = pCode->add_option("--qd", args.m_strQd, "bill-variant code");
-    CLI::Option* pDe = pCode->add_option("--de", args.m_strDe, "quota-variant code");
-    pQd->excludes(pDe);
-    pCode->callback([&args, pQd, pDe]() {
-        args.m_strCommand = "code";
-        args.m_bQd = pQd->count() > 0;
-        args.m_bDe = pDe->count() > 0;
-        if (!args.m_bQd && !args.m_bDe) throw CLI::RequiredError("--qd or --de");
-    });
+    RequireSaveTarget(args);
+    if (args.m_bInPlace) LockForEdit(NativePath(args.m_strFile));
+    OpenProject(args);
+    std::ostringstream done;
+    int nExit = pfnRun(args, done);
+    std::string strSaved = SaveProject(args);
+    Out() << done.str() << "saved " << ShowText(strSaved) << '\n';
+    return nExit;
 }
 
 int Run(const CCommandArgs& args)
 {
-    const CCommand& cmd = CommandTable().at(args.m_strCommand);
+    const CCommandInfo& info = *FindCommand(args.m_strCommand);
+    ShowProgress(!args.m_bQuiet);
     LoadDefinitions(args);
-    if (cmd.m_bChanges) RequireSaveTarget(args);
-    if (args.m_strCommand != "validate") OpenProject(args);
-    if (!cmd.m_bChanges) return cmd.m_pfnRun(args, std::cout);
-    // What a change did is told only once it is saved.
-    std::ostringstream done;
-    int nExit = cmd.m_pfnRun(args, done);
-    std::string strSaved = SaveProject(args);
-    std::cout << done.str() << "saved " << strSaved << '\n';
+    bool bText = !args.m_bJson && info.m_pfnRun != &RunExport;
+    ConvertOutput(bText);
+    if (args.m_strCommand == "batch") return RunChange(args, &RunBatchLines);
+    switch (info.m_nKind) {
+        case ECommandKind::Change:
+            return RunChange(args, info.m_pfnRun);
+        case ECommandKind::Read:
+            OpenProject(args);
+            return info.m_pfnRun(args, Out());
+        case ECommandKind::Own:
+            break;
+    }
+    return info.m_pfnRun(args, Out());
+}
+
+int Fail(ExitCode nExit, const std::string& strMessage)
+{
+    Out().flush();
+    WriteErrorLine(std::string(kToolName) + ": " + strMessage);
+    return nExit;
+}
+
+std::string Usage(CLI::App& app)
+{
+    std::string strHelp = app.help();
+    return ForTerminal(strHelp);
+}
+
+int Main(int argc, char** argv)
+{
+    SetUpTerminalCharset();
+    UseUtf8Console();
+    std::vector<std::string> arrArgs = ArgumentsAsUtf8(Utf8Arguments(argc, argv));
+    CFirstWords words = ReadFirstWords(arrArgs);
+    CCommandArgs args;
+    CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
+    // Options are "--name" everywhere: a Windows build would otherwise take
+    // "/x" for an option, and "/" is a component path (and starts POSIX paths).
+    app.allow_windows_style_options(false);
+    app.footer(
+        "Exit codes: 0 done (diff: the same), 1 bad command line (diff: they differ), 2 cannot open a file,\n"
+        "3 no such node, 4 refused, 5 cannot save, 6 not in the character set, 7 validate found problems,\n"
+        "8 cannot write the output, 9 out of memory, 10 unexpected failure (docs/tool.md).");
+    app.fallthrough();
+    // Unknown words are told by ExtrasMessage, with a suggestion.
+    app.allow_extras();
+    std::string strDefault = DefaultSysdataPath();
+    app.add_option("--sysdata", args.m_strSysdata,
+                   "system definitions file (default: " +
+                       (strDefault.empty() ? std::string("none found") : strDefault) + ")")
+        ->type_name("FILE");
+    app.add_flag("-q,--quiet", args.m_bQuiet, "no progress line for long opens and saves");
+    app.set_version_flag("--version", std::string(kToolName) + " " + KAQV_TOOL_VERSION);
+    DefineCommands(app, args);
+    if (words.m_bVersion && words.m_nCommand == 0) {
+        Out() << kToolName << ' ' << KAQV_TOOL_VERSION << '\n';
+        FlushOutput();
+        return ExitOk;
+    }
+    if (words.m_bHelp && (words.m_nCommand == 0 || arrArgs[words.m_nCommand - 1] == "help")) {
+        CLI::App* pSub = words.m_nCommand == 0 ? &app : app.get_subcommand(arrArgs[words.m_nCommand]);
+        Out() << Usage(*pSub);
+        FlushOutput();
+        return ExitOk;
+    }
+    if (words.m_nCommand == 0) {
+        std::string strList;
+        for (const std::string& str : CommandNames()) strList += (strList.empty() ? "" : ", ") + str;
+        throw CToolError(ExitUsage,
+                         "no command given; the commands are " + strList + " (see " + kToolName + " --help)");
+    }
+    bool bDiff = arrArgs[words.m_nCommand] == "diff";
+    std::vector<char*> arrArgv;
+    for (std::string& str : arrArgs) arrArgv.push_back(str.data());
+    try {
+        app.parse(static_cast<int>(arrArgv.size()), arrArgv.data());
+    } catch (const CLI::CallForHelp&) {
+        CLI::App* pSub = app.get_subcommand(arrArgs[words.m_nCommand]);
+        Out() << Usage(*pSub);
+        FlushOutput();
+        return ExitOk;
+    } catch (const CLI::CallForAllHelp&) {
+        Out() << Usage(app);
+        FlushOutput();
+        return ExitOk;
+    } catch (const CLI::CallForVersion&) {
+        Out() << kToolName << ' ' << KAQV_TOOL_VERSION << '\n';
+        FlushOutput();
+        return ExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::string strCommand = arrArgs[words.m_nCommand];
+        return Fail(bDiff ? ExitCannotOpen : ExitUsage,
+                    strCommand + ": " + e.what() + " (see " + kToolName + " " + strCommand + " --help)");
+    }
+    for (CLI::App* pSub : app.get_subcommands()) {
+        std::string strExtra = ExtrasMessage(*pSub, app.remaining());
+        if (!strExtra.empty()) return Fail(bDiff ? ExitCannotOpen : ExitUsage, strExtra);
+    }
+    if (args.m_bOutGiven && args.m_strOut.empty()) {
+        return Fail(ExitUsage,
+                    args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
+    }
+    int nExit = Run(args);
+    FlushOutput();
     return nExit;
 }
 
@@ -136,39 +221,16 @@ int Run(const CCommandArgs& args)
 
 int main(int argc, char** argv)
 {
-    CCommandArgs args;
-    CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
-    app.require_subcommand(1);
-    // Options are "--name" everywhere: a Windows build would otherwise take
-    // "/x" for an option, and "/" is a component path (and starts POSIX paths).
-    app.allow_windows_style_options(false);
-    app.footer(
-        "Exit codes: 0 done, 1 bad command line, 2 cannot open a file, 3 no such node, 4 refused,\n"
-        "5 cannot save, 6 no GBK form, 7 validate found problems (docs/tool.md).");
-    app.fallthrough();
-    app.add_option("--sysdata", args.m_strSysdata,
-                   "system definitions file (default: the installed examples/sysdata.xml)")
-        ->type_name("FILE");
-    DefineCommands(app, args);
-    UseUtf8Console();
-    std::vector<std::string> arrArgs = Utf8Arguments(argc, argv);
-    std::vector<char*> arrArgv;
-    for (std::string& str : arrArgs) arrArgv.push_back(str.data());
+    // Every failure ends in one line and an exit code, whatever threw.
     try {
-        app.parse(static_cast<int>(arrArgv.size()), arrArgv.data());
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << kToolName << ": " << e.what() << " (see " << kToolName << " --help)\n";
-        return ExitUsage;
-    }
-    try {
-        return Run(args);
+        return Main(argc, argv);
     } catch (const CToolError& e) {
-        std::cout.flush();
-        std::cerr << kToolName << ": " << e.what() << '\n';
-        return e.Exit();
+        return Fail(e.Exit(), e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(ExitNoMemory, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(ExitInternal, std::string("unexpected failure: ") + Shorten(e.what(), 200));
+    } catch (...) {
+        return Fail(ExitInternal, "unexpected failure");
     }
 }

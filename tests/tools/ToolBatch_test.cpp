@@ -1,0 +1,166 @@
+// batch and move: several changes in one open and one save, all or nothing;
+// and concurrent --in-place edits of one file, none of them lost.
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "ToolFixture.h"
+
+namespace kaqvtest {
+namespace {
+
+class ToolBatchTest : public ToolTest {
+protected:
+    std::string Script(const std::string& strText)
+    {
+        std::string strPath = Scratch("script.txt");
+        WriteFile(strPath, strText);
+        return strPath;
+    }
+};
+
+TEST_F(ToolBatchTest, AppliesEveryLineAndSavesOnce)
+{
+    std::string strFile = CopyOfExample();
+    std::string strScript = Script(
+        "# walls\n"
+        "add 墙/混凝土墙 外墙\n"
+        "set 墙/混凝土墙/外墙 THICK 320\n"
+        "\n"
+        "color 墙/混凝土墙 6\n"
+        "code 墙 --qd \"Q D\"\n"
+        "move 墙/混凝土墙/Q-2 墙/砌体墙/填充墙\n");
+    CToolRun run = RunTool({"batch", strFile, strScript, "--in-place"});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut,
+              "added 墙\\混凝土墙\\外墙\n墙\\混凝土墙\\外墙: THICK = 320 (was 250)\n墙\\混凝土墙: colour 6 "
+              "(was 3)\n"
+              "墙: QD code Q D (was GB50854-2013)\nmoved 墙\\混凝土墙\\Q-2 to 墙\\砌体墙\\填充墙\\Q-2\n5 "
+              "changes\nsaved " +
+                  strFile + "\n");
+    CJson show = Json({"show", strFile, "墙/混凝土墙/外墙", "--json"});
+    EXPECT_EQ(show["attributes"][0]["value"].m_str, "320");
+    CToolRun ls = RunTool({"ls", strFile, "墙/砌体墙/填充墙"});
+    EXPECT_EQ(ls.m_strOut, "Q-2\nTCQ-1\nTCQ-2\n");
+}
+
+#if !defined(_WIN32)
+TEST_F(ToolBatchTest, ReadsTheScriptFromStandardInput)
+{
+    std::string strOut = Scratch("out.xml");
+    CToolRun run = RunToolWithInput({"batch", ExampleProject(), "-", "-o", strOut}, Script("delete 墙\n"));
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(RunTool({"ls", strOut}).m_strOut, "柱\n梁\n门窗\n");
+}
+#endif
+
+struct CBatchFailCase {
+    const char* m_pszName;
+    std::string m_strScript;
+    int m_nExit;
+    std::string m_strError;  // after "kaqv-attdata: SCRIPT "
+};
+
+void PrintTo(const CBatchFailCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+class ToolBatchFailTest : public ToolBatchTest, public ::testing::WithParamInterface<CBatchFailCase> {};
+
+TEST_P(ToolBatchFailTest, NothingIsSavedAndTheLineIsNamed)
+{
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
+    std::string strScript = Script(GetParam().m_strScript);
+    CToolRun run = RunTool({"batch", strFile, strScript, "--in-place"});
+    EXPECT_EQ(run.m_nExit, GetParam().m_nExit) << run.m_strErr;
+    std::string strError = GetParam().m_strError;
+    size_t nAt = strError.find('@');
+    if (nAt != std::string::npos) strError.replace(nAt, 1, strFile);
+    EXPECT_EQ(run.m_strErr, "kaqv-attdata: " + strScript + " " + strError + "\n");
+    EXPECT_EQ(run.m_strOut, "");
+    EXPECT_EQ(ReadFile(strFile), strBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolBatchFailTest,
+    ::testing::Values(
+        CBatchFailCase{
+            "MissingPath", "add 墙/混凝土墙 A\ndelete 墙/没有\n", 3,
+            "line 2: no node at 墙\\没有 in @; the deepest part there is 墙, and it holds 混凝土墙, 砌体墙; "
+            "nothing was written"},
+        CBatchFailCase{
+            "WrongKey", "set 墙/混凝土墙/Q-1 NOPE 1\n", 4,
+            "line 1: 墙\\混凝土墙\\Q-1 has no attribute with the key NOPE (its keys are THICK, CONC_GRADE, "
+            "CONC_TYPE, LE_BOTTOM, LE_TOP); nothing was written"},
+        CBatchFailCase{"NoChangeCommand", "tree 墙\n", 1,
+                       "line 1: \"tree\" is no change command (add, rename, copy, move, delete, set, color, "
+                       "code); nothing was "
+                       "written"},
+        CBatchFailCase{"OpenQuote", "add 墙 \"a\n", 1,
+                       "line 1: a quote \" is not closed; nothing was written"},
+        CBatchFailCase{"MoveIntoItself", "move 墙 墙/混凝土墙\n", 4,
+                       "line 1: 墙 cannot be moved into itself (墙\\混凝土墙); nothing was written"}),
+    [](const auto& info) { return std::string(info.param.m_pszName); });
+
+TEST_F(ToolTest, MoveKeepsAttributesAndSystemCopies)
+{
+    std::string strOut = Scratch("out.xml");
+    CJson before = Json({"show", ExampleProject(), kWallItem, "--json"});
+    CToolRun run = RunTool({"move", ExampleProject(), kWallItem, "墙/砌体墙/承重墙", "-o", strOut});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "moved 墙\\混凝土墙\\Q-1 to 墙\\砌体墙\\承重墙\\Q-1\nsaved " + strOut + "\n");
+    CJson after = Json({"show", strOut, "墙/砌体墙/承重墙/Q-1", "--json"});
+    EXPECT_EQ(after["attributes"].m_arr.size(), before["attributes"].m_arr.size());
+    EXPECT_EQ(after["section"]["width"].m_d, before["section"]["width"].m_d);
+    EXPECT_EQ(RunTool({"ls", strOut, kWallFolder}).m_strOut, "Q-2\n");
+    EXPECT_EQ(RunTool({"ls", strOut, "墙/砌体墙/承重墙/Q-1"}).m_strOut,
+              RunTool({"ls", ExampleProject(), kWallItem}).m_strOut);
+}
+
+TEST_F(ToolTest, RenameToATakenNameSaysSo)
+{
+    std::string strOut = Scratch("out.xml");
+    CToolRun run = RunTool({"rename", ExampleProject(), "墙/混凝土墙/Q-2", "Q-2", "-o", strOut});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut.rfind("renamed 墙\\混凝土墙\\Q-2 to 墙\\混凝土墙\\Q-2", 0), 0u) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find(" (Q-2 is taken; named Q-2"), std::string::npos) << run.m_strOut;
+}
+
+#if !defined(_WIN32)
+// Two processes add items to one file, each with one --in-place run per item:
+// every item of both is in the file at the end.
+TEST_F(ToolTest, ConcurrentInPlaceEditsAreAllKept)
+{
+    constexpr int nEach = 25;
+    std::string strFile = CopyOfExample();
+    pid_t arrPids[2];
+    for (int nWriter = 0; nWriter < 2; ++nWriter) {
+        arrPids[nWriter] = fork();
+        ASSERT_GE(arrPids[nWriter], 0);
+        if (arrPids[nWriter] != 0) continue;
+        int nFailed = 0;
+        for (int i = 0; i < nEach; ++i) {
+            std::string strName = std::string(1, static_cast<char>('A' + nWriter)) + std::to_string(i);
+            nFailed += RunTool({"add", strFile, kWallFolder, strName, "--in-place"}).m_nExit != 0;
+        }
+        _exit(nFailed);
+    }
+    for (pid_t pid : arrPids) {
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
+    }
+    CJson ls = Json({"ls", strFile, kWallFolder, "--json"});
+    std::vector<std::string> arrNames;
+    for (const CJson& name : ls["names"].m_arr) arrNames.push_back(name.m_str);
+    for (int nWriter = 0; nWriter < 2; ++nWriter) {
+        for (int i = 0; i < nEach; ++i) {
+            std::string strName = std::string(1, static_cast<char>('A' + nWriter)) + std::to_string(i);
+            EXPECT_NE(std::find(arrNames.begin(), arrNames.end(), strName), arrNames.end()) << strName;
+        }
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace kaqvtest

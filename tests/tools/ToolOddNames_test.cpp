@@ -1,0 +1,175 @@
+// A file whose names no path can form or a terminal should not see raw: an
+// empty name below the data node, a name holding "\", names of escape
+// sequences, and a second sibling of one name. Every command shows each node
+// exactly once, escapes what a terminal would act on, and ends.
+#include "ToolFixture.h"
+
+namespace kaqvtest {
+namespace {
+
+// An item with one attribute record THICK (and the value's bytes as hex).
+std::string Item(const std::string& strNameAttr, const std::string& strThickHex)
+{
+    return "<node class=\"QV_3_1_4\" " + strNameAttr +
+           " index=\"1\"><node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"t\"/><v "
+           "value-hex=\"" +
+           strThickHex + "\"/><v value=\"THICK\"/></node></node>\n";
+}
+
+// ESC [ 2 J clears a screen; ESC ] 0 ; t BEL sets a window title.
+const std::string kClearHex = "1B5B324A";
+const std::string kTitleHex = "1B5D303B7407";
+
+std::string OddProject(const std::string& strLastThickHex = "333030")
+{
+    return "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"odd\">\n"
+           "<node class=\"QV_3_1\" name=\"data\">\n"
+           "<node class=\"QV_3_1_1\" name=\"\" index=\"1\">\n" +
+           Item("name=\"E-1\"", "323430") + "</node>\n<node class=\"QV_3_1_1\" name=\"a\\b\" index=\"2\">\n" +
+           Item("name=\"B-1\"", "333030") + "</node>\n<node class=\"QV_3_1_1\" name-hex=\"" + kClearHex +
+           "\" index=\"3\">\n" + Item("name-hex=\"" + kTitleHex + "\"", "31" + kClearHex) +
+           Item("name=\"D\"", "323030") + Item("name=\"D\"", strLastThickHex) + "</node>\n</node>\n</node>\n";
+}
+
+// The nodes as the terminal shows them: names, then component paths.
+const std::vector<std::string> kShownNames = {"\"\"",           "E-1", "a\\b", "B-1", "\\x1b[2J",
+                                              "\\x1b]0;t\\x07", "D",   "D"};
+const std::vector<std::string> kShownItems = {"\"\"\\E-1", "a\\x5cb\\B-1", "\\x1b[2J\\\\x1b]0;t\\x07",
+                                              "\\x1b[2J\\D", "\\x1b[2J\\D"};
+
+size_t Occurrences(const std::string& strText, const std::string& strPart)
+{
+    size_t nCount = 0;
+    for (size_t n = strText.find(strPart); n != std::string::npos; n = strText.find(strPart, n + 1)) ++nCount;
+    return nCount;
+}
+
+struct COddCase {
+    const char* m_pszName;
+    std::vector<std::string> m_arrArgs;   // FILE goes after the first word
+    std::vector<std::string> m_arrLines;  // the output's lines, in order (text commands)
+    int m_nExit;
+};
+
+void PrintTo(const COddCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+class ToolOddNamesTest : public ToolTest, public ::testing::WithParamInterface<COddCase> {
+protected:
+    std::string OddFile(const std::string& strThickHex = "333030")
+    {
+        std::string strFile = Scratch("odd.xml");
+        WriteFile(strFile, OddProject(strThickHex));
+        return strFile;
+    }
+    std::vector<std::string> With(const std::vector<std::string>& arrArgs, const std::string& strFile)
+    {
+        std::vector<std::string> arrOut = arrArgs;
+        for (std::string& str : arrOut) {
+            if (str == "@") str = strFile;
+        }
+        arrOut.insert(arrOut.begin() + 1, strFile);
+        return arrOut;
+    }
+};
+
+std::vector<std::string> Lines(const std::string& str)
+{
+    std::vector<std::string> arrLines;
+    size_t nAt = 0;
+    for (size_t n = str.find('\n'); n != std::string::npos; nAt = n + 1, n = str.find('\n', nAt))
+        arrLines.push_back(str.substr(nAt, n - nAt));
+    return arrLines;
+}
+
+TEST_P(ToolOddNamesTest, EveryNodeOnceAndNothingRaw)
+{
+    CToolRun run = RunTool(With(GetParam().m_arrArgs, OddFile()));
+    EXPECT_EQ(run.m_nExit, GetParam().m_nExit) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut.find('\x1b'), std::string::npos) << run.m_strOut;
+    EXPECT_EQ(run.m_strOut.find('\x07'), std::string::npos) << run.m_strOut;
+    std::vector<std::string> arrLines = Lines(run.m_strOut);
+    ASSERT_EQ(arrLines.size(), GetParam().m_arrLines.size()) << run.m_strOut;
+    for (size_t i = 0; i < arrLines.size(); ++i) {
+        EXPECT_NE(arrLines[i].find(GetParam().m_arrLines[i]), std::string::npos) << arrLines[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolOddNamesTest,
+    ::testing::Values(
+        COddCase{
+            "Tree",
+            {"tree"},
+            {"data", "├── \"\"  colour", "│   └── E-1  (1 attribute)", "├── a\\b  colour", "│   └── B-1  (1",
+             "└── \\x1b[2J  colour", "    ├── \\x1b]0;t\\x07  (1", "    ├── D  (1 attribute)",
+             "    └── D  (1 attribute)  (same name as an earlier sibling; not reachable by path)"},
+            0},
+        COddCase{"Ls", {"ls"}, {"\"\"", "a\\b", "\\x1b[2J"}, 0}, COddCase{"Items", {"items"}, kShownItems, 0},
+        COddCase{"Find", {"find", "--attr", "THICK"}, kShownItems, 0},
+        COddCase{"FindByNumber", {"find", "--attr", "THICK>250"}, {"a\\x5cb\\B-1", "\\x1b[2J\\D"}, 0},
+        COddCase{"FindByName", {"find", "--name", "?-1"}, {"\"\"\\E-1", "a\\x5cb\\B-1"}, 0},
+        COddCase{
+            "Validate",
+            {"validate"},
+            {"opened, data node data", "nodes", "───", "folders        3", "items          5",
+             "system copies  5", "problems: 3", "  \"\": a name no component path can reach",
+             "  a\\x5cb: a name no component path can reach", "  \\x1b[2J\\D: a second child of this name"},
+            7},
+        COddCase{"DiffOfItself", {"diff", "@"}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.m_pszName); });
+
+TEST_F(ToolOddNamesTest, JsonHoldsEveryNameAsItIs)
+{
+    std::string strFile = OddFile();
+    CJson tree = Json({"tree", strFile, "--json"});
+    std::vector<std::string> arrNames;
+    std::function<void(const CJson&)> Collect = [&](const CJson& entry) {
+        arrNames.push_back(entry["name"].m_str);
+        for (const CJson& child : entry["children"].m_arr) Collect(child);
+    };
+    Collect(tree);
+    EXPECT_EQ(arrNames, (std::vector<std::string>{"data", "", "E-1", "a\\b", "B-1", "\x1b[2J", "\x1b]0;t\x07",
+                                                  "D", "D"}));
+    CJson items = Json({"items", strFile, "--json"});
+    ASSERT_EQ(items["items"].m_arr.size(), 5u);
+    EXPECT_EQ(items["items"][1].m_str, "a\\b\\B-1");
+    CJson found = Json({"find", strFile, "--name", "\x1b*", "--json"});
+    ASSERT_EQ(found["matches"].m_arr.size(), 1u);
+    EXPECT_EQ(found["matches"][0]["path"].m_str, "\x1b[2J\\\x1b]0;t\x07");
+}
+
+// A file's bytes are data: the CSV keeps them (quoted where they would break a row).
+TEST_F(ToolOddNamesTest, ExportWritesEveryItemWithItsBytes)
+{
+    CToolRun run = RunTool({"export", OddFile()});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(Occurrences(run.m_strOut, "\r\n"), 6u) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("\r\n\\E-1,,,240,"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("\r\na\\b\\B-1,a\\b,"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("\r\n\x1b[2J\\\x1b]0;t\x07,\x1b[2J,"), std::string::npos) << run.m_strOut;
+}
+
+TEST_F(ToolOddNamesTest, DiffTellsTheSecondOfTwoSiblingsApart)
+{
+    std::string strOld = Scratch("old.xml");
+    std::string strNew = Scratch("new.xml");
+    WriteFile(strOld, OddProject());
+    WriteFile(strNew, OddProject("333031"));
+    CToolRun run = RunTool({"diff", strOld, strNew});
+    EXPECT_EQ(run.m_nExit, 1) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut, "~ item \\x1b[2J\\D: THICK 300 → 301\n");
+}
+
+TEST_F(ToolOddNamesTest, TreeOnATerminalShowsNoEscapeOfTheFile)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "no pseudo-terminal";
+#endif
+    CToolRun run = RunToolOnTerminal({"tree", OddFile()}, {"NO_COLOR=1"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_strOut;
+    EXPECT_EQ(run.m_strOut.find('\x1b'), std::string::npos) << run.m_strOut;
+    EXPECT_EQ(Occurrences(run.m_strOut, "\\x1b[2J"), 1u) << run.m_strOut;
+}
+
+}  // namespace
+}  // namespace kaqvtest

@@ -1,0 +1,48 @@
+// What a folder or an item holds, read from the node itself (not through a
+// path, which some names cannot form), with the fall-backs the facades apply.
+#pragma once
+
+#include <string>
+
+#include "KaQVAttData/KaQVAttData.h"
+#include "KaQVSysData/SysNodes.h"
+#include "Nodes.h"
+
+namespace kaqvtool {
+
+struct CFolderFacts {
+    int m_nColor = 0;  // detail and main colour as the facades answer them
+    int m_nMainColor = 0;
+    CString m_strQd;  // quota-library codes, GBK
+    CString m_strDe;
+};
+
+// The folder pFolder at component path strPath (the definitions' defaults are
+// looked up there).
+CFolderFacts ReadFolder(CXMLBase* pFolder, const CString& strPath);
+
+// The first child of pNode of class T, or null.
+template <class T>
+T* FirstChildOf(CXMLBase* pNode)
+{
+    for (CXMLBase* pChild : Children(pNode)) {
+        if (T* pFound = KindCast<T>(pChild)) return pFound;
+    }
+    return nullptr;
+}
+
+// The item's attribute list (records of four: flag, name, value, key); false
+// when it has no attribute description.
+bool ReadAttList(CXMLBase* pItem, CStringArray& arrAtt);
+// The item's section record; false when it has no section node.
+bool ReadSection(CXMLBase* pItem, SectInfoStruct& sect);
+// A section field number as the tool writes it ("%g").
+std::string FormatNumber(double d);
+// The section record as six texts: shape, width, height, thick1, thick2, material.
+CStringArray SectionTexts(const SectInfoStruct& sect);
+// The level records of an attribute list: flag "1" and a key holding "LE_".
+CStringArray LevelRecords(const CStringArray& arrAtt);
+// The item's index path, from its folder's path; empty when it has none.
+CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath);
+
+}  // namespace kaqvtool
