@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#if defined(_WIN32)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -35,18 +32,12 @@ void* Allocate(std::size_t nSize, std::size_t nAlign, bool bThrow)
     }
     if (nSize == 0) nSize = 1;
     void* p = nullptr;
-#if defined(_WIN32)
-    // No aligned_alloc there; every block comes from _aligned_malloc, so that
-    // one free fits all.
-    p = _aligned_malloc(nSize, nAlign < alignof(std::max_align_t) ? alignof(std::max_align_t) : nAlign);
-#else
     if (nAlign <= alignof(std::max_align_t)) {
         p = std::malloc(nSize);
     } else {
         nSize = (nSize + nAlign - 1) / nAlign * nAlign;
         p = std::aligned_alloc(nAlign, nSize);
     }
-#endif
     if (p == nullptr) {
         if (bThrow) throw std::bad_alloc();
         return nullptr;
@@ -59,11 +50,7 @@ void Free(void* p) noexcept
 {
     if (p == nullptr) return;
     g_nLive.fetch_sub(1, std::memory_order_relaxed);
-#if defined(_WIN32)
-    _aligned_free(p);
-#else
     std::free(p);
-#endif
 }
 
 }  // namespace
