@@ -1,6 +1,7 @@
 #include "Trelis/TrelisIO.h"
 
 #include <memory>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -109,17 +110,32 @@ bool CTrelisIO::LoadDeep(CXMLComposite& rTop, void* pElem, CDomDocument* pDoc)
     return pLoad != nullptr && pLoad->LoadDeep(rTop, pElem);
 }
 
+namespace {
+
+// The node factories answer null when there is no memory: an open must then
+// fail as out of memory, not as a file whose class makes no node.
+CXMLBase* MadeOrThrow(CXMLBase* pNode)
+{
+    if (pNode == nullptr) throw std::bad_alloc();
+    return pNode;
+}
+
+}  // namespace
+
 CXMLBase* CTrelisIO::CreateForClass(const CString& strClassIndex)
 {
     const ClassType* pType = trelis_impl::FindClassType(strClassIndex.View());
     if (pType != nullptr && pType->m_pRuntimeClass != nullptr) {
-        CObject* pObject = pType->m_pRuntimeClass->CreateObject();
+        const CRuntimeClass* pClass = pType->m_pRuntimeClass;
+        if (pClass->m_pfnCreateObject == nullptr) return nullptr;
+        CObject* pObject = pClass->CreateObject();
+        if (pObject == nullptr) throw std::bad_alloc();
         CXMLBase* pNode = KindCast<CXMLBase>(pObject);
         if (pNode == nullptr) delete pObject;
         return pNode;
     }
-    if (strClassIndex.IsEmpty()) return static_cast<CXMLBase*>(CXMLComposite::CreateObject());
-    return CXMLUnknown::Make(strClassIndex);
+    if (strClassIndex.IsEmpty()) return MadeOrThrow(static_cast<CXMLBase*>(CXMLComposite::CreateObject()));
+    return MadeOrThrow(CXMLUnknown::Make(strClassIndex));
 }
 
 bool CTrelisIO::WriteOwn(CXMLBase& rNode, CSaveDoc& rSave)

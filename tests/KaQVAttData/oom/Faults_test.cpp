@@ -70,6 +70,34 @@ TEST_F(FaultTest, OpenThatFindsNoMemoryKeepsTheOpenProjectsHeader)
     EXPECT_GT(nThrown, 0);
 }
 
+// A sound file that an open cannot read for want of memory is not reported as
+// a fault of the file (a node that "makes no node", say): the open throws, or
+// its answer names no place in the file.
+TEST_F(FaultTest, OpenThatFindsNoMemoryDoesNotBlameTheFile)
+{
+    KAQV_SKIP_WITHOUT_FAILING_ALLOC();
+    long nFailures = 0;
+    for (long nCall = 1;; ++nCall) {
+        Restore(false);
+        bool bOpened = false;
+        bool bThrew = false;
+        {
+            oomtest::CFailingScope scope(nCall);
+            try {
+                bOpened = KAQV::CIAttDataFile::Open(CString(m_strOther));
+            } catch (const std::bad_alloc&) {
+                bThrew = true;
+            }
+        }
+        if (oomtest::CFailingAlloc::Failures() == 0) break;
+        ++nFailures;
+        if (bThrew || bOpened) continue;
+        const std::string strError = Mng()->GetTopXML()->GetLastError().Str();
+        EXPECT_EQ(strError.find(": line "), std::string::npos) << "allocation " << nCall << ": " << strError;
+    }
+    EXPECT_GT(nFailures, 0);
+}
+
 // The partly read tree of an open that finds no memory is freed, and so is
 // the former tree of one that completes: nothing stays allocated.
 TEST_F(FaultTest, OpenThatFindsNoMemoryLeavesNothingAllocated)
