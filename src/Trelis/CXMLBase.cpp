@@ -130,7 +130,7 @@ void CXMLBase::SetNodeName(const CString& strName) { AssignNodeName(strName); }
 void CXMLBase::AssignNodeName(const CString& strName)
 {
     if (m_strNodeName == strName) return;
-    CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent);
+    CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent);
     if (pParent != nullptr) {
         pParent->ChildRenaming(this, strName);
         return;
@@ -144,7 +144,7 @@ void CXMLBase::AssignNodeIndex(CString strIndex) noexcept
 {
     if (m_strNodeIndex == strIndex) return;
     m_strNodeIndex = std::move(strIndex);
-    if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent)) pParent->ChildIndexChanged();
+    if (CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent)) pParent->ChildIndexChanged();
 }
 
 CString CXMLBase::GetItemVal() const { return m_strItemVal; }
