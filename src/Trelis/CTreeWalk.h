@@ -26,7 +26,8 @@
 template <class Node>
 class CChildOrder {
 public:
-    using Composite = typename std::conditional<std::is_const<Node>::value, const CXMLComposite, CXMLComposite>::type;
+    using Composite =
+        typename std::conditional<std::is_const<Node>::value, const CXMLComposite, CXMLComposite>::type;
     struct Level {
         Composite* m_pComposite = nullptr;  // null for a node without children
         int m_nNext = 0;
@@ -35,7 +36,8 @@ public:
     void Open(Node& node, Level& level) const { level.m_pComposite = KindCast<Composite>(&node); }
     Node* Next(Level& level) const
     {
-        if (level.m_pComposite == nullptr || level.m_nNext >= level.m_pComposite->GetChildCount()) return nullptr;
+        if (level.m_pComposite == nullptr || level.m_nNext >= level.m_pComposite->GetChildCount())
+            return nullptr;
         return level.m_pComposite->GetChildAt(level.m_nNext++);
     }
 };

@@ -10,8 +10,6 @@
 #include "Trelis/TrelisIO.h"
 
 namespace {
-CRuntimeClass* XMLBaseBase() { return CObject::GetThisClass(); }
-
 // Names (or indexes) from the outermost ancestor down to pNode, joined by "\\".
 template <class Field>
 CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
@@ -32,9 +30,7 @@ CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
 }  // namespace
 
 // Not creatable: only its subclasses make nodes.
-CRuntimeClass CXMLBase::classCXMLBase = {"CXMLBase", sizeof(CXMLBase), 1, nullptr, &XMLBaseBase, nullptr, nullptr};
-
-CRuntimeClass* CXMLBase::GetRuntimeClass() const { return &classCXMLBase; }
+IMPLEMENT_DYNAMIC(CXMLBase, CObject)
 
 CXMLBase::CXMLBase() = default;
 

@@ -15,8 +15,6 @@ namespace {
 // Below this many children a name lookup walks them; above it builds the index.
 constexpr size_t kIndexFrom = 8;
 
-CRuntimeClass* XMLCompositeBase() { return CXMLBase::GetThisClass(); }
-
 class CChildIterator : public CXMLIterator {
 public:
     explicit CChildIterator(const CXMLComposite* pOwner) : m_pOwner(pOwner) {}
@@ -53,12 +51,7 @@ long SmallNumber(const CString& str)
 
 }  // namespace
 
-CRuntimeClass CXMLComposite::classCXMLComposite = {
-    "CXMLComposite", sizeof(CXMLComposite), 1, &CXMLComposite::CreateObject, &XMLCompositeBase, nullptr, nullptr};
-
-CRuntimeClass* CXMLComposite::GetRuntimeClass() const { return &classCXMLComposite; }
-
-CObject* CXMLComposite::CreateObject() { return new (std::nothrow) CXMLComposite; }
+IMPLEMENT_DYNCREATE(CXMLComposite, CXMLBase)
 
 CObject* CXMLComposite::CreateNew() const { return GetRuntimeClass()->CreateObject(); }
 

@@ -84,7 +84,8 @@ TEST(TreeWalkTest, AConstTreeWalksTheSameWithConstNodes)
     CSample sample;
     const CXMLBase& root = sample.m_root;
     CConstTreeWalk walk(root);
-    static_assert(std::is_same<decltype(walk.Current()), const CXMLBase&>::value, "a const walk hands out const nodes");
+    static_assert(std::is_same<decltype(walk.Current()), const CXMLBase&>::value,
+                  "a const walk hands out const nodes");
     EXPECT_EQ(Events(walk), kSkipCases[0].m_pszEvents);
 }
 
@@ -117,7 +118,8 @@ TEST(TreeWalkTest, AnOrderOfItsOwnDecidesTheChildOrderAndKeepsALevelPerNode)
     while (walk.Next()) {
         if (!walk.IsEnter()) continue;
         const CReversed::Level* pParent = walk.ParentLevel();
-        strOut += walk.Current().NodeName().Str() + "<" + (pParent == nullptr ? "none" : pParent->m_strName) + " ";
+        strOut +=
+            walk.Current().NodeName().Str() + "<" + (pParent == nullptr ? "none" : pParent->m_strName) + " ";
     }
     EXPECT_EQ(strOut, "r<none e<r c<r c1<c c11<c1 b<r a<r a2<a a1<a ");
 }

@@ -28,7 +28,8 @@ void CMyComposite::CollectItemPaths(CString strFolderPath, CStringArray& arrItem
             continue;
         }
         if (pFolder == nullptr) {
-            if (KindCast<KAQV::CAttDataItem>(&node) != nullptr) arrItems.Add(strFolderPath + "\\" + node.GetNodeName());
+            if (KindCast<KAQV::CAttDataItem>(&node) != nullptr)
+                arrItems.Add(strFolderPath + "\\" + node.GetNodeName());
             walk.SkipChildren();
             continue;
         }

@@ -33,7 +33,8 @@ void Build(CXMLComposite& top)
 std::string Event(const CTreeWalk& walk)
 {
     kaqvtest::CPausedScope pause;
-    return (walk.IsEnter() ? "+" : "-") + walk.Current().NodeName().Str() + std::to_string(walk.Depth()) + " ";
+    return (walk.IsEnter() ? "+" : "-") + walk.Current().NodeName().Str() + std::to_string(walk.Depth()) +
+           " ";
 }
 
 TEST(TreeWalkNoMemoryTest, AFailedStepIsTakenAgainWithTheSameEvents)
