@@ -12,28 +12,35 @@ CMyComposite::CMyComposite() = default;
 CMyComposite::~CMyComposite() = default;
 
 // Depth first and in child order, each sub-folder completely before the next
-// sibling; nothing below an item or a node of another kind is looked at. The
-// one path buffer grows by a folder's name when the folder is entered and
-// loses it when the folder is left (a copy per level would cost the square of
-// the depth).
+// sibling; nothing below an item or a node of another kind is looked at, so
+// every node whose children are walked is a folder. The one path buffer grows
+// by a folder's name when the folder is entered and loses it when the folder
+// is left (a copy per level would cost the square of the depth).
 void CMyComposite::CollectItemPaths(CString strFolderPath, CStringArray& arrItems)
 {
     std::string& strPath = strFolderPath.Str();
+    int nFolderDepth = 0;  // of the deepest folder whose name ends the buffer
     for (CTreeWalk walk(*this); walk.Next();) {
         if (walk.Depth() == 0) continue;
         CXMLBase& node = walk.Current();
-        CMyComposite* pFolder = KindCast<CMyComposite>(&node);
         if (!walk.IsEnter()) {
-            if (pFolder != nullptr) strPath.resize(strPath.size() - pFolder->NodeName().Str().size() - 1);
+            if (walk.Depth() == nFolderDepth) {
+                strPath.resize(strPath.size() - node.NodeName().Str().size() - 1);
+                --nFolderDepth;
+            }
             continue;
         }
-        if (pFolder == nullptr) {
-            if (KindCast<KAQV::CAttDataItem>(&node) != nullptr)
-                arrItems.Add(strFolderPath + "\\" + node.GetNodeName());
+        if (KindCast<KAQV::CAttDataItem>(&node) != nullptr) {
+            arrItems.Add(strFolderPath + "\\" + node.GetNodeName());
+            walk.SkipChildren();
+            continue;
+        }
+        if (KindCast<CMyComposite>(&node) == nullptr) {
             walk.SkipChildren();
             continue;
         }
         strPath += '\\';
-        strPath += pFolder->NodeName().Str();
+        strPath += node.NodeName().Str();
+        nFolderDepth = walk.Depth();
     }
 }
