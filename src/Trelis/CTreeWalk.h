@@ -12,7 +12,6 @@
 // allocates, so it is not for code that must not fail (clean-up, destructors).
 #pragma once
 
-#include <cstddef>
 #include <type_traits>
 #include <vector>
 
