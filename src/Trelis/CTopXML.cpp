@@ -34,7 +34,7 @@ CStringArray SplitPath(const CString& strPath)
 // A deep copy of any node: composites clone themselves, other nodes copy their data.
 CXMLBase* CopyOf(CXMLBase* pSource)
 {
-    if (CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pSource)) return pComposite->Clone();
+    if (CXMLComposite* pComposite = KindCast<CXMLComposite>(pSource)) return pComposite->Clone();
     CObject* pObject = pSource->CreateNew();
     CXMLBase* pCopy = KindCast<CXMLBase>(pObject);
     if (pCopy == nullptr) {
@@ -126,7 +126,7 @@ CXMLBase* CTopXML::GetNodeItem(const CString& strPath, bool bByName)
 CString CTopXML::Copy(const CString& strFrom, const CString& strTo, const CString& strName)
 {
     CXMLBase* pSource = GetNodeItem(strFrom, true);
-    CXMLComposite* pTarget = dynamic_cast<CXMLComposite*>(GetNodeItem(strTo, true));
+    CXMLComposite* pTarget = KindCast<CXMLComposite>(GetNodeItem(strTo, true));
     if (pSource == nullptr || pTarget == nullptr) return CString();
     CString strUnique = pTarget->GetUniqueName(strName.IsEmpty() ? pSource->GetNodeName() : strName, false);
     if (!IsPathName(strUnique)) return CString();
@@ -143,7 +143,7 @@ bool CTopXML::Delete(const CString& strPath)
 {
     CXMLBase* pNode = GetNodeItem(strPath, true);
     if (pNode == nullptr) return false;
-    CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(pNode->GetParent());
+    CXMLComposite* pParent = KindCast<CXMLComposite>(pNode->GetParent());
     return pParent != nullptr && pParent->Remove(pNode, true);
 }
 

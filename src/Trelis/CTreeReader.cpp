@@ -263,7 +263,7 @@ bool CTreeReader::LoadDeep(CXMLComposite& rTop, void* pElem)
         if (m_bTagUnread && !PassOverOwn()) return false;
         if (!m_bChildFollows) continue;
         bHaveItem = true;
-        CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
+        CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
         if (pComposite == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' has no children");
         if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
             return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");

@@ -10,8 +10,6 @@
 #include "Trelis/TrelisIO.h"
 
 namespace {
-CRuntimeClass* XMLBaseBase() { return CObject::GetThisClass(); }
-
 // Names (or indexes) from the outermost ancestor down to pNode, joined by "\\".
 template <class Field>
 CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
@@ -32,9 +30,7 @@ CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
 }  // namespace
 
 // Not creatable: only its subclasses make nodes.
-CRuntimeClass CXMLBase::classCXMLBase = {"CXMLBase", sizeof(CXMLBase), 1, nullptr, &XMLBaseBase, nullptr, nullptr};
-
-CRuntimeClass* CXMLBase::GetRuntimeClass() const { return &classCXMLBase; }
+IMPLEMENT_DYNAMIC(CXMLBase, CObject)
 
 CXMLBase::CXMLBase() = default;
 
@@ -130,7 +126,7 @@ void CXMLBase::SetNodeName(const CString& strName) { AssignNodeName(strName); }
 void CXMLBase::AssignNodeName(const CString& strName)
 {
     if (m_strNodeName == strName) return;
-    CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent);
+    CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent);
     if (pParent != nullptr) {
         pParent->ChildRenaming(this, strName);
         return;
@@ -144,7 +140,7 @@ void CXMLBase::AssignNodeIndex(CString strIndex) noexcept
 {
     if (m_strNodeIndex == strIndex) return;
     m_strNodeIndex = std::move(strIndex);
-    if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(m_pParent)) pParent->ChildIndexChanged();
+    if (CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent)) pParent->ChildIndexChanged();
 }
 
 CString CXMLBase::GetItemVal() const { return m_strItemVal; }

@@ -92,9 +92,7 @@ public:
     virtual void GetDefDeLibCode(CString& strCode, bool bQD);
     virtual void SetDefDeLibCode(const CString& strCode, bool bQD);
 
-    static CRuntimeClass classCXMLBase;
-    static CRuntimeClass* GetThisClass() { return &classCXMLBase; }
-    CRuntimeClass* GetRuntimeClass() const override;
+    DECLARE_DYNAMIC(CXMLBase)
 
     // Non-virtual views for hot paths: no copy.
     const CString& NodeName() const { return m_strNodeName; }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
+#include "Trelis/CTreeWalk.h"
 #include "Trelis/NodeState.h"
 #include "Trelis/TrelisIO.h"
 #include "platform/ScopeUndo.h"
@@ -14,8 +14,6 @@ namespace {
 
 // Below this many children a name lookup walks them; above it builds the index.
 constexpr size_t kIndexFrom = 8;
-
-CRuntimeClass* XMLCompositeBase() { return CXMLBase::GetThisClass(); }
 
 class CChildIterator : public CXMLIterator {
 public:
@@ -53,12 +51,7 @@ long SmallNumber(const CString& str)
 
 }  // namespace
 
-CRuntimeClass CXMLComposite::classCXMLComposite = {
-    "CXMLComposite", sizeof(CXMLComposite), 1, &CXMLComposite::CreateObject, &XMLCompositeBase, nullptr, nullptr};
-
-CRuntimeClass* CXMLComposite::GetRuntimeClass() const { return &classCXMLComposite; }
-
-CObject* CXMLComposite::CreateObject() { return new (std::nothrow) CXMLComposite; }
+IMPLEMENT_DYNCREATE(CXMLComposite, CXMLBase)
 
 CObject* CXMLComposite::CreateNew() const { return GetRuntimeClass()->CreateObject(); }
 
@@ -80,13 +73,14 @@ void CXMLComposite::DeleteChildren()
     // with children of its own is descended into, any other is deleted; a
     // node whose children are all gone is deleted on the way back up, which
     // its parent pointer leads.
+    // Not CTreeWalk: its stack allocates, and this runs in destructors.
     CXMLComposite* pCurrent = this;
     for (;;) {
         CChildren* pChildren = pCurrent->m_pChildren;
         if (pChildren != nullptr && !pChildren->m_arrItems.empty()) {
             CXMLBase* pChild = pChildren->m_arrItems.back();
             pChildren->m_arrItems.pop_back();
-            CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
+            CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
             if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
                 pComposite->m_pParent = pCurrent;  // the way back, whatever was set by hand
                 pCurrent = pComposite;
@@ -112,7 +106,7 @@ CXMLBase* CXMLComposite::GetItemsByDir(CStringArray& arrDir, bool bByName)
 {
     CXMLBase* pNode = this;
     for (const CString& str : arrDir) {
-        CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pNode);
+        CXMLComposite* pComposite = KindCast<CXMLComposite>(pNode);
         if (pComposite == nullptr) return nullptr;
         if (bByName) {
             pNode = pComposite->FindChildByName(str);
@@ -130,7 +124,7 @@ bool CXMLComposite::Add(CXMLBase* pNode)
 {
     if (pNode == nullptr || pNode->m_pParent != nullptr || pNode == this) return false;
     // Only a node with children can be an ancestor of this one (a loop).
-    const CXMLComposite* pComposite = dynamic_cast<const CXMLComposite*>(pNode);
+    const CXMLComposite* pComposite = KindCast<const CXMLComposite>(pNode);
     if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
         for (const CXMLBase* p = m_pParent; p != nullptr; p = p->m_pParent)
             if (p == pNode) return false;
@@ -268,27 +262,14 @@ CCpsIndexAry* CXMLComposite::CreateIndexAry()
 int CXMLComposite::CreIndex(int nLevel, CCpsIndexAry* pAry)
 {
     if (pAry == nullptr) return 0;
-    struct CFrame {
-        const CXMLComposite* m_pNode;
-        int m_nNext;
-        int m_nLevel;
-    };
-    std::vector<CFrame> arrStack{{this, 0, nLevel + 1}};
     int nAdded = 0;
-    while (!arrStack.empty()) {
-        CFrame& frame = arrStack.back();
-        if (frame.m_nNext >= frame.m_pNode->GetChildCount()) {
-            arrStack.pop_back();
-            continue;
-        }
-        CXMLBase* pChild = frame.m_pNode->GetChildAt(frame.m_nNext++);
-        int nChildLevel = frame.m_nLevel;
-        std::unique_ptr<CCpsIndex> pRecord(new CCpsIndex{nChildLevel, pChild->m_strNodeIndex, pChild});
+    for (CTreeWalk walk(*this); walk.Next();) {
+        if (!walk.IsEnter() || walk.Depth() == 0) continue;
+        CXMLBase& node = walk.Current();
+        std::unique_ptr<CCpsIndex> pRecord(new CCpsIndex{nLevel + walk.Depth(), node.m_strNodeIndex, &node});
         pAry->Add(pRecord.get());
         pRecord.release();
         ++nAdded;
-        const CXMLComposite* pComposite = dynamic_cast<const CXMLComposite*>(pChild);
-        if (pComposite != nullptr && pComposite->GetChildCount() > 0) arrStack.push_back({pComposite, 0, nChildLevel + 1});
     }
     return nAdded;
 }
@@ -298,31 +279,35 @@ CXMLBase* CXMLComposite::Clone()
     std::unique_ptr<CXMLBase> pCopy(NewLike(this));
     if (pCopy == nullptr) return nullptr;
     pCopy->CopyData(this);
-    CXMLComposite* pTop = dynamic_cast<CXMLComposite*>(pCopy.get());
+    CXMLComposite* pTop = KindCast<CXMLComposite>(pCopy.get());
     if (pTop == nullptr) return pCopy.release();
-    struct CFrame {
-        CXMLComposite* m_pSrc;
-        CXMLComposite* m_pDst;
-        int m_nNext;
-    };
-    std::vector<CFrame> arrStack{{this, pTop, 0}};
-    while (!arrStack.empty()) {
-        CFrame& frame = arrStack.back();
-        if (frame.m_nNext >= frame.m_pSrc->GetChildCount()) {
-            arrStack.pop_back();
+    // pDstParent is the copy of the node whose children are being copied, at
+    // depth nDstDepth; children of a node whose copy takes none are passed over.
+    CXMLComposite* pDstParent = pTop;
+    int nDstDepth = 0;
+    for (CTreeWalk walk(*this); walk.Next();) {
+        if (walk.Depth() == 0) continue;
+        if (!walk.IsEnter()) {
+            if (walk.Depth() == nDstDepth) {
+                pDstParent = static_cast<CXMLComposite*>(pDstParent->m_pParent);
+                --nDstDepth;
+            }
             continue;
         }
-        CXMLBase* pSrc = frame.m_pSrc->GetChildAt(frame.m_nNext++);
-        CXMLComposite* pDstParent = frame.m_pDst;
-        std::unique_ptr<CXMLBase> pChild(NewLike(pSrc));
+        CXMLBase& src = walk.Current();
+        std::unique_ptr<CXMLBase> pChild(NewLike(&src));
         if (pChild == nullptr) return nullptr;  // the part copied goes with pCopy
-        pChild->CopyData(pSrc);
+        pChild->CopyData(&src);
         pDstParent->AddChild(pChild.get());
         CXMLBase* pAdded = pChild.release();
-        CXMLComposite* pSrcComposite = dynamic_cast<CXMLComposite*>(pSrc);
-        CXMLComposite* pDstComposite = dynamic_cast<CXMLComposite*>(pAdded);
-        if (pSrcComposite != nullptr && pDstComposite != nullptr && pSrcComposite->GetChildCount() > 0)
-            arrStack.push_back({pSrcComposite, pDstComposite, 0});
+        const CXMLComposite* pSrcComposite = KindCast<CXMLComposite>(&src);
+        CXMLComposite* pDstComposite = KindCast<CXMLComposite>(pAdded);
+        if (pSrcComposite == nullptr || pDstComposite == nullptr || pSrcComposite->GetChildCount() == 0) {
+            walk.SkipChildren();
+            continue;
+        }
+        pDstParent = pDstComposite;
+        nDstDepth = walk.Depth();
     }
     return pCopy.release();
 }
@@ -416,7 +401,7 @@ void CXMLComposite::SwapContent(CXMLComposite* pFrom)
     pFrom->m_strNodeName = std::move(strMine);
     std::swap(m_strNodeIndex, pFrom->m_strNodeIndex);
     for (CXMLBase* pNode : {static_cast<CXMLBase*>(this), static_cast<CXMLBase*>(pFrom)})
-        if (CXMLComposite* pParent = dynamic_cast<CXMLComposite*>(pNode->m_pParent)) pParent->ChildIndexChanged();
+        if (CXMLComposite* pParent = KindCast<CXMLComposite>(pNode->m_pParent)) pParent->ChildIndexChanged();
     SwapData(*pFrom);
     std::swap(m_pChildren, pFrom->m_pChildren);
     for (int i = 0; i < GetChildCount(); ++i) GetChildAt(i)->m_pParent = this;

@@ -12,10 +12,7 @@ class TRELIS_API CXMLComposite : public CXMLBase {
 public:
     ~CXMLComposite() override;  // deletes every child, without recursion or allocation
 
-    static CRuntimeClass classCXMLComposite;
-    static CRuntimeClass* GetThisClass() { return &classCXMLComposite; }
-    CRuntimeClass* GetRuntimeClass() const override;
-    static CObject* CreateObject();
+    DECLARE_DYNCREATE(CXMLComposite)
     CObject* CreateNew() const override;
 
     // Reads or writes this node's element and, with bDeep, its whole subtree

@@ -3,13 +3,8 @@
 #include <new>
 #include <utility>
 
-namespace {
-CRuntimeClass* UnknownBase() { return CXMLComposite::GetThisClass(); }
-}  // namespace
-
 // Not creatable by itself: it needs its class index.
-CRuntimeClass CXMLUnknown::classCXMLUnknown = {
-    "CXMLUnknown", sizeof(CXMLUnknown), 1, nullptr, &UnknownBase, nullptr, nullptr};
+IMPLEMENT_DYNAMIC(CXMLUnknown, CXMLComposite)
 
 CXMLUnknown* CXMLUnknown::Make(const CString& strClassIndex)
 {

@@ -13,8 +13,7 @@ public:
     // A new, empty node for the same class index.
     CObject* CreateNew() const override { return Make(m_strClassIndex); }
 
-    static CRuntimeClass classCXMLUnknown;
-    CRuntimeClass* GetRuntimeClass() const override { return &classCXMLUnknown; }
+    DECLARE_DYNAMIC(CXMLUnknown)
 
 private:
     CXMLUnknown() = default;

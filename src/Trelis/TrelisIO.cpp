@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Trelis/ClassLookup.h"
+#include "Trelis/CTreeWalk.h"
 #include "Trelis/CXMLUnknown.h"
 #include "Trelis/DocContext.h"
 #include "Trelis/NodeState.h"
@@ -174,36 +175,25 @@ bool CTrelisIO::SaveDeep(CXMLComposite& rTop, CDomDocument* pDoc)
     if (pSave == nullptr) return false;
     CXMLWriter& writer = pSave->m_writer;
     if (!WriteOwn(rTop, *pSave)) return false;
-    struct CFrame {
-        const CXMLComposite* m_pNode;
-        int m_nNext;
-    };
-    std::vector<CFrame> arrStack{{&rTop, 0}};
-    while (!arrStack.empty() && !writer.Failed()) {
-        CFrame& frame = arrStack.back();
-        if (frame.m_nNext >= frame.m_pNode->GetChildCount()) {
+    for (CTreeWalk walk(rTop); !writer.Failed() && walk.Next();) {
+        if (!walk.IsEnter()) {
             writer.EndNode();
-            arrStack.pop_back();
             continue;
         }
-        CXMLBase* pChild = frame.m_pNode->GetChildAt(frame.m_nNext++);
+        if (walk.Depth() == 0) continue;
+        CXMLBase& node = walk.Current();
         int nOpen = writer.OpenNodes();
         CDomNode pNode;
-        if (!pChild->Serialize(pNode, pDoc, false, false) || writer.OpenNodes() != nOpen + 1) {
-            pSave->SetError("a node of class '" + pChild->GetClassIndex().Str() + "' could not be written");
+        if (!node.Serialize(pNode, pDoc, false, false) || writer.OpenNodes() != nOpen + 1) {
+            pSave->SetError("a node of class '" + node.GetClassIndex().Str() + "' could not be written");
             return false;
         }
-        const CXMLComposite* pComposite = dynamic_cast<const CXMLComposite*>(pChild);
-        if (pComposite == nullptr || pComposite->GetChildCount() == 0) {
-            writer.EndNode();
-            continue;
-        }
-        if (static_cast<int>(arrStack.size()) + 2 > trelis_impl::kMaxDepth) {
+        const CXMLComposite* pComposite = KindCast<CXMLComposite>(&node);
+        if (pComposite != nullptr && pComposite->GetChildCount() > 0 && walk.Depth() + 2 > trelis_impl::kMaxDepth) {
             pSave->SetError("the tree is deeper than " + std::to_string(trelis_impl::kMaxDepth) +
                             " levels, more than a file may hold");
             return false;
         }
-        arrStack.push_back({pComposite, 0});
     }
     return !writer.Failed();
 }

@@ -56,25 +56,42 @@ T* KindCast(U* p)
     return (p != nullptr && p->IsKindOf(T::GetThisClass())) ? static_cast<T*>(p) : nullptr;
 }
 
-// Declares the run-time record and creation of a class.
-#define DECLARE_DYNCREATE(class_name)                                    \
-public:                                                                  \
-    static CRuntimeClass class##class_name;                              \
-    static CRuntimeClass* GetThisClass() { return &class##class_name; }  \
-    CRuntimeClass* GetRuntimeClass() const override;                     \
+// The one way a class gets its run-time record: DECLARE_DYNAMIC, or
+// DECLARE_DYNCREATE for a class that can be created from its record, in the
+// class (they leave the class in its public part); in its source the matching
+// IMPLEMENT_ form, all of which come down to IMPLEMENT_RUNTIMECLASS.
+#define DECLARE_DYNAMIC(class_name)                                     \
+public:                                                                 \
+    static CRuntimeClass class##class_name;                             \
+    static CRuntimeClass* GetThisClass() { return &class##class_name; } \
+    CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_DYNCREATE(class_name) \
+    DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-// Defines them; name_text is the run-time class name.
-#define IMPLEMENT_DYNCREATE_NAMED(class_name, name_text, base_class_name)          \
-    CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }  \
-    static CRuntimeClass* KaqvBaseClassOf_##class_name()                             \
-    {                                                                              \
-        return base_class_name::GetThisClass();                                    \
-    }                                                                              \
-    CRuntimeClass class_name::class##class_name = {                                \
-        name_text, sizeof(class_name), 1, &class_name::CreateObject,               \
-        &KaqvBaseClassOf_##class_name, nullptr, nullptr};                            \
+// The record and GetRuntimeClass. pfnCreate is null for a class that is not
+// creatable; pfnBase is the base-class query, or null when it is filled in
+// while the library loads (a base whose record lives in another library).
+#define IMPLEMENT_RUNTIMECLASS(class_name, name_text, pfnCreate, pfnBase)        \
+    CRuntimeClass class_name::class##class_name = {                              \
+        name_text, sizeof(class_name), 1, pfnCreate, pfnBase, nullptr, nullptr}; \
     CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
+
+// The base-class query of class_name, in the source that defines its record.
+#define KAQV_BASE_CLASS_QUERY(class_name, base_class_name) \
+    static CRuntimeClass* KaqvBaseClassOf_##class_name() { return base_class_name::GetThisClass(); }
+
+// A class that is not creatable from its record.
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+    KAQV_BASE_CLASS_QUERY(class_name, base_class_name) \
+    IMPLEMENT_RUNTIMECLASS(class_name, #class_name, nullptr, &KaqvBaseClassOf_##class_name)
+
+// A creatable class; name_text is the run-time class name.
+#define IMPLEMENT_DYNCREATE_NAMED(class_name, name_text, base_class_name)         \
+    CObject* class_name::CreateObject() { return new (std::nothrow) class_name; } \
+    KAQV_BASE_CLASS_QUERY(class_name, base_class_name)                            \
+    IMPLEMENT_RUNTIMECLASS(class_name, name_text, &class_name::CreateObject, &KaqvBaseClassOf_##class_name)
 
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
     IMPLEMENT_DYNCREATE_NAMED(class_name, #class_name, base_class_name)

@@ -20,21 +20,22 @@ struct CClassCase {
     const char* m_pszIndex;
     const char* m_pszRuntimeName;
     CRuntimeClass* m_pBase;
+    KAQV::EModelKind m_eModelKind;  // what callers without the class's header are told
 };
 
 void PrintTo(const CClassCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }
 
 const CClassCase kClasses[] = {
     {"Root", CAttDataRoot::GetThisClass(), CAttDataRoot::GetClassType(), "QV_3_0", "CAttDataRoot",
-     CXMLComposite::GetThisClass()},
+     CXMLComposite::GetThisClass(), KAQV::EModelKind::Other},
     {"DataNode", CAttDataNode::GetThisClass(), CAttDataNode::GetClassType(), "QV_3_1", "CAttDataNode",
-     CXMLComposite::GetThisClass()},
+     CXMLComposite::GetThisClass(), KAQV::EModelKind::DataNode},
     {"Composite", CMyComposite::GetThisClass(), CMyComposite::GetClassType(), "", "CMyComposite",
-     CXMLComposite::GetThisClass()},
+     CXMLComposite::GetThisClass(), KAQV::EModelKind::Composite},
     {"Folder", CAttDataFold::GetThisClass(), CAttDataFold::GetClassType(), "QV_3_1_1", "CAttDataFold",
-     CMyComposite::GetThisClass()},
+     CMyComposite::GetThisClass(), KAQV::EModelKind::Folder},
     {"Item", KAQV::CAttDataItem::GetThisClass(), KAQV::CAttDataItem::GetClassType(), "QV_3_1_4", "CAttDataItem",
-     CXMLComposite::GetThisClass()},
+     CXMLComposite::GetThisClass(), KAQV::EModelKind::Other},
 };
 
 class NodeClassTest : public ::testing::TestWithParam<CClassCase> {
@@ -91,6 +92,12 @@ TEST_P(NodeClassTest, CreateNewGivesAnEmptyNodeOfTheSameClass)
     EXPECT_EQ(pNode->GetChildCount(), 1);
 }
 
+TEST_P(NodeClassTest, ModelKindOfANewNode)
+{
+    std::unique_ptr<CXMLComposite> pNode = Create();
+    EXPECT_EQ(KAQV::ModelKindOf(pNode.get()), GetParam().m_eModelKind);
+}
+
 // Only the item gives itself a name; the others keep the library composite's.
 TEST_P(NodeClassTest, ItemNameOfANewNode)
 {
@@ -134,6 +141,16 @@ TEST_P(KindTest, KindOfANewNode)
     std::unique_ptr<CObject> pNode(GetParam().m_pNodeClass->CreateObject());
     ASSERT_NE(pNode, nullptr);
     EXPECT_EQ(pNode->IsKindOf(GetParam().m_pTestClass), GetParam().m_bKind);
+}
+
+// Nodes of classes from below this library are none of its kinds.
+TEST(ModelKindTest, NodesOfOtherLibrariesAndNullAreOther)
+{
+    std::unique_ptr<CObject> pPlain(CXMLComposite::CreateObject());
+    std::unique_ptr<CObject> pSect(CItemAttSect::CreateObject());
+    EXPECT_EQ(KAQV::ModelKindOf(static_cast<CXMLComposite*>(pPlain.get())), KAQV::EModelKind::Other);
+    EXPECT_EQ(KAQV::ModelKindOf(static_cast<CItemAttSect*>(pSect.get())), KAQV::EModelKind::Other);
+    EXPECT_EQ(KAQV::ModelKindOf(nullptr), KAQV::EModelKind::Other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindTest, ::testing::ValuesIn(kKinds),

@@ -53,6 +53,16 @@ public:
 };
 IMPLEMENT_DYNCREATE(CFragile, CObject)
 
+// Not creatable from its record (DECLARE_DYNAMIC): only its subclasses make objects.
+class CFigure : public CShape {
+    DECLARE_DYNAMIC(CFigure)
+};
+class CTriangle : public CFigure {
+    DECLARE_DYNCREATE(CTriangle)
+};
+IMPLEMENT_DYNAMIC(CFigure, CShape)
+IMPLEMENT_DYNCREATE(CTriangle, CFigure)
+
 struct RecordCase {
     const char* pszName;
     CRuntimeClass* (*record)();
@@ -102,6 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"CPart", &kaqvns::CPart::GetThisClass, &CObject::GetThisClass,
                    sizeof(kaqvns::CPart)}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.pszName); });
+
+TEST(CObjectTest, AClassNotCreatableHasARecordWithoutCreation)
+{
+    const CRuntimeClass* pRecord = CFigure::GetThisClass();
+    EXPECT_STREQ(pRecord->m_lpszClassName, "CFigure");
+    EXPECT_EQ(pRecord->m_nObjectSize, static_cast<int>(sizeof(CFigure)));
+    EXPECT_EQ(pRecord->m_wSchema, 1u);
+    EXPECT_EQ(pRecord->m_pfnCreateObject, nullptr);
+    EXPECT_EQ(pRecord->CreateObject(), nullptr);
+    ASSERT_NE(pRecord->m_pfnGetBaseClass, nullptr);
+    EXPECT_EQ(pRecord->m_pfnGetBaseClass(), CShape::GetThisClass());
+
+    std::unique_ptr<CObject> pTriangle(CTriangle::GetThisClass()->CreateObject());
+    std::unique_ptr<CObject> pShape(CShape::GetThisClass()->CreateObject());
+    ASSERT_NE(pTriangle, nullptr);
+    EXPECT_EQ(pTriangle->GetRuntimeClass(), CTriangle::GetThisClass());
+    EXPECT_NE(KindCast<CFigure>(pTriangle.get()), nullptr);
+    EXPECT_EQ(KindCast<CFigure>(pShape.get()), nullptr);
+}
 
 TEST(CObjectTest, CreatedObjectIsDefaultConstructed)
 {

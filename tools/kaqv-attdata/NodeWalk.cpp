@@ -33,7 +33,8 @@ int CompareRuns(std::string_view& a, std::string_view& b)
     return nResult;
 }
 
-// One node whose children are being walked.
+// The children of one node as the walk hands them out: system copies left
+// out unless asked for, in shown order where an item is among them.
 struct CLevel {
     std::vector<CXMLBase*> m_arrChildren;
     std::vector<bool> m_arrShadowed;
@@ -69,6 +70,34 @@ void ListChildren(CXMLBase* pNode, ENodeKind nKind, const CWalkOptions& options,
         level.m_arrShadowed.push_back(bShadowed);
     }
 }
+
+// The tree walk's order for the tool; a level keeps the length of the path
+// buffers at its node, which are the node's own path when it is opened.
+class CShownOrder {
+public:
+    using Level = CLevel;
+    CShownOrder(const CWalkOptions& options, const CString& strPath, const std::string& strShown)
+        : m_pOptions(&options), m_pPath(&strPath), m_pShown(&strShown)
+    {
+    }
+    void Open(CXMLBase& node, Level& level) const
+    {
+        Level opened;
+        ListChildren(&node, KindOf(&node), *m_pOptions, opened);
+        opened.m_nPathLength = m_pPath->Str().size();
+        opened.m_nShownLength = m_pShown->size();
+        level = std::move(opened);
+    }
+    CXMLBase* Next(Level& level) const
+    {
+        return level.m_nNext == level.m_arrChildren.size() ? nullptr : level.m_arrChildren[level.m_nNext++];
+    }
+
+private:
+    const CWalkOptions* m_pOptions;
+    const CString* m_pPath;
+    const std::string* m_pShown;
+};
 
 void Append(CString& strPath, std::string& strShown, const CString& strName)
 {
@@ -106,48 +135,29 @@ void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strS
     CString strWhere = strPath;
     std::string strShownWhere = strShown;
     CWalkNode node;
-    node.m_pNode = pStart;
-    node.m_nKind = KindOf(pStart);
     node.m_pPath = &strWhere;
     node.m_pShown = &strShownWhere;
-    std::vector<CLevel> arrStack;
-    bool bDown = visitor.Enter(node);
-    if (!bDown) {
-        visitor.Leave();
-        return;
-    }
-    arrStack.emplace_back();
-    ListChildren(pStart, node.m_nKind, options, arrStack.back());
-    arrStack.back().m_nPathLength = strWhere.Str().size();
-    arrStack.back().m_nShownLength = strShownWhere.size();
-    while (!arrStack.empty()) {
-        CLevel& level = arrStack.back();
-        if (level.m_nNext == level.m_arrChildren.size()) {
-            arrStack.pop_back();
+    for (CTreeWalkOf<CXMLBase, CShownOrder> walk(*pStart, CShownOrder(options, strWhere, strShownWhere));
+         walk.Next();) {
+        if (!walk.IsEnter()) {
             visitor.Leave();
             continue;
         }
-        size_t nChild = level.m_nNext++;
-        CXMLBase* pChild = level.m_arrChildren[nChild];
-        strWhere.Str().resize(level.m_nPathLength);
-        strShownWhere.resize(level.m_nShownLength);
-        Append(strWhere, strShownWhere, pChild->NodeName());
-        node.m_pNode = pChild;
-        node.m_nKind = KindOf(pChild);
-        node.m_nParentKind = level.m_nKind;
-        node.m_nDepth = static_cast<int>(arrStack.size());
-        node.m_bLast = level.m_nNext == level.m_arrChildren.size();
-        node.m_bShadowed = level.m_arrShadowed[nChild];
-        if (!visitor.Enter(node)) {
-            visitor.Leave();
-            continue;
+        CXMLBase* pNode = &walk.Current();
+        if (const CLevel* pParent = walk.ParentLevel()) {
+            // The parent has just handed this node out.
+            const size_t nChild = pParent->m_nNext - 1;
+            strWhere.Str().resize(pParent->m_nPathLength);
+            strShownWhere.resize(pParent->m_nShownLength);
+            Append(strWhere, strShownWhere, pNode->NodeName());
+            node.m_nParentKind = pParent->m_nKind;
+            node.m_bLast = pParent->m_nNext == pParent->m_arrChildren.size();
+            node.m_bShadowed = pParent->m_arrShadowed[nChild];
         }
-        // level is not used past this point: the push may move it.
-        CLevel next;
-        ListChildren(pChild, node.m_nKind, options, next);
-        next.m_nPathLength = strWhere.Str().size();
-        next.m_nShownLength = strShownWhere.size();
-        arrStack.push_back(std::move(next));
+        node.m_pNode = pNode;
+        node.m_nKind = KindOf(pNode);
+        node.m_nDepth = walk.Depth();
+        if (!visitor.Enter(node)) walk.SkipChildren();
     }
 }
 

@@ -1,5 +1,5 @@
-// The tool's one walk over the tree: depth first, node by node, with its own
-// stack. Nodes are never looked up again by path, so a name that is empty or
+// The tool's one walk over the tree: the library's tree walk, in the order
+// listings show. Nodes are never looked up again by path, so a name that is empty or
 // holds "\\" (which no path can name) is still visited exactly once.
 #pragma once
 

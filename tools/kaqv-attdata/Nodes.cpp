@@ -6,11 +6,6 @@
 namespace kaqvtool {
 namespace {
 
-// Class indexes of the attribute tree's node classes, as in the file.
-constexpr const char* kClassData = "QV_3_1";
-constexpr const char* kClassFolder = "QV_3_1_1";
-constexpr const char* kClassComposite = "";
-
 bool IsSystemCopy(CXMLBase* pNode)
 {
     return KindCast<CItemAttDesc>(pNode) != nullptr || KindCast<CItemAttSect>(pNode) != nullptr ||
@@ -24,12 +19,16 @@ ENodeKind KindOf(CXMLBase* pNode)
     if (KindCast<KAQV::CAttDataItem>(pNode) != nullptr) return ENodeKind::Item;
     if (KindCast<CAttDataRoot>(pNode) != nullptr) return ENodeKind::Root;
     if (IsSystemCopy(pNode)) return ENodeKind::SystemCopy;
-    CString strClass = pNode->GetClassIndex();
-    if (strClass == kClassFolder) return ENodeKind::Folder;
-    if (strClass == kClassData) return ENodeKind::Data;
-    if (strClass == kClassComposite && KindCast<CXMLComposite>(pNode) != nullptr &&
-        pNode->GetRuntimeClass() != CXMLComposite::GetThisClass())
-        return ENodeKind::Composite;
+    switch (KAQV::ModelKindOf(pNode)) {
+        case KAQV::EModelKind::DataNode:
+            return ENodeKind::Data;
+        case KAQV::EModelKind::Folder:
+            return ENodeKind::Folder;
+        case KAQV::EModelKind::Composite:
+            return ENodeKind::Composite;
+        case KAQV::EModelKind::Other:
+            break;
+    }
     return ENodeKind::Unknown;
 }
 
@@ -160,12 +159,8 @@ std::vector<CXMLBase*> Children(CXMLBase* pNode)
     std::vector<CXMLBase*> arrChildren;
     auto* pComposite = KindCast<CXMLComposite>(pNode);
     if (pComposite == nullptr) return arrChildren;
-    CXMLIterator* pIter = pComposite->CreateIterator();
-    if (pIter == nullptr) return arrChildren;
-    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
-        if (CXMLBase* pChild = pIter->CurrentItem()) arrChildren.push_back(pChild);
-    }
-    pComposite->DeleteIterator(pIter);
+    arrChildren.reserve(static_cast<size_t>(pComposite->GetChildCount()));
+    for (int i = 0; i < pComposite->GetChildCount(); ++i) arrChildren.push_back(pComposite->GetChildAt(i));
     return arrChildren;
 }
 

@@ -23,7 +23,8 @@ bool CIAttData::GetAllItem(CString strPath, CStringArray& arrItems)
         return true;
     }
     if (CMyComposite* pFolder = KindCast<CMyComposite>(pNode)) {
-        return pFolder->CollectItemPaths(strPath, arrItems);
+        pFolder->CollectItemPaths(strPath, arrItems);
+        return true;
     }
     return false;
 }
@@ -51,14 +52,9 @@ bool CIAttData::GetSubNodeNames(const CString& strPath, CStringArray& arrNames)
     if (pTopXML == nullptr) return false;
     CXMLComposite* pNode = KindCast<CXMLComposite>(pTopXML->GetNodeItem(strLookupPath, true));
     if (pNode == nullptr) return false;
-    CXMLIteratorHolder iter(*pNode);
-    CXMLIterator* pIter = iter.Get();
-    if (pIter == nullptr) return false;
-
     bool bHoldsItems = false;
-    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
-        CXMLBase* pChild = pIter->CurrentItem();
-        if (pChild == nullptr) continue;
+    for (int i = 0; i < pNode->GetChildCount(); ++i) {
+        CXMLBase* pChild = pNode->GetChildAt(i);
         arrNames.Add(pChild->GetNodeName());
         if (KindCast<CAttDataItem>(pChild) != nullptr) bHoldsItems = true;
     }

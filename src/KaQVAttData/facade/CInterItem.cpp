@@ -21,20 +21,13 @@ constexpr int kKeyEntry = 3;
 constexpr const char kLevelFlag[] = "1";
 constexpr const char kLevelKeyMark[] = "LE_";
 
-// Walks the children of parent to the first of kind T that passes bMatch and
-// runs work on it while the walk's iterator is still out; the iterator is
-// handed back before this returns, also when work finds no memory. False when
-// parent gives no iterator or no child qualifies (work is then not run).
+// Runs work on the first child of parent of kind T that passes bMatch. False
+// when no child qualifies (work is then not run).
 template <class T, class Match, class Work>
 bool VisitFirstChild(const CXMLComposite& parent, Match bMatch, Work work)
 {
-    CXMLIteratorHolder iter(parent);
-    CXMLIterator* pIter = iter.Get();
-    if (pIter == nullptr) {
-        return false;
-    }
-    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
-        T* pChild = KindCast<T>(pIter->CurrentItem());
+    for (int i = 0; i < parent.GetChildCount(); ++i) {
+        T* pChild = KindCast<T>(parent.GetChildAt(i));
         if (pChild != nullptr && bMatch(*pChild)) {
             work(*pChild);
             return true;

@@ -6,6 +6,7 @@
 #include "KaQVSysData/SysNodes.h"
 #include "Trelis/CCpsIndexAry.h"
 #include "Trelis/CTopXML.h"
+#include "Trelis/CTreeWalk.h"
 #include "Trelis/CXMLBase.h"
 #include "Trelis/CXMLComposite.h"
 #include "Trelis/ClassRegistry.h"

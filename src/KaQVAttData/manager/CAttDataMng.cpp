@@ -128,11 +128,8 @@ bool CAttDataMng::SaveAs(CString strPath)
 // in child order winning.
 CAttDataNode* CAttDataMng::GetDataNode()
 {
-    CXMLIteratorHolder iter(m_Build);
-    CXMLIterator* pIter = iter.Get();
-    if (pIter == nullptr) return nullptr;
-    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
-        if (CAttDataNode* pData = KindCast<CAttDataNode>(pIter->CurrentItem())) return pData;
+    for (int i = 0; i < m_Build.GetChildCount(); ++i) {
+        if (CAttDataNode* pData = KindCast<CAttDataNode>(m_Build.GetChildAt(i))) return pData;
     }
     return nullptr;
 }
@@ -148,11 +145,8 @@ KAQV::CAttDataItem* FindItemChild(CXMLComposite& parent, const CString& strName)
     if (KAQV::CAttDataItem* pFirst = KindCast<KAQV::CAttDataItem>(parent.FindChildByName(strName))) {
         return pFirst;
     }
-    CXMLIteratorHolder iter(parent);
-    CXMLIterator* pIter = iter.Get();
-    if (pIter == nullptr) return nullptr;
-    for (pIter->First(); !pIter->IsDone(); pIter->Next()) {
-        KAQV::CAttDataItem* pCandidate = KindCast<KAQV::CAttDataItem>(pIter->CurrentItem());
+    for (int i = 0; i < parent.GetChildCount(); ++i) {
+        KAQV::CAttDataItem* pCandidate = KindCast<KAQV::CAttDataItem>(parent.GetChildAt(i));
         if (pCandidate != nullptr && pCandidate->NodeName() == strName) return pCandidate;
     }
     return nullptr;

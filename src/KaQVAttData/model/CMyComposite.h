@@ -11,6 +11,6 @@ public:
     ~CMyComposite() override;
 
     // Appends the component path of every item below this folder, depth first,
-    // each under strFolderPath. False when the folder gives no iterator.
-    bool CollectItemPaths(CString strFolderPath, CStringArray& arrItems);
+    // each under strFolderPath.
+    void CollectItemPaths(CString strFolderPath, CStringArray& arrItems);
 };

@@ -4,19 +4,15 @@
 
 #include "KaQVAttData/hostlibs/HostLibs.h"
 
-#define KAQV_DECLARE_NODE_CLASS(class_name)                              \
-public:                                                                  \
-    static CRuntimeClass class##class_name;                              \
-    static CRuntimeClass* GetThisClass() { return &class##class_name; }  \
-    CRuntimeClass* GetRuntimeClass() const override;                     \
-    static ClassType* GetClassType() { return &m_pClassType; }           \
-    CString GetClassIndex() override;                                    \
-    int GetFoldType() override;                                          \
-    static CObject* CreateObject();                                      \
-    CObject* CreateNew() const override;                                 \
-                                                                         \
-private:                                                                 \
-    static int m_FoldType;                                               \
-    static ClassType m_pClassType;                                       \
-                                                                         \
+#define KAQV_DECLARE_NODE_CLASS(class_name)                    \
+    DECLARE_DYNCREATE(class_name)                              \
+    static ClassType* GetClassType() { return &m_pClassType; } \
+    CString GetClassIndex() override;                          \
+    int GetFoldType() override;                                \
+    CObject* CreateNew() const override;                       \
+                                                               \
+private:                                                       \
+    static int m_FoldType;                                     \
+    static ClassType m_pClassType;                             \
+                                                               \
 public:

@@ -15,8 +15,9 @@ namespace {
 // class record lives in the XML library and so can only be linked at load.
 enum class EBase { XmlComposite, OwnLibrary };
 
-// Steps 1 and 2 of a class's registration; constructing the ClassTypeInit
-// with the answer is step 3.
+// Readies a class for the registry: its record learns its base where that is
+// the library composite, and its registry entry learns its record. The
+// ClassTypeInit made from the entry then enters it in the registry.
 template <class TNode>
 ClassType* PrepareClassType(EBase eBase)
 {
