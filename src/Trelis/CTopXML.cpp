@@ -5,6 +5,7 @@
 
 #include "Trelis/CTreeReader.h"
 #include "Trelis/DocContext.h"
+#include "Trelis/NodePath.h"
 #include "Trelis/NodeState.h"
 #include "Trelis/TrelisIO.h"
 #include "platform/AtomicFile.h"
@@ -22,14 +23,6 @@ public:
 private:
     platform::CFileReader& m_rFile;
 };
-
-// Splits a path on "\\" (multibyte-aware); every component is kept, empty ones too.
-CStringArray SplitPath(const CString& strPath)
-{
-    CStringArray arrParts;
-    for (std::string_view part : platform::MbSplit(strPath.View(), '\\')) arrParts.Add(CString(part));
-    return arrParts;
-}
 
 // A deep copy of any node: composites clone themselves, other nodes copy their data.
 CXMLBase* CopyOf(CXMLBase* pSource)
@@ -119,7 +112,8 @@ bool CTopXML::Save(const std::string& strPath, std::string& strError)
 CXMLBase* CTopXML::GetNodeItem(const CString& strPath, bool bByName)
 {
     if (m_pTop == nullptr) return nullptr;
-    CStringArray arrParts = SplitPath(strPath);
+    CStringArray arrParts;
+    arrParts.Data() = trelis::SplitPath(strPath);
     return m_pTop->GetItemsByDir(arrParts, bByName);
 }
 
