@@ -42,7 +42,7 @@ public:
             const unsigned char b = static_cast<unsigned char>(strDir[nPos]);
             if (m_bInChar) {
                 m_bInChar = false;
-            } else if (CString::IsLeadByte(b)) {
+            } else if (platform::IsGbkLeadByte(b)) {
                 m_bInChar = true;
             } else if (b == trelis::kPathSeparator && !m_bDecided) {
                 Separator(nPos);
