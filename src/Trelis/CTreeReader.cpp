@@ -109,13 +109,13 @@ bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
     const std::string strName(m_reader.Name());
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CTrelisIO::CFieldSpec* pSpec = CTrelisIO::FindField(eElement, attr.m_name);
-        if (pSpec == nullptr)
+        const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.m_name);
+        if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <" + strName + ">");
-        unsigned nBit = 1u << pSpec->m_nField;
+        unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
-        if (!DecodeField(attr, pSpec->m_bHex, arrOut[pSpec->m_nField])) return false;
+        if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField])) return false;
     }
     // Its place may have left the window once its end is read.
     if (eElement == EElement::Att && arrOut[0].empty()) m_strNoName = At(m_reader.Offset(), "<att> without a name");
@@ -162,17 +162,17 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
     std::string arrFields[CTrelisIO::kFieldCount];
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CTrelisIO::CFieldSpec* pSpec = CTrelisIO::FindField(EElement::Node, attr.m_name);
-        if (pSpec == nullptr)
+        const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.m_name);
+        if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
-        unsigned nBit = 1u << pSpec->m_nField;
+        unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
-        if (pSpec->m_nField == CTrelisIO::kFormat) {
+        if (pRule->m_nField == CTrelisIO::kFormat) {
             if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
             continue;
         }
-        if (!DecodeField(attr, pSpec->m_bHex, arrFields[pSpec->m_nField])) return false;
+        if (!DecodeField(attr, pRule->m_bHex, arrFields[pRule->m_nField])) return false;
     }
 
     // Scratch space of this thread's reads, kept between nodes so that a node

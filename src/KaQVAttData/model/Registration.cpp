@@ -15,8 +15,9 @@ namespace {
 // class record lives in the XML library and so can only be linked at load.
 enum class EBase { XmlComposite, OwnLibrary };
 
-// Steps 1 and 2 of a class's registration; constructing the ClassTypeInit
-// with the answer is step 3.
+// Readies a class for the registry: links its run-time class record to its
+// base and to its registry entry. Constructing the ClassTypeInit with the
+// entry then registers it.
 template <class TNode>
 ClassType* PrepareClassType(EBase eBase)
 {
