@@ -466,10 +466,10 @@ bool PrepareData() {
         CDataset data;
         data.m_nMegabytes = nMegabytes;
         data.m_strPath = (dir / ("project-" + std::to_string(nMegabytes) + "MB.xml")).string();
-        const kaqvbench::CProjectSpec spec = kaqvbench::SpecForMegabytes(nMegabytes);
-        data.m_info = kaqvbench::DescribeProject(spec);
+        const kaqvbench::CProjectShape shape = kaqvbench::ShapeForMegabytes(nMegabytes);
+        data.m_info = kaqvbench::DescribeProject(shape);
         if (fs::file_size(data.m_strPath, ec) != data.m_info.m_nBytes &&
-            !kaqvbench::WriteProject(data.m_strPath, spec, &data.m_info)) {
+            !kaqvbench::WriteProject(data.m_strPath, shape, &data.m_info)) {
             std::fprintf(stderr, "cannot write %s\n", data.m_strPath.c_str());
             return false;
         }

@@ -210,11 +210,11 @@ bool PrepareFile()
     std::string strDir = EnvOr("KAQV_BENCH_DATA", "/tmp");
     g_strFile = strDir + "/trelis-bench-50MB.xml";
     g_strOutDir = EnvOr("KAQV_BENCH_OUT", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : strDir);
-    kaqvbench::CProjectSpec spec = kaqvbench::SpecForMegabytes(50);
+    kaqvbench::CProjectShape shape = kaqvbench::ShapeForMegabytes(50);
     if (std::filesystem::exists(g_strFile) &&
-        std::filesystem::file_size(g_strFile) == kaqvbench::DescribeProject(spec).m_nBytes)
+        std::filesystem::file_size(g_strFile) == kaqvbench::DescribeProject(shape).m_nBytes)
         return true;
-    return kaqvbench::WriteProject(g_strFile, spec);
+    return kaqvbench::WriteProject(g_strFile, shape);
 }
 
 }  // namespace

@@ -239,35 +239,35 @@ def write_node(lines, depth, fields, atts, values, children):
     lines.append("  " * depth + "</node>")
 
 
-def system_nodes(spec):
+def system_nodes(layout):
     out = []
-    if spec["atts"]:
-        values = [entry for record in spec["atts"] for entry in record]
+    if layout["atts"]:
+        values = [entry for record in layout["atts"] for entry in record]
         out.append(lambda lines, depth, values=values: write_node(
             lines, depth, [("class", "QV_9_1"), ("name", "属性描述")], [], values, []))
-    if spec["sect"]:
-        sect = [(key, spec["sect"][key]) for key in
+    if layout["sect"]:
+        sect = [(key, layout["sect"][key]) for key in
                 ("Shape", "Width", "Height", "Thick1", "Thick2", "Material")]
         out.append(lambda lines, depth, sect=sect: write_node(
             lines, depth, [("class", "QV_9_2"), ("name", "截面信息")], sect, [], []))
-    if spec["delib"]:
-        codes = [("DeLibCode_QD", spec["delib"][0]), ("DeLibCode_DE", spec["delib"][1])]
+    if layout["delib"]:
+        codes = [("DeLibCode_QD", layout["delib"][0]), ("DeLibCode_DE", layout["delib"][1])]
         out.append(lambda lines, depth, codes=codes: write_node(
             lines, depth, [("class", "QV_9_3"), ("name", "默认定额库")], codes, [], []))
     return out
 
 
-def folder_writer(spec):
+def folder_writer(layout):
     def write(lines, depth):
         atts = []
-        if spec["def_name"]:
-            atts.append(("DefName", spec["def_name"]))
-        if spec["color"]:
-            atts.append(("DefColor", str(spec["color"])))
-        if spec["main"]:
-            atts.append(("MainColor", str(spec["main"])))
-        children = system_nodes(spec) + [folder_writer(c) for c in spec["children"]]
-        write_node(lines, depth, [("name", spec["name"]), ("index", spec["index"])],
+        if layout["def_name"]:
+            atts.append(("DefName", layout["def_name"]))
+        if layout["color"]:
+            atts.append(("DefColor", str(layout["color"])))
+        if layout["main"]:
+            atts.append(("MainColor", str(layout["main"])))
+        children = system_nodes(layout) + [folder_writer(c) for c in layout["children"]]
+        write_node(lines, depth, [("name", layout["name"]), ("index", layout["index"])],
                    atts, [], children)
     return write
 
@@ -284,15 +284,15 @@ def write_document(target, fields, atts, children):
 
 def print_table():
     """The folders as Markdown table rows (for docs/system-definitions.md)."""
-    def rows(specs, names, indexes):
-        for spec in specs:
-            path, ipath = names + [spec["name"]], indexes + [spec["index"]]
+    def rows(layouts, names, indexes):
+        for layout in layouts:
+            path, ipath = names + [layout["name"]], indexes + [layout["index"]]
             kinds = "/".join(k for k, key in (("desc", "atts"), ("sect", "sect"),
-                                              ("delib", "delib")) if spec[key])
+                                              ("delib", "delib")) if layout[key])
             print("| `%s` | `%s` | %s | %s | %s | %s |" % (
-                "\\".join(path), "\\".join(ipath), spec["def_name"] or "-",
-                spec["color"], spec["main"], kinds or "-"))
-            rows(spec["children"], path, ipath)
+                "\\".join(path), "\\".join(ipath), layout["def_name"] or "-",
+                layout["color"], layout["main"], kinds or "-"))
+            rows(layout["children"], path, ipath)
     rows(FOLDERS, [], [])
 
 
@@ -303,7 +303,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "sysdata.xml")
     write_document(target, [("name", TOP_NAME)], [("SysDefFormat", "1")],
-                   [folder_writer(spec) for spec in FOLDERS])
+                   [folder_writer(layout) for layout in FOLDERS])
 
 
 if __name__ == "__main__":

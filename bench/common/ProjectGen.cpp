@@ -165,7 +165,7 @@ struct CLeaf {
 
 class CProjectWriter {
 public:
-    CProjectWriter(const CProjectSpec& spec, CProjectInfo& info) : m_spec(spec), m_info(info), m_words(Words()) {}
+    CProjectWriter(const CProjectShape& shape, CProjectInfo& info) : m_shape(shape), m_info(info), m_words(Words()) {}
 
     bool Write(std::FILE* pFile) {
         PlanLeaves();
@@ -253,7 +253,7 @@ private:
 
     // Kinds per leaf and a Zipf-like share of the items, so one folder is wide.
     void PlanLeaves() {
-        CRandom rnd(m_spec.m_nSeed);
+        CRandom rnd(m_shape.m_nSeed);
         m_arrLeaves.assign(kLeaves, CLeaf());
         for (std::size_t n = 0; n < kLeaves; n += kFanKind) {
             const std::size_t nFirst = rnd.Below(m_words.m_arrKinds.size());
@@ -264,7 +264,7 @@ private:
         const std::size_t nOverhead = 4096 + kLeaves * 600;
         const std::size_t nAvg = AverageItemBytes();
         const std::size_t nItems =
-            std::max<std::size_t>(kLeaves, (m_spec.m_nTargetBytes > nOverhead ? m_spec.m_nTargetBytes - nOverhead : 0) / nAvg);
+            std::max<std::size_t>(kLeaves, (m_shape.m_nTargetBytes > nOverhead ? m_shape.m_nTargetBytes - nOverhead : 0) / nAvg);
         std::vector<std::size_t> arrRank(kLeaves);
         std::iota(arrRank.begin(), arrRank.end(), 0);
         for (std::size_t n = kLeaves - 1; n > 0; --n) {
@@ -286,7 +286,7 @@ private:
     }
 
     void WriteFolders(CSink& sink) {
-        CRandom rnd(m_spec.m_nSeed ^ 0xF01DE5u);
+        CRandom rnd(m_shape.m_nSeed ^ 0xF01DE5u);
         std::size_t nLeaf = 0;
         for (std::size_t t = 0; t < kFanTop; ++t) {
             const std::string& strTop = m_words.m_arrTop[t];
@@ -313,7 +313,7 @@ private:
         }
         m_info.m_nFolders = kFanTop * (1 + kFanPart * (1 + kFanFloor * (1 + kFanKind)));
         m_info.m_arrKeys = m_words.m_arrKeys;
-        m_info.m_arrKeys.resize(std::min<std::size_t>(m_info.m_arrKeys.size(), static_cast<std::size_t>(m_spec.m_nRecords)));
+        m_info.m_arrKeys.resize(std::min<std::size_t>(m_info.m_arrKeys.size(), static_cast<std::size_t>(m_shape.m_nRecords)));
     }
 
     void WriteLeaf(CSink& sink, CRandom& rnd, std::size_t nLeaf, std::size_t nIndex, const std::string& strBase) {
@@ -333,7 +333,7 @@ private:
     }
 
     void WriteItem(CSink& sink, std::size_t nItemNo, std::size_t nLeaf, std::size_t nIndex, const std::string* pFolder) {
-        CRandom rnd((static_cast<std::uint64_t>(m_spec.m_nSeed) << 32) ^ (nItemNo * 0x100000001B3ull));
+        CRandom rnd((static_cast<std::uint64_t>(m_shape.m_nSeed) << 32) ^ (nItemNo * 0x100000001B3ull));
         const std::size_t nKind = m_arrLeaves.empty() ? nLeaf % m_words.m_arrKinds.size() : m_arrLeaves[nLeaf].m_nKind;
         const std::string strName = m_words.m_arrKinds[nKind] + kCodes[nKind] + "-" + std::to_string(nIndex);
         if (pFolder != nullptr) {
@@ -342,7 +342,7 @@ private:
         }
         NodeOpen(sink, 6, "QV_3_1_4", strName, nIndex, m_words.m_strItem);
         NodeOpen(sink, 7, "QV_9_1", m_words.m_strDesc, 1);
-        const std::size_t nRecords = std::min<std::size_t>(m_words.m_arrKeys.size(), static_cast<std::size_t>(m_spec.m_nRecords));
+        const std::size_t nRecords = std::min<std::size_t>(m_words.m_arrKeys.size(), static_cast<std::size_t>(m_shape.m_nRecords));
         sink.Tabs(8);
         for (std::size_t r = 0; r < nRecords; ++r) {
             WriteRecord(sink, rnd, r);
@@ -387,7 +387,7 @@ private:
         Value(sink, strKey);
     }
 
-    const CProjectSpec& m_spec;
+    const CProjectShape& m_shape;
     CProjectInfo& m_info;
     const CWords& m_words;
     std::vector<CLeaf> m_arrLeaves;
@@ -396,14 +396,14 @@ private:
 
 }  // namespace
 
-bool WriteProject(const std::string& strPath, const CProjectSpec& spec, CProjectInfo* pInfo) {
+bool WriteProject(const std::string& strPath, const CProjectShape& shape, CProjectInfo* pInfo) {
     CProjectInfo info;
     const std::string strTemp = strPath + ".part";
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(std::fopen(strTemp.c_str(), "wb"), &std::fclose);
     if (!pFile) {
         return false;
     }
-    CProjectWriter writer(spec, info);
+    CProjectWriter writer(shape, info);
     const bool bWritten = writer.Write(pFile.get());
     const bool bClosed = std::fclose(pFile.release()) == 0;
     if (!bWritten || !bClosed || std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
@@ -416,17 +416,17 @@ bool WriteProject(const std::string& strPath, const CProjectSpec& spec, CProject
     return true;
 }
 
-CProjectInfo DescribeProject(const CProjectSpec& spec) {
+CProjectInfo DescribeProject(const CProjectShape& shape) {
     CProjectInfo info;
-    CProjectWriter writer(spec, info);
+    CProjectWriter writer(shape, info);
     writer.Write(nullptr);
     return info;
 }
 
-CProjectSpec SpecForMegabytes(int nMegabytes) {
-    CProjectSpec spec;
-    spec.m_nTargetBytes = static_cast<std::size_t>(nMegabytes) << 20;
-    return spec;
+CProjectShape ShapeForMegabytes(int nMegabytes) {
+    CProjectShape shape;
+    shape.m_nTargetBytes = static_cast<std::size_t>(nMegabytes) << 20;
+    return shape;
 }
 
 }  // namespace kaqvbench

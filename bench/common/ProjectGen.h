@@ -13,7 +13,7 @@
 
 namespace kaqvbench {
 
-struct CProjectSpec {
+struct CProjectShape {
     std::size_t m_nTargetBytes = 5u << 20;  // the file comes within a few percent of it
     std::uint32_t m_nSeed = 20240611;
     int m_nRecords = 40;                     // four-string records per attribute list
@@ -33,12 +33,12 @@ struct CProjectInfo {
     std::vector<std::string> m_arrKeys;  // the attribute keys every item carries
 };
 
-// Writes the project of spec to strPath; false when the file cannot be written.
-bool WriteProject(const std::string& strPath, const CProjectSpec& spec, CProjectInfo* pInfo = nullptr);
+// Writes the project of shape to strPath; false when the file cannot be written.
+bool WriteProject(const std::string& strPath, const CProjectShape& shape, CProjectInfo* pInfo = nullptr);
 // The description of the project WriteProject would write, without writing it.
-CProjectInfo DescribeProject(const CProjectSpec& spec);
+CProjectInfo DescribeProject(const CProjectShape& shape);
 
-// A benchmark file's spec by its size in MB (the fixed seed of the suite).
-CProjectSpec SpecForMegabytes(int nMegabytes);
+// A benchmark file's shape by its size in MB (the fixed seed of the suite).
+CProjectShape ShapeForMegabytes(int nMegabytes);
 
 }  // namespace kaqvbench

@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: size must be a positive number of MB, not '%s'\n", argv[0], argv[2]);
         return 2;
     }
-    kaqvbench::CProjectSpec spec = kaqvbench::SpecForMegabytes(nMegabytes);
+    kaqvbench::CProjectShape shape = kaqvbench::ShapeForMegabytes(nMegabytes);
     if (argc > 3) {
-        spec.m_nSeed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+        shape.m_nSeed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
     }
     kaqvbench::CProjectInfo info;
-    if (!kaqvbench::WriteProject(argv[1], spec, &info)) {
+    if (!kaqvbench::WriteProject(argv[1], shape, &info)) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
         return 1;
     }

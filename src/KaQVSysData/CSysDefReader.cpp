@@ -12,16 +12,13 @@ namespace KAQV {
 namespace {
 
 // Strict decimal integer: optional '-', digits, nothing else, in int range.
-bool ParseInt(const CString& strText, int& nValue)
+// A check as much as a reading: a definition that is not such a number is
+// refused, where platform::ParseInt would read "7x" as 7.
+bool ReadWholeInt(const CString& strText, int& nValue)
 {
     const std::string_view text = strText.View();
     const auto result = std::from_chars(text.data(), text.data() + text.size(), nValue);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-CString Joined(const CString& strParent, const CString& strName)
-{
-    return strParent.IsEmpty() ? strName : strParent + sysdata::kSeparator + strName;
 }
 
 }  // namespace
@@ -87,7 +84,7 @@ bool CSysDefReader::ReadFolder(CXMLComposite& node, CSysDefNode& parent, int nPa
     CSysDefFolder folder;
     folder.m_strNodeName = node.GetNodeName();
     folder.m_strNodeIndex = node.GetNodeIndex();
-    const CString strPath = Joined(strParentPath, folder.m_strNodeName);
+    const CString strPath = trelis::ChildPath(strParentPath, folder.m_strNodeName);
     CString strDefName;
     if (node.GetAttText(kAttDefName, strDefName)) folder.m_strDefName = strDefName;
     if (!ReadColor(node, kAttDefColor, folder.m_nDefColor, strPath)) return false;
@@ -122,7 +119,7 @@ bool CSysDefReader::ReadColor(CXMLBase& node, const char* pszName, int& nColor, 
 {
     CString strText;
     if (!node.GetAttText(pszName, strText)) return true;
-    if (ParseInt(strText, nColor)) return true;
+    if (ReadWholeInt(strText, nColor)) return true;
     return Fail(strPath, CString(pszName) + " is not a decimal integer: " + strText);
 }
 

@@ -11,9 +11,7 @@ namespace {
 void CollectBelow(const CSysDefNode& node, const CString& strPrefix, CStringArray& arrPaths)
 {
     for (const auto& pChild : node.Children()) {
-        CString strPath = strPrefix;
-        if (!strPath.IsEmpty()) strPath += sysdata::kSeparator;
-        strPath += pChild->m_folder.m_strNodeName;
+        const CString strPath = trelis::ChildPath(strPrefix, pChild->m_folder.m_strNodeName);
         arrPaths.Add(strPath);
         CollectBelow(*pChild, strPath, arrPaths);
     }
@@ -93,8 +91,9 @@ bool CSysDefTree::SetTopName(const CString& strName)
 const CSysDefNode* CSysDefTree::FindNearest(const CString& strPath) const
 {
     const CSysDefNode* pFound = nullptr;
+    if (strPath.IsEmpty()) return pFound;  // the top is no definition
     const CSysDefNode* pNode = &m_top;
-    for (const CString& strName : sysdata::SplitPath(strPath)) {
+    for (const CString& strName : trelis::SplitPath(strPath)) {
         pNode = pNode->FindChildByName(strName);
         if (pNode == nullptr) break;
         pFound = pNode;
@@ -106,7 +105,7 @@ CSysDefNode* CSysDefTree::FindExact(const CString& strPath, bool bTopForEmpty)
 {
     if (strPath.IsEmpty()) return bTopForEmpty ? &m_top : nullptr;
     CSysDefNode* pNode = &m_top;
-    for (const CString& strName : sysdata::SplitPath(strPath)) {
+    for (const CString& strName : trelis::SplitPath(strPath)) {
         pNode = pNode->FindChildByName(strName);
         if (pNode == nullptr) return nullptr;
     }
@@ -118,20 +117,20 @@ CString CSysDefTree::ToIndexPath(const CString& strNamePath) const { return Conv
 CString CSysDefTree::ToNamePath(const CString& strIndexPath) const
 {
     const CString strNames = ConvertPath(strIndexPath, false);
-    return strNames.IsEmpty() ? strNames : m_strTopName + sysdata::kSeparator + strNames;
+    return strNames.IsEmpty() ? strNames : m_strTopName + trelis::kPathSeparator + strNames;
 }
 
 CString CSysDefTree::ConvertPath(const CString& strPath, bool bFromNames) const
 {
-    std::vector<CString> arrSegments = sysdata::SplitPath(strPath);
-    if (arrSegments.empty()) return CString();
+    if (strPath.IsEmpty()) return CString();
+    std::vector<CString> arrSegments = trelis::SplitPath(strPath);
     const CSysDefNode* pNode = &m_top;
     for (CString& strSegment : arrSegments) {
         pNode = bFromNames ? pNode->FindChildByName(strSegment) : pNode->FindChildByIndex(strSegment);
         if (pNode == nullptr) return CString();
         strSegment = bFromNames ? pNode->m_folder.m_strNodeIndex : pNode->m_folder.m_strNodeName;
     }
-    return sysdata::JoinPath(arrSegments);
+    return trelis::JoinPath(arrSegments);
 }
 
 CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const CSysDefFolder& folder,
@@ -169,7 +168,7 @@ bool CSysDefTree::SetDefinition(const CString& strParentPath, const CSysDefFolde
 {
     CSysDefNode* pParent = FindExact(strParentPath, true);
     if (pParent == nullptr) return false;
-    const int nDepth = static_cast<int>(sysdata::SplitPath(strParentPath).size());
+    const int nDepth = strParentPath.IsEmpty() ? 0 : static_cast<int>(trelis::SplitPath(strParentPath).size());
     CString strWhy;
     return PutFolder(*pParent, nDepth, folder, true, strWhy) != nullptr;
 }

@@ -1,18 +1,12 @@
-// Component and index paths: "\\"-joined segments, split multibyte-aware.
+// Folder paths of the definitions: the node paths of the tree layer
+// (Trelis/NodePath.h), whose segments must be usable names.
 #pragma once
 
-#include <vector>
-
+#include "Trelis/NodePath.h"
 #include "platform/CString.h"
 
 namespace KAQV::sysdata {
 
-inline constexpr char kSeparator = '\\';
-
-// The segments of strPath (empty segments kept); none for the empty path.
-std::vector<CString> SplitPath(const CString& strPath);
-// The segments joined by the separator.
-CString JoinPath(const std::vector<CString>& arrSegments);
 // True for a usable segment: not empty and without a separator.
 bool IsSegment(const CString& strText);
 

@@ -5,6 +5,8 @@
 
 #include "Trelis/CTreeReader.h"
 #include "Trelis/DocContext.h"
+#include "Trelis/Failure.h"
+#include "Trelis/NodePath.h"
 #include "Trelis/NodeState.h"
 #include "Trelis/TrelisIO.h"
 #include "platform/AtomicFile.h"
@@ -23,14 +25,6 @@ private:
     platform::CFileReader& m_rFile;
 };
 
-// Splits a path on "\\" (multibyte-aware); every component is kept, empty ones too.
-CStringArray SplitPath(const CString& strPath)
-{
-    CStringArray arrParts;
-    for (std::string_view part : platform::MbSplit(strPath.View(), '\\')) arrParts.Add(CString(part));
-    return arrParts;
-}
-
 // A deep copy of any node: composites clone themselves, other nodes copy their data.
 CXMLBase* CopyOf(CXMLBase* pSource)
 {
@@ -43,6 +37,46 @@ CXMLBase* CopyOf(CXMLBase* pSource)
     }
     pCopy->CopyData(pSource);
     return pCopy;
+}
+
+// Checks shared by loading and saving.
+bool CanUseFile(const CXMLComposite* pTop, const std::string& strPath, std::string& strError)
+{
+    if (pTop == nullptr) return trelis_impl::FailWith(strError, "the document has no top node");
+    if (strPath.empty()) return trelis_impl::FailWith(strError, "no file name");
+    return true;
+}
+
+// Runs step (a load or a save of strPath) and keeps its outcome: the file
+// name after a success, the description after a failure.
+template <class Step>
+bool RunFileStep(CString& rFileName, CString& rLastError, const CString& strPath, Step step)
+{
+    CString strFileName = strPath;  // copied first: after the step nothing may fail
+    std::string strError;
+    if (!step(strPath.Str(), strError)) {
+        rLastError = CString(std::move(strError));
+        return false;
+    }
+    rFileName = std::move(strFileName);
+    rLastError.Empty();
+    return true;
+}
+
+// The declaration and the top's one element, written and flushed into file;
+// false with what went wrong in strWhy.
+bool WriteTree(CXMLComposite& rTop, platform::CAtomicFile& file, std::string& strWhy)
+{
+    CXMLWriter writer(&file);
+    writer.Declaration();
+    trelis_impl::CSaveDoc save(writer, &rTop);
+    CDomNode pNode;
+    // The top must have written exactly its one, closed element.
+    bool bOk = rTop.Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0 && writer.NodesBegun() > 0;
+    if (bOk && writer.Flush()) return true;
+    if (writer.Failed()) strWhy = file.GetError();
+    else strWhy = save.m_strWhy.empty() ? std::string("the top node could not be written") : save.m_strWhy;
+    return false;
 }
 
 }  // namespace
@@ -59,67 +93,46 @@ CString CTopXML::GetLastError() const { return m_strLastError; }
 
 bool CTopXML::InitXMLData(const CString& strPath, bool)
 {
-    CString strFileName = strPath;  // copied first: after the load nothing may fail
-    std::string strError;
-    if (!Load(strPath.Str(), strError)) {
-        m_strLastError = CString(std::move(strError));
-        return false;
-    }
-    m_strFileName = std::move(strFileName);
-    m_strLastError.Empty();
-    return true;
+    return RunFileStep(m_strFileName, m_strLastError, strPath,
+                       [this](const std::string& strFile, std::string& strError) { return Load(strFile, strError); });
 }
 
 bool CTopXML::Load(const std::string& strPath, std::string& strError)
 {
-    if (m_pTop == nullptr) return (strError = "the document has no top node"), false;
-    if (strPath.empty()) return (strError = "no file name"), false;
+    if (!CanUseFile(m_pTop, strPath, strError)) return false;
     platform::CFileReader file;
     std::string strWhy;
-    if (!file.Open(strPath, strWhy)) return (strError = strPath + ": cannot be read: " + strWhy), false;
+    if (!file.Open(strPath, strWhy)) return trelis_impl::FailWith(strError, strPath + ": cannot be read: " + strWhy);
     CFileSource source(file);
     return trelis_impl::LoadTree(*m_pTop, source, file.Size(), strPath, strError);
 }
 
 bool CTopXML::SaveXMLData(const CString& strPath)
 {
-    CString strFileName = strPath;  // copied first: after the save nothing may fail
-    std::string strError;
-    if (!Save(strPath.Str(), strError)) {
-        m_strLastError = CString(std::move(strError));
-        return false;
-    }
-    m_strFileName = std::move(strFileName);
-    m_strLastError.Empty();
-    return true;
+    return RunFileStep(m_strFileName, m_strLastError, strPath,
+                       [this](const std::string& strFile, std::string& strError) { return Save(strFile, strError); });
 }
 
 bool CTopXML::Save(const std::string& strPath, std::string& strError)
 {
-    if (m_pTop == nullptr) return (strError = "the document has no top node"), false;
-    if (strPath.empty()) return (strError = "no file name"), false;
+    if (!CanUseFile(m_pTop, strPath, strError)) return false;
     platform::CAtomicFile file;
-    if (!file.Open(strPath)) return (strError = strPath + ": " + file.GetError()), false;
-    CXMLWriter writer(&file);
-    writer.Declaration();
-    trelis_impl::CSaveDoc save(writer, m_pTop);
-    CDomNode pNode;
-    // The top must have written exactly its one, closed element.
-    bool bOk = m_pTop->Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0 && writer.NodesBegun() > 0;
-    if (!bOk || !writer.Flush()) {
-        if (writer.Failed()) strError = strPath + ": " + file.GetError();
-        else strError = strPath + ": " + (save.m_strWhy.empty() ? std::string("the top node could not be written") : save.m_strWhy);
+    if (!file.Open(strPath)) return trelis_impl::FailWith(strError, strPath + ": " + file.GetError());
+    std::string strWhy;
+    if (!WriteTree(*m_pTop, file, strWhy)) {
+        strError = strPath + ": " + strWhy;
         file.Abort();
         return false;
     }
-    if (!file.Commit()) return (strError = strPath + ": " + file.GetError()), false;
+    if (!file.Commit()) return trelis_impl::FailWith(strError, strPath + ": " + file.GetError());
     return true;
 }
 
 CXMLBase* CTopXML::GetNodeItem(const CString& strPath, bool bByName)
 {
     if (m_pTop == nullptr) return nullptr;
-    CStringArray arrParts = SplitPath(strPath);
+    CStringArray arrParts;
+    arrParts.Data() = trelis::SplitPath(strPath);
     return m_pTop->GetItemsByDir(arrParts, bByName);
 }
 

@@ -54,8 +54,6 @@ public:
 private:
     bool Load(const std::string& strPath, std::string& strError);
     bool Save(const std::string& strPath, std::string& strError);
-    // "path: line L, column C: why" for byte nOffset of the file read as GBK.
-
 
     CXMLComposite* m_pTop;
     CString m_strFileName;

@@ -6,6 +6,7 @@
 #include "Trelis/CProgress.h"
 #include "Trelis/CXMLComposite.h"
 #include "Trelis/DocContext.h"
+#include "Trelis/Failure.h"
 #include "Trelis/FileEncoding.h"
 #include "Trelis/TrelisIO.h"
 #include "Trelis/XmlText.h"
@@ -26,6 +27,7 @@ public:
     bool ReadOwn(CXMLBase& rNode, void* pElem) override;
     bool LoadDeep(CXMLComposite& rTop, void* pElem) override;
 
+    // Reads the file into rTop; false with the first failure of the highest rank in strError.
     bool Run(CXMLComposite& rTop, std::string& strError);
 
 private:
@@ -44,6 +46,7 @@ private:
     bool PassOverOwn();
     void Root(CXMLComposite& rTop);
     bool VersionIs10() const;
+    bool ReadTopLevel(CXMLComposite& rTop);
 
     CXmlReader& m_reader;
     const std::string& m_strPath;
@@ -77,7 +80,7 @@ std::string CTreeReader::At(unsigned long long nAt, const std::string& strWhy)
     int nLine = 0;
     int nColumn = 0;
     m_reader.LineColumn(nAt, nLine, nColumn);
-    return m_strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+    return FaultAt(m_strPath, nLine, nColumn, strWhy);
 }
 
 bool CTreeReader::Fail(unsigned long long nAt, std::string strWhy)
@@ -106,13 +109,13 @@ bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
     const std::string strName(m_reader.Name());
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CTrelisIO::CFieldSpec* pSpec = CTrelisIO::FindField(eElement, attr.m_name);
-        if (pSpec == nullptr)
+        const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.m_name);
+        if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <" + strName + ">");
-        unsigned nBit = 1u << pSpec->m_nField;
+        unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
-        if (!DecodeField(attr, pSpec->m_bHex, arrOut[pSpec->m_nField])) return false;
+        if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField])) return false;
     }
     // Its place may have left the window once its end is read.
     if (eElement == EElement::Att && arrOut[0].empty()) m_strNoName = At(m_reader.Offset(), "<att> without a name");
@@ -159,17 +162,17 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
     std::string arrFields[CTrelisIO::kFieldCount];
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CTrelisIO::CFieldSpec* pSpec = CTrelisIO::FindField(EElement::Node, attr.m_name);
-        if (pSpec == nullptr)
+        const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.m_name);
+        if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
-        unsigned nBit = 1u << pSpec->m_nField;
+        unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
-        if (pSpec->m_nField == CTrelisIO::kFormat) {
+        if (pRule->m_nField == CTrelisIO::kFormat) {
             if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
             continue;
         }
-        if (!DecodeField(attr, pSpec->m_bHex, arrFields[pSpec->m_nField])) return false;
+        if (!DecodeField(attr, pRule->m_bHex, arrFields[pRule->m_nField])) return false;
     }
 
     // Scratch space of this thread's reads, kept between nodes so that a node
@@ -319,7 +322,8 @@ bool CTreeReader::VersionIs10() const
     return false;
 }
 
-bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
+// The items outside the root, the root itself read through Root; true when there was a root.
+bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
 {
     const bool bDeclFirst = m_reader.Head().substr(0, 5) == "<?xml";
     std::size_t nTopNodes = 0;
@@ -349,13 +353,38 @@ bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
         default: TopFail(m_reader.Offset(), "text outside the root element"); break;
         }
     }
-    if (!m_strSyntax.empty()) return (strError = m_strSyntax), false;
-    if (!m_strTop.empty()) return (strError = m_strTop), false;
-    if (!bRoot) return (strError = m_strPath + ": no root element"), false;
-    if (!m_bBuilt) return (strError = m_strTree), false;
+    return bRoot;
+}
+
+bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
+{
+    const bool bRoot = ReadTopLevel(rTop);
+    // The first failure of the highest rank is the one told.
+    if (!m_strSyntax.empty()) return FailWith(strError, m_strSyntax);
+    if (!m_strTop.empty()) return FailWith(strError, m_strTop);
+    if (!bRoot) return FailWith(strError, m_strPath + ": no root element");
+    if (!m_bBuilt) return FailWith(strError, m_strTree);
     CProgress::Report(false, m_reader.BytesRead(), m_reader.Total());
     CTrelisIO::SwapContent(rTop, *m_pFresh);
     m_pFresh.reset();  // now holding the former tree
+    return true;
+}
+
+bool ReadFrom(CXmlReader& rReader, CXMLComposite& rTop, const std::string& strPath, std::string& strError)
+{
+    CTreeReader tree(rReader, strPath);
+    return tree.Run(rTop, strError);
+}
+
+// The whole file, taken from the reader that started on it, converted to GBK;
+// false with the place of the first character that has no GBK form.
+bool ConvertWhole(CXmlReader& rStarted, const std::string& strPath, std::string& strBytes, std::string& strError)
+{
+    strBytes = rStarted.TakeAll();
+    int nLine = 0;
+    int nColumn = 0;
+    std::string strWhy;
+    if (!ConvertToGbk(strBytes, strWhy, nLine, nColumn)) return FailWith(strError, FaultAt(strPath, nLine, nColumn, strWhy));
     return true;
 }
 
@@ -366,24 +395,14 @@ bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTot
 {
     CProgress::Report(false, 0, nTotal);
     CXmlReader streamed(rSource, nWindow, nTotal);
-    if (!streamed.Start()) return (strError = strPath + ": the file is empty"), false;
-    if (IsGbkAsItStands(streamed.Head())) {
-        CTreeReader tree(streamed, strPath);
-        return tree.Run(rTop, strError);
-    }
+    if (!streamed.Start()) return FailWith(strError, strPath + ": the file is empty");
+    if (IsGbkAsItStands(streamed.Head())) return ReadFrom(streamed, rTop, strPath, strError);
     // Another encoding: the whole file is converted first.
-    std::string strBytes = streamed.TakeAll();
-    int nLine = 0;
-    int nColumn = 0;
-    std::string strWhy;
-    if (!ConvertToGbk(strBytes, strWhy, nLine, nColumn)) {
-        strError = strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
-        return false;
-    }
+    std::string strBytes;
+    if (!ConvertWhole(streamed, strPath, strBytes, strError)) return false;
     CXmlReader whole(std::move(strBytes));
     whole.Start();
-    CTreeReader tree(whole, strPath);
-    return tree.Run(rTop, strError);
+    return ReadFrom(whole, rTop, strPath, strError);
 }
 
 }  // namespace trelis_impl

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
 namespace trelis_impl {
@@ -85,7 +86,7 @@ bool RefuseEuro(const std::string& strGbk, std::string& strWhy, int& nLine, int&
 {
     for (std::size_t i = 0; i < strGbk.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(strGbk[i]);
-        if (c >= 0x81 && c <= 0xFE) {
+        if (platform::IsGbkLeadByte(c)) {
             ++i;
         } else if (c == 0x80) {
             LineColumn(strGbk, i, nLine, nColumn);
@@ -148,7 +149,7 @@ void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int&
             nColumn = 1;
             continue;
         }
-        if (c >= 0x81 && c <= 0xFE && i + 1 < nOffset) ++i;
+        if (platform::IsGbkLeadByte(c) && i + 1 < nOffset) ++i;
         ++nColumn;
     }
 }

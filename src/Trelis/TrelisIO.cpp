@@ -16,9 +16,9 @@ using trelis_impl::CSaveDoc;
 
 namespace {
 
-using CFieldSpec = CTrelisIO::CFieldSpec;
+using CFieldRule = CTrelisIO::CFieldRule;
 
-constexpr CFieldSpec kNodeFields[] = {
+constexpr CFieldRule kNodeFields[] = {
     {"class", CTrelisIO::kClass, false},       {"name", CTrelisIO::kName, false},
     {"index", CTrelisIO::kIndex, false},       {"item", CTrelisIO::kItem, false},
     {"value", CTrelisIO::kValue, false},       {"delib-qd", CTrelisIO::kDeLibQD, false},
@@ -28,26 +28,26 @@ constexpr CFieldSpec kNodeFields[] = {
     {"delib-qd-hex", CTrelisIO::kDeLibQD, true}, {"delib-de-hex", CTrelisIO::kDeLibDE, true},
     {"format", CTrelisIO::kFormat, false}};
 
-constexpr CFieldSpec kAttFields[] = {
+constexpr CFieldRule kAttFields[] = {
     {"name", 0, false}, {"value", 1, false}, {"name-hex", 0, true}, {"value-hex", 1, true}};
-constexpr CFieldSpec kDataFields[] = {{"value", 0, false}, {"value-hex", 0, true}};
+constexpr CFieldRule kDataFields[] = {{"value", 0, false}, {"value-hex", 0, true}};
 
 template <size_t N>
-const CFieldSpec* FindSpec(const CFieldSpec (&arrSpecs)[N], std::string_view name)
+const CFieldRule* FindRule(const CFieldRule (&arrRules)[N], std::string_view name)
 {
-    for (const CFieldSpec& spec : arrSpecs)
-        if (!name.empty() && spec.m_pszName[0] == name[0] && name == spec.m_pszName) return &spec;
+    for (const CFieldRule& rule : arrRules)
+        if (!name.empty() && rule.m_pszName[0] == name[0] && name == rule.m_pszName) return &rule;
     return nullptr;
 }
 
 }  // namespace
 
-const CTrelisIO::CFieldSpec* CTrelisIO::FindField(EElement eElement, std::string_view name)
+const CTrelisIO::CFieldRule* CTrelisIO::FindField(EElement eElement, std::string_view name)
 {
     switch (eElement) {
-    case EElement::Node: return FindSpec(kNodeFields, name);
-    case EElement::Att: return FindSpec(kAttFields, name);
-    case EElement::Data: return FindSpec(kDataFields, name);
+    case EElement::Node: return FindRule(kNodeFields, name);
+    case EElement::Att: return FindRule(kAttFields, name);
+    case EElement::Data: return FindRule(kDataFields, name);
     }
     return nullptr;
 }

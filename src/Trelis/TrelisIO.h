@@ -37,13 +37,15 @@ public:
     // What every reader of the format shares.
     enum EField { kClass, kName, kIndex, kItem, kValue, kDeLibQD, kDeLibDE, kFieldCount, kFormat = kFieldCount };
     enum class EElement { Node, Att, Data };
-    struct CFieldSpec {
+    // The rule of one attribute of an element: its name, the field it fills,
+    // whether its text is in the hex form.
+    struct CFieldRule {
         const char* m_pszName;
         int m_nField;
         bool m_bHex;
     };
     // The attribute of that name an element may carry, or null.
-    static const CFieldSpec* FindField(EElement eElement, std::string_view name);
+    static const CFieldRule* FindField(EElement eElement, std::string_view name);
     // No two attribute texts of a pack (name, value, name, value, ...) share a name.
     static bool AttNamesUnique(const CTextPack& atts);
     // Gives rNode the fields, attribute texts and data list read for it.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Trelis/CProgress.h"
+#include "platform/GbkByte.h"
 
 namespace trelis_impl {
 namespace {
@@ -33,7 +34,6 @@ constexpr std::array<unsigned char, 256> MakeClasses()
 constexpr std::array<unsigned char, 256> kClass = MakeClasses();
 
 inline bool Is(char c, unsigned char nClass) { return (kClass[static_cast<unsigned char>(c)] & nClass) != 0; }
-inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ void CXmlReader::CCounter::Advance(const char* p, const char* pEnd)
         // odd run of lead bytes just before it, from a place where a
         // character surely starts.
         const char* q = pLf;
-        while (q > p && IsLead(static_cast<unsigned char>(q[-1]))) --q;
+        while (q > p && platform::IsGbkLeadByte(static_cast<unsigned char>(q[-1]))) --q;
         if (((pLf - q) & 1) == 0) {
             ++m_nLine;
             m_nColumn = 1;
@@ -79,13 +79,13 @@ void CXmlReader::CCounter::Advance(const char* p, const char* pEnd)
         }
         // Swallowed: count the columns up to and past it.
         for (const char* r = p; r <= pLf;) {
-            r += IsLead(static_cast<unsigned char>(*r)) ? 2 : 1;
+            r += platform::IsGbkLeadByte(static_cast<unsigned char>(*r)) ? 2 : 1;
             ++m_nColumn;
         }
         p = pLf + 1;
     }
     while (p < pEnd) {
-        if (IsLead(static_cast<unsigned char>(*p))) {
+        if (platform::IsGbkLeadByte(static_cast<unsigned char>(*p))) {
             if (p + 1 >= pEnd) {
                 m_bTrail = true;
                 ++m_nColumn;

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
 namespace trelis_impl {
 namespace {
 
-constexpr int kLeadFirst = 0x81;
+constexpr int kLeadFirst = platform::kGbkLeadFirst;
+constexpr int kLeadLast = platform::kGbkLeadLast;
 constexpr int kTrailFirst = 0x40;
 constexpr int kTrailCount = 0xFF - kTrailFirst;  // trail bytes 0x40..0xFE
 
@@ -29,7 +31,7 @@ public:
         // all instead of 24,000 conversions of one pair).
         std::string strRow;
         std::string strUtf8;
-        for (int nLead = kLeadFirst; nLead <= 0xFE; ++nLead) {
+        for (int nLead = kLeadFirst; nLead <= kLeadLast; ++nLead) {
             strRow.clear();
             for (int nTrail = kTrailFirst; nTrail <= 0xFE; ++nTrail) {
                 strRow += static_cast<char>(nLead);
@@ -54,7 +56,7 @@ public:
     }
     bool Has(unsigned char nLead, unsigned char nTrail) const
     {
-        if (nLead < kLeadFirst || nLead > 0xFE || nTrail < kTrailFirst || nTrail > 0xFE) return false;
+        if (!platform::IsGbkLeadByte(nLead) || nTrail < kTrailFirst || nTrail > 0xFE) return false;
         return m_bits.test(Slot(nLead, nTrail));
     }
 
@@ -63,7 +65,7 @@ private:
     {
         return static_cast<size_t>((nLead - kLeadFirst) * kTrailCount + (nTrail - kTrailFirst));
     }
-    std::bitset<126 * kTrailCount> m_bits;
+    std::bitset<(kLeadLast - kLeadFirst + 1) * kTrailCount> m_bits;
 };
 
 const CGbkTable& GbkTable()
@@ -79,7 +81,7 @@ constexpr std::array<unsigned char, 256> MakeWriteClasses()
     for (int c = 0; c < 0x20; ++c) a[c] = 2;
     a['\t'] = a['\n'] = a['\r'] = 1;
     a['&'] = a['<'] = a['>'] = a['"'] = 1;
-    for (int c = 0x81; c <= 0xFE; ++c) a[c] = 3;
+    for (int c = kLeadFirst; c <= kLeadLast; ++c) a[c] = 3;
     a[0x80] = a[0xFF] = 2;
     return a;
 }

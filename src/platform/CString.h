@@ -12,6 +12,7 @@
 #include <string_view>
 #endif
 
+#include "platform/GbkByte.h"
 #include "platform/PlatformExport.h"
 
 class KAQVPLATFORM_API CString {
@@ -75,7 +76,7 @@ public:
     int ReverseFind(char ch) const;
 
     // True when b is a byte that starts a two-byte GBK character.
-    static bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+    static bool IsLeadByte(unsigned char b) { return platform::IsGbkLeadByte(b); }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
     friend CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }

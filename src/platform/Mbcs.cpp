@@ -9,13 +9,12 @@
 namespace platform {
 namespace {
 
-bool IsLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Start of the character that follows the one at nPos.
 size_t NextChar(std::string_view text, size_t nPos)
 {
-    if (IsLead(static_cast<unsigned char>(text[nPos])) && nPos + 1 < text.size()) return nPos + 2;
+    if (IsGbkLeadByte(static_cast<unsigned char>(text[nPos])) && nPos + 1 < text.size()) return nPos + 2;
     return nPos + 1;
 }
 
@@ -120,7 +119,7 @@ bool MbEndsInLeadByte(std::string_view text)
 {
     size_t nLast = 0;
     for (size_t nPos = 0; nPos < text.size(); nPos = NextChar(text, nPos)) nLast = nPos;
-    return !text.empty() && nLast + 1 == text.size() && IsLead(static_cast<unsigned char>(text[nLast]));
+    return !text.empty() && nLast + 1 == text.size() && IsGbkLeadByte(static_cast<unsigned char>(text[nLast]));
 }
 
 int MbFindSub(std::string_view text, std::string_view sub, int nStart)

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/GbkByte.h"
 #include "platform/PlatformExport.h"
 
 namespace platform {

@@ -27,20 +27,7 @@ struct CCompareCase {
     int m_nSign;  // of CompareNodeNames(a, b)
 };
 
-std::string Label(const std::string& strText)
-{
-    std::string strOut;
-    for (unsigned char ch : strText) {
-        if (ch >= 0x20 && ch < 0x7F) {
-            strOut += static_cast<char>(ch);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", ch);
-            strOut += buf;
-        }
-    }
-    return strOut;
-}
+std::string Label(const std::string& strText) { return kaqvtest::Escaped(strText); }
 
 void PrintTo(const CCompareCase& c, std::ostream* pOut) { *pOut << Label(c.m_strA) << " vs " << Label(c.m_strB); }
 

@@ -1,5 +1,7 @@
-// Damaged and hostile files: each fails to open, shows nothing, and leaves the
-// project loaded before (tree, file name, common parameters) exactly as it was.
+// Damaged and hostile files, in one table: each fails to open, shows nothing,
+// leaves the project loaded before (tree, file name, common parameters)
+// exactly as it was, and is described by its fault and the line and column
+// where the reader found it.
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -53,52 +55,87 @@ std::string Junk()
 
 const std::string kTenMB(10u << 20, 'A');
 
+// The start of a project up to the data node's open tag: a file cut there.
+std::string UpToTheDataNode()
+{
+    return kDecl + "<node format=\"1\" class=\"QV_3_0\" name=\"R\">\n  <att name=\"unit\" value=\"9\"/>\n"
+                   "  <node class=\"QV_3_1\" name=\"D\">\n";
+}
+
+// A node class without children, which none of the project's classes is.
+class CBadFileLeaf : public CXMLBase {
+    DECLARE_DYNCREATE(CBadFileLeaf)
+public:
+    CString GetClassIndex() override { return kLeafClass; }
+    CObject* CreateNew() const override { return CreateObject(); }
+    static constexpr const char* kLeafClass = "QV_TEST_LEAF";
+};
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CBadFileLeaf, CXMLBase)
+
+namespace {
+
+ClassType g_leafType{CBadFileLeaf::kLeafClass, &CBadFileLeaf::classCBadFileLeaf, nullptr};
+ClassTypeInit g_leafInit(&g_leafType);
+
 struct CBadFile {
     const char* m_pszLabel;
     std::string (*m_pfnBytes)();
+    const char* m_pszReason;  // part of the failure's description
+    int m_nLine;              // the place the description names; 0 when it names none
+    int m_nColumn;
 };
 
 void PrintTo(const CBadFile& file, std::ostream* pOut) { *pOut << file.m_pszLabel; }
 
+// clang-format off
 const CBadFile kBadFiles[] = {
-    {"EmptyFile", [] { return std::string(); }},
-    {"OnlyTheDeclaration", [] { return kDecl; }},
-    {"NotXml", [] { return std::string("this is no project file\n"); }},
-    {"BinaryJunk", [] { return Junk(); }},
-    {"JunkAfterTheDeclaration", [] { return kDecl + Junk(); }},
-    {"ZeroByte", [] { return InData("<node class=\"QV_3_1_1\" name=\"a" + std::string(1, '\0') + "b\"/>\n"); }},
-    {"RootOfAnotherClass", [] { return Project("", "format=\"1\" class=\"QV_3_1\""); }},
-    {"RootOfAnUnknownClass", [] { return Project("", "format=\"1\" class=\"QV_7\""); }},
-    {"RootWithoutClass", [] { return Project("", "format=\"1\""); }},
-    {"RootNotANodeElement", [] { return kDecl + "<project format=\"1\" class=\"QV_3_0\"/>\n"; }},
-    {"RootWithoutFormat", [] { return Project("", "class=\"QV_3_0\""); }},
-    {"RootOfAnotherFormat", [] { return Project("", "format=\"2\" class=\"QV_3_0\""); }},
-    {"FormatBelowTheRoot", [] { return InData("<node format=\"1\" class=\"QV_3_1_1\" name=\"f\"/>\n"); }},
-    {"TwoRootElements", [] { return Project("") + "<node format=\"1\" class=\"QV_3_0\"/>\n"; }},
-    {"TextAfterTheRoot", [] { return Project("") + "trailing words\n"; }},
-    {"DuplicateAttributeOnTheRoot", [] { return Project("", "format=\"1\" class=\"QV_3_0\" name=\"X\""); }},
-    {"DuplicateAttributeOnANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" index=\"1\" index=\"2\"/>\n"); }},
-    {"DuplicateClassOnANode", [] { return InData("<node class=\"QV_3_1_1\" class=\"QV_3_1_4\" name=\"f\"/>\n"); }},
-    {"PlainAndHexFormOfOneField", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" name-hex=\"41\"/>\n"); }},
-    {"DuplicateAttributeOnAnAtt", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\" value=\"1\" value=\"2\"/></node>\n"); }},
-    {"TwoAttTextsOfOneName", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\" value=\"1\"/><att name=\"a\" value=\"2\"/></node>\n"); }},
-    {"AttWithoutName", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att value=\"1\"/></node>\n"); }},
-    {"UnknownAttributeOnANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" colour=\"red\"/>\n"); }},
-    {"UnknownElementInANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><folder/></node>\n"); }},
-    {"TextInANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\">words</node>\n"); }},
-    {"CdataInANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><![CDATA[x]]></node>\n"); }},
-    {"AttAfterTheDataList", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><v value=\"1\"/><att name=\"a\" value=\"1\"/></node>\n"); }},
-    {"DataListAfterAChild", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><node name=\"c\"/><v value=\"1\"/></node>\n"); }},
-    {"ChildInsideAnAtt", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\"><node/></att></node>\n"); }},
-    {"AttributeNameOf10MB", [] { return InData("<node class=\"QV_3_1_1\" " + kTenMB + "=\"x\"/>\n"); }},
-    {"UnterminatedValueOf10MB", [] { return InData("<node class=\"QV_3_1_1\" name=\"" + kTenMB); }},
-    {"ValueOf10MBEndingInBadGbk", [] { return InData("<node class=\"QV_3_1_1\" name=\"" + kTenMB + "\x81\x20\"/>\n"); }},
-    {"NestedOneLevelTooDeep", [] { return Nested(10000); }},
-    {"NestedFarTooDeep", [] { return Nested(200000); }},
+    {"EmptyFile", [] { return std::string(); }, "the file is empty", 0, 0},
+    {"OnlyTheDeclaration", [] { return kDecl; }, "no root element", 0, 0},
+    {"NotXml", [] { return std::string("this is no project file\n"); }, "text outside the root element", 1, 1},
+    {"BinaryJunk", [] { return Junk(); }, "not valid UTF-8 text", 1, 1},
+    {"JunkAfterTheDeclaration", [] { return kDecl + Junk(); }, "a zero byte", 2, 18},
+    {"ZeroByte", [] { return InData("<node class=\"QV_3_1_1\" name=\"a" + std::string(1, '\0') + "b\"/>\n"); }, "a zero byte", 5, 31},
+    {"CutInsideTheDataNode", [] { return UpToTheDataNode(); }, "Start-end tags mismatch", 4, 33},
+    {"CutInsideAValue", [] { return UpToTheDataNode() + "<node name=\"ab"; }, "Error parsing element attribute", 5, 13},
+    {"RootOfAnotherClass", [] { return Project("", "format=\"1\" class=\"QV_3_1\""); }, "class 'QV_3_1', expected 'QV_3_0'", 2, 1},
+    {"RootOfAnUnknownClass", [] { return Project("", "format=\"1\" class=\"QV_7\""); }, "class 'QV_7'", 2, 1},
+    {"RootWithoutClass", [] { return Project("", "format=\"1\""); }, "class '', expected", 2, 1},
+    {"RootNotANodeElement", [] { return kDecl + "<project format=\"1\" class=\"QV_3_0\"/>\n"; }, "the root element is <project>", 2, 1},
+    {"RootWithoutFormat", [] { return Project("", "class=\"QV_3_0\""); }, "no format=\"1\"", 2, 1},
+    {"RootOfAnotherFormat", [] { return Project("", "format=\"2\" class=\"QV_3_0\""); }, "format 2 is not supported", 2, 1},
+    {"FormatBelowTheRoot", [] { return InData("<node format=\"1\" class=\"QV_3_1_1\" name=\"f\"/>\n"); }, "'format' belongs on the root element only", 5, 7},
+    {"TwoRootElements", [] { return Project("") + "<node format=\"1\" class=\"QV_3_0\"/>\n"; }, "a second root element", 5, 1},
+    {"TextAfterTheRoot", [] { return Project("") + "trailing words\n"; }, "text outside the root element", 4, 8},
+    {"DeclarationNotFirst", [] { return " " + Project(""); }, "the XML declaration must open the file", 1, 1},
+    {"DuplicateAttributeOnTheRoot", [] { return Project("", "format=\"1\" class=\"QV_3_0\" name=\"X\""); }, "attribute 'name' given twice", 2, 42},
+    {"DuplicateAttributeOnANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" index=\"1\" index=\"2\"/>\n"); }, "attribute 'index' given twice", 5, 43},
+    {"DuplicateClassOnANode", [] { return InData("<node class=\"QV_3_1_1\" class=\"QV_3_1_4\" name=\"f\"/>\n"); }, "attribute 'class' given twice", 5, 24},
+    {"PlainAndHexFormOfOneField", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" name-hex=\"41\"/>\n"); }, "attribute 'name-hex' given twice", 5, 33},
+    {"DuplicateAttributeOnAnAtt", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\" value=\"1\" value=\"2\"/></node>\n"); }, "attribute 'value' given twice", 5, 57},
+    {"TwoAttTextsOfOneName", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\" value=\"1\"/><att name=\"a\" value=\"2\"/></node>\n"); }, "two attribute texts of the same name", 5, 1},
+    {"AttWithoutName", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att value=\"1\"/></node>\n"); }, "<att> without a name", 5, 33},
+    {"UnknownAttributeOnANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" colour=\"red\"/>\n"); }, "attribute 'colour' is not allowed", 5, 33},
+    {"UnknownElementInANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><folder/></node>\n"); }, "<folder> is not allowed here", 5, 33},
+    {"TextInANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\">words</node>\n"); }, "text inside a node element", 5, 33},
+    {"CdataInANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><![CDATA[x]]></node>\n"); }, "text inside a node element", 5, 42},
+    {"AttAfterTheDataList", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><v value=\"1\"/><att name=\"a\" value=\"1\"/></node>\n"); }, "<att> is not allowed here", 5, 47},
+    {"AttAfterAChild", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><node name=\"c\"/><att name=\"a\" value=\"1\"/></node>\n"); }, "<att> is not allowed here", 5, 49},
+    {"DataListAfterAChild", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><node name=\"c\"/><v value=\"1\"/></node>\n"); }, "<v> is not allowed here", 5, 49},
+    {"ChildInsideAnAtt", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\"><node/></att></node>\n"); }, "<att> must be empty", 5, 47},
+    {"ChildInsideAValue", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><v value=\"1\"><v/></v></node>\n"); }, "<v> must be empty", 5, 46},
+    {"ChildOfAClassWithoutChildren", [] { return InData("<node class=\"QV_TEST_LEAF\" name=\"l\"><node/></node>\n"); }, "class 'QV_TEST_LEAF' has no children", 5, 1},
+    {"AttributeNameOf10MB", [] { return InData("<node class=\"QV_3_1_1\" " + kTenMB + "=\"x\"/>\n"); }, "attribute 'AAAA", 5, 24},
+    {"UnterminatedValueOf10MB", [] { return InData("<node class=\"QV_3_1_1\" name=\"" + kTenMB); }, "Error parsing element attribute", 5, 30},
+    {"ValueOf10MBEndingInBadGbk", [] { return InData("<node class=\"QV_3_1_1\" name=\"" + kTenMB + "\x81\x20\"/>\n"); }, "bytes that are not GBK text", 5, 10485790},
+    {"NestedOneLevelTooDeep", [] { return Nested(10000); }, "nested deeper than 10000 levels", 5, 319937},
+    {"NestedFarTooDeep", [] { return Nested(200000); }, "nested deeper than 10000 levels", 5, 319937},
     {"InternalEntity", [] {
          return kDecl + "<!DOCTYPE node [<!ENTITY e \"inner\">]>\n<node format=\"1\" class=\"QV_3_0\" name=\"&e;\">"
                         "<node class=\"QV_3_1\" name=\"D\"/></node>\n";
-     }},
+     }, "a DOCTYPE", 1, 1},
     {"EntityExpansionBomb", [] {
          std::string strDtd = "<!ENTITY a0 \"xxxxxxxxxx\">";
          for (int i = 1; i < 10; ++i) {
@@ -108,25 +145,31 @@ const CBadFile kBadFiles[] = {
              strDtd += "<!ENTITY a" + std::to_string(i) + " \"" + strTen + "\">";
          }
          return kDecl + "<!DOCTYPE node [" + strDtd + "]>\n<node format=\"1\" class=\"QV_3_0\" name=\"&a9;\"/>\n";
-     }},
-    {"UndefinedEntity", [] { return InData("<node class=\"QV_3_1_1\" name=\"&undefined;\"/>\n"); }},
-    {"ReferenceToCharacterZero", [] { return InData("<node class=\"QV_3_1_1\" name=\"a&#0;b\"/>\n"); }},
-    {"ReferenceToAControlCharacter", [] { return InData("<node class=\"QV_3_1_1\" name=\"a&#1;b\"/>\n"); }},
-    {"ReferenceBeyondUnicode", [] { return InData("<node class=\"QV_3_1_1\" name=\"&#x110000;\"/>\n"); }},
-    {"ReferenceWithoutGbkForm", [] { return InData("<node class=\"QV_3_1_1\" name=\"&#x1F600;\"/>\n"); }},
-    {"RawControlByte", [] { return InData("<node class=\"QV_3_1_1\" name=\"a\x01" "b\"/>\n"); }},
-    {"InvalidGbkPair", [] { return InData("<node class=\"QV_3_1_1\" name=\"\x81\x20\"/>\n"); }},
-    {"InvalidGbkLeadByteAtTheEnd", [] { return InData("<node class=\"QV_3_1_1\" name=\"ab\x81\"/>\n"); }},
-    {"InvalidGbkByteFF", [] { return InData("<node class=\"QV_3_1_1\" name=\"\xFF\xFF\"/>\n"); }},
-    {"InvalidGbkInAnAttText", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\" value=\"\x80\"/></node>\n"); }},
-    {"InvalidGbkInTheDataList", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><v value=\"x\xFE\x7F\"/></node>\n"); }},
-    {"GbkBytesDeclaredUtf8", [] { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + InData("<node class=\"QV_3_1_1\" name=\"\xC7\xBD\"/>\n").substr(kDecl.size()); }},
-    {"UnknownEncoding", [] { return "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?>\n" + Project("").substr(kDecl.size()); }},
-    {"Utf16MarkWithOddLength", [] { return std::string("\xFF\xFE<\0?\0x", 7); }},
-    {"OddHexDigits", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"414\"/>\n"); }},
-    {"HexThatIsNoHex", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"zz\"/>\n"); }},
-    {"XmlVersionTwo", [] { return "<?xml version=\"2.0\" encoding=\"GBK\"?>\n" + Project("").substr(kDecl.size()); }},
+     }, "a DOCTYPE", 1, 1},
+    {"UndefinedEntity", [] { return InData("<node class=\"QV_3_1_1\" name=\"&undefined;\"/>\n"); }, "unknown entity &undefined;", 5, 30},
+    {"LessThanInAValue", [] { return InData("<node class=\"QV_3_1_1\" name=\"a<b\"/>\n"); }, "'<' in an attribute value", 5, 31},
+    {"BareAmpersandInAValue", [] { return InData("<node class=\"QV_3_1_1\" name=\"a & b\"/>\n"); }, "'&' that starts no reference", 5, 32},
+    {"ReferenceToCharacterZero", [] { return InData("<node class=\"QV_3_1_1\" name=\"a&#0;b\"/>\n"); }, "reference to U+0000, not an XML character", 5, 31},
+    {"ReferenceToAControlCharacter", [] { return InData("<node class=\"QV_3_1_1\" name=\"a&#1;b\"/>\n"); }, "reference to U+0001, not an XML character", 5, 31},
+    {"ReferenceBeyondUnicode", [] { return InData("<node class=\"QV_3_1_1\" name=\"&#x110000;\"/>\n"); }, "reference to U+110000", 5, 30},
+    {"ReferenceWithoutGbkForm", [] { return InData("<node class=\"QV_3_1_1\" name=\"&#x1F600;\"/>\n"); }, "character U+1F600 has no GBK form", 5, 30},
+    {"RawControlByte", [] { return InData("<node class=\"QV_3_1_1\" name=\"a\x01" "b\"/>\n"); }, "a control character", 5, 31},
+    {"InvalidGbkPair", [] { return InData("<node class=\"QV_3_1_1\" name=\"\x81\x20\"/>\n"); }, "bytes that are not GBK text", 5, 30},
+    {"InvalidGbkByte80", [] { return InData("<node class=\"QV_3_1_1\" name=\"\x80\x41\"/>\n"); }, "bytes that are not GBK text", 5, 30},
+    {"InvalidGbkLeadByteAtTheEnd", [] { return InData("<node class=\"QV_3_1_1\" name=\"ab\x81\"/>\n"); }, "bytes that are not GBK text", 5, 32},
+    {"InvalidGbkByteFF", [] { return InData("<node class=\"QV_3_1_1\" name=\"\xFF\xFF\"/>\n"); }, "bytes that are not GBK text", 5, 30},
+    {"InvalidGbkInAnAttText", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><att name=\"a\" value=\"\x80\"/></node>\n"); }, "attribute 'value': bytes that are not GBK text", 5, 54},
+    {"InvalidGbkInTheDataList", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><v value=\"x\xFE\x7F\"/></node>\n"); }, "attribute 'value': bytes that are not GBK text", 5, 44},
+    {"GbkBytesDeclaredUtf8", [] { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + InData("<node class=\"QV_3_1_1\" name=\"\xC7\xBD\"/>\n").substr(kDecl.size()); }, "character U+01FD has no GBK form", 5, 30},
+    {"UnknownEncoding", [] { return "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?>\n" + Project("").substr(kDecl.size()); }, "unknown encoding 'X-NO-SUCH'", 1, 1},
+    {"Utf16MarkWithOddLength", [] { return std::string("\xFF\xFE<\0?\0x", 7); }, "not valid UTF-16LE text", 1, 3},
+    {"OddHexDigits", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"414\"/>\n"); }, "no hex digit pair", 5, 36},
+    {"HexThatIsNoHex", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"zz\"/>\n"); }, "no hex digit pair", 5, 34},
+    {"HexWithOneBadDigit", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"4G\"/>\n"); }, "no hex digit pair", 5, 34},
+    {"XmlVersion11", [] { return "<?xml version=\"1.1\" encoding=\"GBK\"?>\n" + Project("").substr(kDecl.size()); }, "only XML version 1.0 is read", 1, 1},
+    {"XmlVersionTwo", [] { return "<?xml version=\"2.0\" encoding=\"GBK\"?>\n" + Project("").substr(kDecl.size()); }, "only XML version 1.0 is read", 1, 1},
 };
+// clang-format on
 
 class BadFileTest : public CReliabilityTest, public ::testing::WithParamInterface<CBadFile> {};
 
@@ -140,7 +183,14 @@ TEST_P(BadFileTest, FailsAndLeavesTheLoadedProject)
     EXPECT_FALSE(KAQV::CIAttDataFile::Open(CString(strBad)));
     ExpectUnchanged(before, GetParam().m_pszLabel);
     EXPECT_TRUE(attdatatest::Boxes().empty());
-    EXPECT_FALSE(Mng()->GetTopXML()->GetLastError().IsEmpty());
+    // The description names the file, the place (where there is one) and the fault.
+    const std::string strError = Mng()->GetTopXML()->GetLastError().Str();
+    EXPECT_EQ(strError.compare(0, strBad.size() + 2, strBad + ": "), 0) << strError;
+    EXPECT_NE(strError.find(GetParam().m_pszReason), std::string::npos) << strError;
+    const std::string strPlace = ": line " + std::to_string(GetParam().m_nLine) + ", column " +
+                                 std::to_string(GetParam().m_nColumn) + ": ";
+    if (GetParam().m_nLine > 0) EXPECT_NE(strError.find(strPlace), std::string::npos) << strError;
+    else EXPECT_EQ(strError.find(": line "), std::string::npos) << strError;
     // The project still saves as it was loaded.
     EXPECT_TRUE(KAQV::CIAttDataFile::Save());
 }

@@ -5,16 +5,18 @@
 // Shared by the reliability tests and the fuzz harness, so it needs no gtest.
 #pragma once
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVAttData/model/Texts.h"
 #include "Trelis/NodeState.h"
+#include "common/TestUtil.h"
 
 namespace reliability {
 
@@ -105,19 +107,8 @@ inline std::string FirstDifference(const std::string& strA, const std::string& s
     std::size_t n = 0;
     while (n < strA.size() && n < strB.size() && strA[n] == strB[n]) ++n;
     auto excerpt = [n](const std::string& str) {
-        std::string strOut;
-        std::size_t nFrom = n > 60 ? n - 60 : 0;
-        for (std::size_t i = nFrom; i < str.size() && i < n + 60; ++i) {
-            unsigned char c = static_cast<unsigned char>(str[i]);
-            if (c >= 0x20 && c < 0x7F) {
-                strOut += static_cast<char>(c);
-            } else {
-                char szHex[8];
-                std::snprintf(szHex, sizeof szHex, "\\x%02X", c);
-                strOut += szHex;
-            }
-        }
-        return strOut;
+        const std::size_t nFrom = n > 60 ? n - 60 : 0;
+        return kaqvtest::Escaped(std::string_view(str).substr(std::min(nFrom, str.size()), n + 60 - nFrom));
     };
     return "first difference at byte " + std::to_string(n) + ":\n  " + excerpt(strA) + "\n  " + excerpt(strB);
 }

@@ -11,6 +11,7 @@
 
 #include "AttDataFixture.h"
 #include "TreePathsReference.h"
+#include "common/TestUtil.h"
 
 namespace {
 
@@ -74,19 +75,7 @@ struct CTreeShape {
 void PrintTo(const CTreeShape& shape, std::ostream* pOut) { *pOut << shape.m_pszLabel; }
 
 // Bytes as text for a failure message: ASCII as it is, the others in hex.
-std::string Shown(const CString& str)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string strOut;
-    for (unsigned char b : str.Str()) {
-        if (b >= 0x20 && b < 0x7F) {
-            strOut += static_cast<char>(b);
-        } else {
-            strOut += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
-        }
-    }
-    return strOut;
-}
+std::string Shown(const CString& str) { return kaqvtest::Escaped(str.Str()); }
 
 class TreePathsRandomTest : public attdatatest::CAttDataTest,
                             public ::testing::WithParamInterface<CTreeShape> {

@@ -150,4 +150,20 @@ std::string TestName(const std::string& strText)
     return strName;
 }
 
+std::string Escaped(std::string_view strBytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string strOut;
+    for (unsigned char b : strBytes) {
+        if (b >= 0x20 && b < 0x7F) {
+            strOut += static_cast<char>(b);
+        } else {
+            strOut += "\\x";
+            strOut += kHex[b >> 4];
+            strOut += kHex[b & 15];
+        }
+    }
+    return strOut;
+}
+
 }  // namespace kaqvtest

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kaqvtest {
 
@@ -29,6 +30,9 @@ std::string ReadFile(const std::string& strPath);
 void WriteFile(const std::string& strPath, const std::string& strBytes);
 // Path of a file in the source tree (examples/..., tests/data/...).
 std::string SourcePath(const std::string& strRelative);
+// Bytes as text for a failure message: printable ASCII as it is, every other
+// byte as \xHH.
+std::string Escaped(std::string_view strBytes);
 // A case name for a parameterised test: every byte but an ASCII letter or digit becomes '_'.
 std::string TestName(const std::string& strText);
 

@@ -17,7 +17,7 @@
 namespace kaqvref {
 namespace {
 
-using CFieldSpec = CTrelisIO::CFieldSpec;
+using CFieldRule = CTrelisIO::CFieldRule;
 using EElement = CTrelisIO::EElement;
 
 // Declaration and DOCTYPE are kept so that they can be checked; text outside
@@ -65,13 +65,13 @@ bool ReadSmallElement(pugi::xml_node elem, EElement eElement, std::string* arrOu
 {
     unsigned nSeen = 0;
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
-        const CFieldSpec* pSpec = CTrelisIO::FindField(eElement, attr.name());
-        if (pSpec == nullptr)
+        const CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.name());
+        if (pRule == nullptr)
             return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <" + elem.name() + ">");
-        unsigned nBit = 1u << pSpec->m_nField;
+        unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0) return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
         nSeen |= nBit;
-        if (!DecodeField(attr, pSpec->m_bHex, arrOut[pSpec->m_nField], pLoad)) return false;
+        if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField], pLoad)) return false;
     }
     pugi::xml_node child = elem.first_child();
     if (child) return pLoad->Fail(child.type() == pugi::node_element ? StartOf(child) : TextOf(child),
@@ -115,16 +115,16 @@ bool CRefLoad::ReadOwn(CXMLBase& rNode, void* pHandle)
     std::string arrFields[CTrelisIO::kFieldCount];
     unsigned nSeen = 0;
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
-        const CFieldSpec* pSpec = CTrelisIO::FindField(EElement::Node, attr.name());
-        if (pSpec == nullptr) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
-        unsigned nBit = 1u << pSpec->m_nField;
+        const CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.name());
+        if (pRule == nullptr) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
+        unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
         nSeen |= nBit;
-        if (pSpec->m_nField == CTrelisIO::kFormat) {
+        if (pRule->m_nField == CTrelisIO::kFormat) {
             if (pElem != m_pRoot) return Fail(attr.name(), "'format' belongs on the root element only");
             continue;
         }
-        if (!DecodeField(attr, pSpec->m_bHex, arrFields[pSpec->m_nField], this)) return false;
+        if (!DecodeField(attr, pRule->m_bHex, arrFields[pRule->m_nField], this)) return false;
     }
     CTextPack::CBuilder atts;
     CTextPack::CBuilder data;

@@ -4,14 +4,17 @@
 #include "Encoding.h"
 #include "Nodes.h"
 #include "ToolError.h"
+#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
 
 CString ParentPath(const CString& strPath)
 {
-    int nSep = strPath.ReverseFind('\\');
-    return nSep < 0 ? CString() : strPath.Left(nSep);
+    CString strParent;
+    CString strName;
+    trelis::SplitLast(strPath, strParent, strName);
+    return strParent;
 }
 
 CXMLBase* RequireAnyNode(const CString& strPath, const std::string& strFile)
@@ -58,8 +61,10 @@ CString NodeName(const std::string& strUtf8, bool bRequired)
 
 CString NameOf(const CString& strPath)
 {
-    int nSep = strPath.ReverseFind('\\');
-    return nSep < 0 ? strPath : strPath.Mid(nSep + 1);
+    CString strParent;
+    CString strName;
+    trelis::SplitLast(strPath, strParent, strName);
+    return strName;
 }
 
 [[noreturn]] void Refuse(const std::string& strWhat)

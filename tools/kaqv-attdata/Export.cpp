@@ -10,6 +10,7 @@
 #include "NodeWalk.h"
 #include "Output.h"
 #include "ToolError.h"
+#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
@@ -41,8 +42,8 @@ public:
         if (node.m_nKind != ENodeKind::Item) return true;
         CRow row;
         row.m_strPath = node.Path();
-        int nSep = node.Path().ReverseFind('\\');
-        row.m_strFolder = nSep < 0 ? CString() : node.Path().Left(nSep);
+        CString strName;
+        trelis::SplitLast(row.m_strPath, row.m_strFolder, strName);
         row.m_strIndexPath = IndexPathOf(node.m_pNode, node.Path());
         ReadAttList(node.m_pNode, row.m_arrAtt);
         const CStringArray& arrAtt = row.m_arrAtt;

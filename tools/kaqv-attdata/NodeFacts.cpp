@@ -4,6 +4,7 @@
 
 #include "KaQVSysData/SysData.h"
 #include "Nodes.h"
+#include "Trelis/NodePath.h"
 #include "platform/Mbcs.h"
 
 namespace kaqvtool {
@@ -83,10 +84,12 @@ CStringArray LevelRecords(const CStringArray& arrAtt)
 
 CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath)
 {
-    int nLast = strItemPath.ReverseFind('\\');
+    CString strFolder;
+    CString strName;
+    trelis::SplitLast(strItemPath, strFolder, strName);
     CString strIndex = pItem->GetNodeIndex();
-    if (nLast <= 0 || strIndex.IsEmpty()) return CString();
-    return KAQV::CISysAtt::getIndexPath(strItemPath.Left(nLast)) + "\\" + strIndex;
+    if (strFolder.IsEmpty() || strIndex.IsEmpty()) return CString();
+    return KAQV::CISysAtt::getIndexPath(strFolder) + trelis::kPathSeparator + strIndex;
 }
 
 }  // namespace kaqvtool

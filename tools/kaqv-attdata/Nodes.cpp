@@ -2,6 +2,7 @@
 
 #include "Encoding.h"
 #include "ToolError.h"
+#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
@@ -74,7 +75,7 @@ CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat)
 
 CString JoinPath(const CString& strParent, const CString& strName)
 {
-    return strParent.IsEmpty() ? strName : strParent + "\\" + strName;
+    return trelis::ChildPath(strParent, strName);
 }
 
 std::string ShowPath(const CString& strPath, bool bCut)

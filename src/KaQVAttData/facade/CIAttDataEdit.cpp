@@ -6,10 +6,8 @@
 
 #include "KaQVAttData/facade/CIAttData.h"
 #include "KaQVAttData/hostlibs/HostLibs.h"
-#include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataItem.h"
-#include "KaQVAttData/model/CAttDataNode.h"
 #include "KaQVAttData/model/Texts.h"
 
 namespace KAQV {
@@ -48,13 +46,6 @@ bool AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
     }
     static_cast<void>(pCopy.release());  // the item owns it now
     return true;
-}
-
-// The data node, with the manager it came from in pMng; null when there is none.
-CAttDataNode* FindDataNode(CAttDataMng*& pMng)
-{
-    pMng = CAttDataMng::instance();
-    return pMng != nullptr ? pMng->GetDataNode() : nullptr;
 }
 
 }  // namespace
@@ -110,33 +101,21 @@ CString CIAttData::GetUniqueName(CString strParentPath, CString strName)
 
 CString CIAttData::Copy(CString strPath1, CString strPath2, CString strThird)
 {
-    CAttDataMng* pMng = nullptr;
-    CAttDataNode* pData = FindDataNode(pMng);
-    if (pData == nullptr) {
+    Paths::CResolver resolver;
+    if (!resolver.Open()) {
         return CString();
     }
-    const CString strFull1 = Paths::MakeFullPath(*pData, strPath1);
-    const CString strFull2 = Paths::MakeFullPath(*pData, strPath2);
-    CTopXML* pDoc = pMng->GetTopXML();
-    if (pDoc == nullptr) {
-        return CString();
-    }
-    return pDoc->Copy(strFull1, strFull2, strThird);
+    return resolver.Document().Copy(resolver.FullPath(strPath1), resolver.FullPath(strPath2), strThird);
 }
 
 CString CIAttData::ReSetName(CString strPath, CString strNewName)
 {
-    CAttDataMng* pMng = nullptr;
-    CAttDataNode* pData = FindDataNode(pMng);
-    if (pData == nullptr) {
+    Paths::CResolver resolver;
+    if (!resolver.Open()) {
         return CString();
     }
-    const CString strFull = Paths::MakeFullPath(*pData, strPath);
-    CTopXML* pDoc = pMng->GetTopXML();
-    if (pDoc == nullptr) {
-        return CString();
-    }
-    CXMLBase* pNode = pDoc->GetNodeItem(strFull, true);
+    const CString strFull = resolver.FullPath(strPath);
+    CXMLBase* pNode = resolver.FindFull(strFull);
     if (pNode == nullptr) {
         return CString();
     }
@@ -146,7 +125,7 @@ CString CIAttData::ReSetName(CString strPath, CString strNewName)
     }
     // No default is substituted here: an empty name goes to the parent as it is.
     CString strUnique = pParent->GetUniqueName(strNewName, false);
-    if (!pDoc->ReSetName(strFull, strUnique)) {
+    if (!resolver.Document().ReSetName(strFull, strUnique)) {
         return CString();  // a name no path can name
     }
     return strUnique;
@@ -154,17 +133,8 @@ CString CIAttData::ReSetName(CString strPath, CString strNewName)
 
 bool CIAttData::Delete(CString strPath)
 {
-    CAttDataMng* pMng = nullptr;
-    CAttDataNode* pData = FindDataNode(pMng);
-    if (pData == nullptr) {
-        return false;
-    }
-    const CString strFull = Paths::MakeFullPath(*pData, strPath);
-    CTopXML* pDoc = pMng->GetTopXML();
-    if (pDoc == nullptr) {
-        return false;
-    }
-    return pDoc->Delete(strFull);
+    Paths::CResolver resolver;
+    return resolver.Open() && resolver.Document().Delete(resolver.FullPath(strPath));
 }
 
 }  // namespace KAQV

@@ -2,7 +2,6 @@
 // items lie below a folder, what are a node's children called.
 #include "KaQVAttData/facade/CIAttData.h"
 #include "KaQVAttData/facade/NodeNameOrder.h"
-#include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/CAttDataNode.h"
@@ -29,28 +28,14 @@ bool CIAttData::GetAllItem(CString strPath, CStringArray& arrItems)
     return false;
 }
 
-namespace {
-
-// The data node's name alone for the empty path, else the usual full path.
-CString MakeLookupPath(const CAttDataNode& data, const CString& strPath)
-{
-    if (strPath.Compare("") == 0) return data.GetNodeName();
-    return Paths::MakeFullPath(data, strPath);
-}
-
-}  // namespace
-
 bool CIAttData::GetSubNodeNames(const CString& strPath, CStringArray& arrNames)
 {
     arrNames.RemoveAll();
-    CAttDataMng* pMng = CAttDataMng::instance();
-    if (pMng == nullptr) return false;
-    CAttDataNode* pData = pMng->GetDataNode();
-    if (pData == nullptr) return false;
-    const CString strLookupPath = MakeLookupPath(*pData, strPath);
-    CTopXML* pTopXML = pMng->GetTopXML();
-    if (pTopXML == nullptr) return false;
-    CXMLComposite* pNode = KindCast<CXMLComposite>(pTopXML->GetNodeItem(strLookupPath, true));
+    Paths::CResolver resolver;
+    if (!resolver.Open()) return false;
+    // The empty path is the data node itself here, not a child with an empty name.
+    const CString strLookupPath = strPath.IsEmpty() ? resolver.Data().GetNodeName() : resolver.FullPath(strPath);
+    CXMLComposite* pNode = KindCast<CXMLComposite>(resolver.FindFull(strLookupPath));
     if (pNode == nullptr) return false;
     bool bHoldsItems = false;
     for (int i = 0; i < pNode->GetChildCount(); ++i) {

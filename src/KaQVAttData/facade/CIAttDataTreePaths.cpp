@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "KaQVAttData/facade/CIAttData.h"
-#include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataFold.h"
 #include "KaQVAttData/model/CAttDataItem.h"
@@ -43,9 +42,9 @@ public:
             const unsigned char b = static_cast<unsigned char>(strDir[nPos]);
             if (m_bInChar) {
                 m_bInChar = false;
-            } else if (CString::IsLeadByte(b)) {
+            } else if (platform::IsGbkLeadByte(b)) {
                 m_bInChar = true;
-            } else if (b == '\\' && !m_bDecided) {
+            } else if (b == trelis::kPathSeparator && !m_bDecided) {
                 Separator(nPos);
             }
         }
@@ -132,7 +131,7 @@ public:
         }
         CDirScan scan = m_arrOpen.back().m_scan;
         m_strDir.resize(scan.Length());
-        m_strDir += '\\';
+        m_strDir += trelis::kPathSeparator;
         m_strDir += node.NodeName().View();
         scan.Read(m_strDir);
         m_arrOpen.push_back({&node, scan});
@@ -181,14 +180,7 @@ bool Fail(CStringArray& arrPaths)
 
 bool CIAttData::GetComTreePaths(CStringArray& arrPaths, CString strPath)
 {
-    CAttDataMng* pMng = CAttDataMng::instance();
-    if (pMng == nullptr) return Fail(arrPaths);
-    CAttDataNode* pData = pMng->GetDataNode();
-    if (pData == nullptr) return Fail(arrPaths);
-    const CString strFullPath = Paths::MakeFullPath(*pData, strPath);
-    CTopXML* pTopXML = pMng->GetTopXML();
-    if (pTopXML == nullptr) return Fail(arrPaths);
-    CXMLComposite* pStart = KindCast<CXMLComposite>(pTopXML->GetNodeItem(strFullPath, true));
+    CXMLComposite* pStart = KindCast<CXMLComposite>(Paths::ResolveNode(strPath));
     if (pStart == nullptr) return Fail(arrPaths);
     std::unique_ptr<CCpsIndexAry, void (*)(CCpsIndexAry*)> pAry(pStart->CreateIndexAry(), &DestroyIndexArray);
     if (pAry == nullptr) return Fail(arrPaths);

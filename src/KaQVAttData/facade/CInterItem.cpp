@@ -4,6 +4,7 @@
 #include "KaQVAttData/facade/CInterItem.h"
 
 #include "KaQVAttData/hostlibs/HostLibs.h"
+#include "KaQVAttData/hostlibs/NodePaths.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 
@@ -13,7 +14,6 @@ void (*CInterItem::m_pSetMarkAftAttChg)(const CString& strPath) = nullptr;
 
 namespace {
 
-constexpr char kSeparator = '\\';
 // Entries per attribute record: flag, second entry, value, key.
 constexpr int kRecordSize = 4;
 constexpr int kValueEntry = 2;
@@ -162,27 +162,28 @@ CString CInterItem::GetIndexPath(CString strPath)
         return CString();
     }
     // An item directly below the data node has no index path.
-    const int nLast = strPath.ReverseFind(kSeparator);
-    if (nLast <= 0) {
+    CString strParent;
+    CString strName;
+    if (!trelis::SplitLast(strPath, strParent, strName) || strParent.IsEmpty()) {
         return CString();
     }
     const CString strIndex = pItem->GetNodeIndex();
     if (strIndex.IsEmpty()) {
         return CString();
     }
-    return CISysAtt::getIndexPath(strPath.Left(nLast)) + kSeparator + strIndex;
+    return CISysAtt::getIndexPath(strParent) + trelis::kPathSeparator + strIndex;
 }
 
 CString CInterItem::GetNamePath(CString strIndexPath)
 {
-    const int nLast = strIndexPath.ReverseFind(kSeparator);
-    if (nLast <= 0) {
+    CString strParent;
+    CString strTail;
+    if (!trelis::SplitLast(strIndexPath, strParent, strTail) || strParent.IsEmpty()) {
         return CString();
     }
-    const CString strTail = strIndexPath.Mid(nLast + 1);
-    CString strNamePath = CISysAtt::getNamePath(strIndexPath.Left(nLast));
+    CString strNamePath = CISysAtt::getNamePath(strParent);
     // The definitions answer with their top folder's name in front.
-    const int nFirst = strNamePath.Find(kSeparator);
+    const int nFirst = strNamePath.Find(trelis::kPathSeparator);
     if (nFirst >= 0) {
         strNamePath = strNamePath.Mid(nFirst + 1);
     }
@@ -206,7 +207,7 @@ CString CInterItem::GetNamePath(CString strIndexPath)
     if (!bFound) {
         return CString();
     }
-    return strNamePath + kSeparator + strName;
+    return strNamePath + trelis::kPathSeparator + strName;
 }
 
 CInterItem& CInterItem::operator=(const CInterItem&) { return *this; }

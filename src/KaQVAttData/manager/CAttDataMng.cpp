@@ -156,27 +156,20 @@ KAQV::CAttDataItem* FindItemChild(CXMLComposite& parent, const CString& strName)
 
 KAQV::CAttDataItem* CAttDataMng::GetDataItem(CString strPath)
 {
-    CTopXML* pTopXML = GetTopXML();
-    if (pTopXML == nullptr) return nullptr;
-    CAttDataNode* pData = GetDataNode();
-    if (pData == nullptr) return nullptr;
-    strPath = KAQV::Paths::MakeFullPath(*pData, strPath);
+    KAQV::Paths::CResolver resolver;
+    if (!resolver.Open(this)) return nullptr;
     // By characters: a 0x5C that ends a double-byte character is no separator.
-    const int nSeparator = strPath.ReverseFind('\\');
-    if (nSeparator < 0) return nullptr;
-    const CString strParentPath = strPath.Left(nSeparator);
-    const CString strName = strPath.Mid(nSeparator + 1);
+    CString strParentPath;
+    CString strName;
+    if (!trelis::SplitLast(resolver.FullPath(strPath), strParentPath, strName)) return nullptr;
     if (strParentPath.IsEmpty() || strName.IsEmpty()) return nullptr;
-    CXMLComposite* pParent = KindCast<CXMLComposite>(pTopXML->GetNodeItem(strParentPath, true));
+    CXMLComposite* pParent = KindCast<CXMLComposite>(resolver.FindFull(strParentPath));
     if (pParent == nullptr) return nullptr;
     return FindItemChild(*pParent, strName);
 }
 
 CXMLBase* CAttDataMng::GetAttItem(CString strPath)
 {
-    CTopXML* pTopXML = GetTopXML();
-    if (pTopXML == nullptr) return nullptr;
-    CAttDataNode* pData = GetDataNode();
-    if (pData == nullptr) return nullptr;
-    return pTopXML->GetNodeItem(KAQV::Paths::MakeFullPath(*pData, strPath), true);
+    KAQV::Paths::CResolver resolver;
+    return resolver.Open(this) ? resolver.Find(strPath) : nullptr;
 }

@@ -7,21 +7,30 @@ namespace KAQV::Paths {
 
 CString MakeFullPath(const CAttDataNode& data, const CString& strPath)
 {
-    return data.GetNodeName() + "\\" + strPath;
+    return data.GetNodeName() + trelis::kPathSeparator + strPath;
 }
 
-// Data node first, then the document: without a data node the document object
-// is not even asked for.
+bool CResolver::Open(CAttDataMng* pMng)
+{
+    m_pData = nullptr;
+    m_pDoc = nullptr;
+    if (pMng == nullptr) return false;
+    m_pData = pMng->GetDataNode();
+    if (m_pData == nullptr) return false;
+    m_pDoc = pMng->GetTopXML();
+    return m_pDoc != nullptr;
+}
+
+bool CResolver::Open() { return Open(CAttDataMng::instance()); }
+
+CString CResolver::FullPath(const CString& strPath) const { return MakeFullPath(*m_pData, strPath); }
+
+CXMLBase* CResolver::FindFull(const CString& strFullPath) const { return m_pDoc->GetNodeItem(strFullPath, true); }
+
 CXMLBase* ResolveNode(const CString& strPath)
 {
-    CAttDataMng* pMng = CAttDataMng::instance();
-    if (pMng == nullptr) return nullptr;
-    CAttDataNode* pData = pMng->GetDataNode();
-    if (pData == nullptr) return nullptr;
-    const CString strFullPath = MakeFullPath(*pData, strPath);
-    CTopXML* pTopXML = pMng->GetTopXML();
-    if (pTopXML == nullptr) return nullptr;
-    return pTopXML->GetNodeItem(strFullPath, true);
+    CResolver resolver;
+    return resolver.Open() ? resolver.Find(strPath) : nullptr;
 }
 
 }  // namespace KAQV::Paths

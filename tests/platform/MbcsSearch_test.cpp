@@ -153,7 +153,11 @@ TEST(MbcsSearchTest, LeadByteRange)
     };
     const Case arrCases[] = {{0x00, false}, {0x5C, false}, {0x7F, false}, {0x80, false},
                              {0x81, true},  {0xB0, true},  {0xFE, true},  {0xFF, false}};
-    for (const Case& c : arrCases) EXPECT_EQ(CString::IsLeadByte(c.b), c.bLead) << int(c.b);
+    for (const Case& c : arrCases) {
+        EXPECT_EQ(CString::IsLeadByte(c.b), c.bLead) << int(c.b);
+        EXPECT_EQ(platform::IsGbkLeadByte(c.b), c.bLead) << int(c.b);
+    }
+    static_assert(platform::IsGbkLeadByte(0x81) && !platform::IsGbkLeadByte(0x80), "usable in constant expressions");
 }
 
 }  // namespace

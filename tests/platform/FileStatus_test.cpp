@@ -1,7 +1,7 @@
 // File status: times and attributes read and applied again. Permission bits
 // are checked directly, since the tests may run as root (who may write to
 // any file, read-only or not). The Windows form has its own tests in
-// FileStatusWin32Test.cpp.
+// FileStatusWin32_test.cpp.
 #include "platform/FileStatus.h"
 
 #include <gtest/gtest.h>
