@@ -184,12 +184,16 @@ void BM_GetComTreePaths_Deep(benchmark::State& state)
     if (arrPaths.GetSize() != nDepth || arrPaths[nDepth - 1].GetLength() > 40) {
         state.SkipWithError("not one short entry per folder");
     }
-    state.counters["ns_per_folder"] = benchmark::Counter(
-        static_cast<double>(nDepth) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                benchmark::Counter::kInvert);
+    state.counters["ns_per_folder"] =
+        benchmark::Counter(static_cast<double>(nDepth) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetComplexityN(nDepth);
 }
-BENCHMARK(BM_GetComTreePaths_Deep)->RangeMultiplier(2)->Range(625, 5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_GetComTreePaths_Deep)
+    ->RangeMultiplier(2)
+    ->Range(625, 5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

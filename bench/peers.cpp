@@ -22,9 +22,9 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <pugixml.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <pugixml.hpp>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
@@ -55,14 +55,16 @@ struct CDataset {
 std::vector<CDataset> g_arrData;
 std::string g_strOutDir;
 
-std::string EnvOr(const char* szName, const std::string& strDefault) {
+std::string EnvOr(const char* szName, const std::string& strDefault)
+{
     const char* sz = std::getenv(szName);
     return sz != nullptr && *sz != '\0' ? std::string(sz) : strDefault;
 }
 
 // ---- loads: each answers a checksum of what it touched ---------------------
 
-std::size_t WalkPugi(const pugi::xml_node& top) {
+std::size_t WalkPugi(const pugi::xml_node& top)
+{
     std::size_t nSum = 0;
     pugi::xml_node node = top.first_child();
     while (node) {
@@ -85,14 +87,16 @@ std::size_t WalkPugi(const pugi::xml_node& top) {
     return nSum;
 }
 
-std::size_t LoadPugi(const std::string& strPath, pugi::xml_document& doc) {
+std::size_t LoadPugi(const std::string& strPath, pugi::xml_document& doc)
+{
     if (!doc.load_file(strPath.c_str(), pugi::parse_default)) {
         return 0;
     }
     return WalkPugi(doc);
 }
 
-std::size_t WalkLibXml2(xmlNodePtr pTop) {
+std::size_t WalkLibXml2(xmlNodePtr pTop)
+{
     std::size_t nSum = 0;
     xmlNodePtr pNode = pTop;
     while (pNode != nullptr) {
@@ -122,7 +126,8 @@ std::size_t WalkLibXml2(xmlNodePtr pTop) {
 
 constexpr int kLibXml2Options = XML_PARSE_NOBLANKS | XML_PARSE_HUGE | XML_PARSE_NONET;
 
-std::size_t LoadLibXml2(const std::string& strPath, xmlDocPtr* ppKeep) {
+std::size_t LoadLibXml2(const std::string& strPath, xmlDocPtr* ppKeep)
+{
     xmlDocPtr pDoc = xmlReadFile(strPath.c_str(), nullptr, kLibXml2Options);
     if (pDoc == nullptr) {
         return 0;
@@ -136,7 +141,8 @@ std::size_t LoadLibXml2(const std::string& strPath, xmlDocPtr* ppKeep) {
     return nSum;
 }
 
-std::size_t WalkBoost(const ptree& tree) {
+std::size_t WalkBoost(const ptree& tree)
+{
     std::size_t nSum = tree.data().size();
     for (const auto& child : tree) {
         nSum += child.first.size() + WalkBoost(child.second);
@@ -144,7 +150,8 @@ std::size_t WalkBoost(const ptree& tree) {
     return nSum;
 }
 
-std::size_t LoadBoost(const std::string& strPath, ptree& tree) {
+std::size_t LoadBoost(const std::string& strPath, ptree& tree)
+{
     try {
         boost::property_tree::read_xml(strPath, tree);
     } catch (const std::exception&) {
@@ -153,7 +160,8 @@ std::size_t LoadBoost(const std::string& strPath, ptree& tree) {
     return WalkBoost(tree);
 }
 
-std::size_t LoadKaqv(const std::string& strPath) {
+std::size_t LoadKaqv(const std::string& strPath)
+{
     return KAQV::CIAttDataFile::Open(strPath.c_str()) ? 1 : 0;
 }
 
@@ -164,7 +172,8 @@ std::size_t LoadKaqv(const std::string& strPath) {
 // it touches: in one process, the heap left by one peer (Boost frees millions
 // of small blocks) changes the next one's times by a factor of several.
 
-long StatusKb(const char* szField) {
+long StatusKb(const char* szField)
+{
     std::ifstream in("/proc/self/status");
     std::string strLine;
     const std::size_t nLen = std::strlen(szField);
@@ -176,7 +185,8 @@ long StatusKb(const char* szField) {
     return -1;
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0) {
+double Seconds(std::chrono::steady_clock::time_point t0)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -185,14 +195,16 @@ struct CDocument {
     pugi::xml_document m_pugi;
     xmlDocPtr m_pLibXml2 = nullptr;
     ptree m_boost;
-    ~CDocument() {
+    ~CDocument()
+    {
         if (m_pLibXml2 != nullptr) {
             xmlFreeDoc(m_pLibXml2);
         }
     }
 };
 
-std::size_t Load(const std::string& strImpl, const std::string& strPath, CDocument& doc) {
+std::size_t Load(const std::string& strImpl, const std::string& strPath, CDocument& doc)
+{
     if (strImpl == "kaqv") {
         return LoadKaqv(strPath);
     }
@@ -205,7 +217,8 @@ std::size_t Load(const std::string& strImpl, const std::string& strPath, CDocume
     return LoadBoost(strPath, doc.m_boost);
 }
 
-bool Save(const std::string& strImpl, CDocument& doc, const std::string& strOut) {
+bool Save(const std::string& strImpl, CDocument& doc, const std::string& strOut)
+{
     if (strImpl == "kaqv") {
         return KAQV::CIAttDataFile::SaveAs(strOut.c_str());
     }
@@ -228,7 +241,8 @@ bool Save(const std::string& strImpl, CDocument& doc, const std::string& strOut)
 // one save to strOut. Prints the seconds and how far the resident set rose
 // during the load (kB); exit status 1 when the step failed.
 int RunChild(const std::string& strStep, const std::string& strImpl, const std::string& strPath,
-             const std::string& strOut) {
+             const std::string& strOut)
+{
     xmlInitParser();
     CDocument doc;
     const long nBefore = StatusKb("VmRSS");
@@ -259,7 +273,8 @@ struct CChildResult {
 
 // Parent side: runs this program with --kaqv-child and reads its answer.
 CChildResult RunInChild(const std::string& strStep, const std::string& strImpl, const std::string& strPath,
-                        const std::string& strOut) {
+                        const std::string& strOut)
+{
     CChildResult result;
     int arrPipe[2];
     if (pipe(arrPipe) != 0) {
@@ -270,8 +285,8 @@ CChildResult RunInChild(const std::string& strStep, const std::string& strImpl, 
         dup2(arrPipe[1], STDOUT_FILENO);
         close(arrPipe[0]);
         close(arrPipe[1]);
-        execl("/proc/self/exe", "bench_peers", "--kaqv-child", strStep.c_str(), strImpl.c_str(), strPath.c_str(),
-              strOut.c_str(), static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "bench_peers", "--kaqv-child", strStep.c_str(), strImpl.c_str(),
+              strPath.c_str(), strOut.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(arrPipe[1]);
@@ -291,7 +306,8 @@ CChildResult RunInChild(const std::string& strStep, const std::string& strImpl, 
     return result;
 }
 
-void SetFileCounters(benchmark::State& state, const CDataset& data) {
+void SetFileCounters(benchmark::State& state, const CDataset& data)
+{
     const double dMegabytes = static_cast<double>(data.m_info.m_nBytes) / (1024.0 * 1024.0);
     state.counters["file_MB"] = dMegabytes;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -300,8 +316,10 @@ void SetFileCounters(benchmark::State& state, const CDataset& data) {
 
 // One iteration: one fresh process doing the step once.
 void BenchInChild(benchmark::State& state, const std::string& strStep, const std::string& strImpl,
-                  const CDataset& data) {
-    const std::string strOut = g_strOutDir + "/" + strImpl + "-" + std::to_string(data.m_nMegabytes) + "MB.xml";
+                  const CDataset& data)
+{
+    const std::string strOut =
+        g_strOutDir + "/" + strImpl + "-" + std::to_string(data.m_nMegabytes) + "MB.xml";
     double dPeak = 0;
     for (auto _ : state) {
         const CChildResult result = RunInChild(strStep, strImpl, data.m_strPath, strOut);
@@ -327,7 +345,8 @@ std::string g_strKaqvLoaded;
 
 // The library's tree holds strPath (loading it outside any timing); an empty
 // path drops the tree, so that the parent holds no large tree while children run.
-bool EnsureKaqv(const std::string& strPath) {
+bool EnsureKaqv(const std::string& strPath)
+{
     if (g_strKaqvLoaded == strPath) {
         return true;
     }
@@ -345,7 +364,8 @@ bool EnsureKaqv(const std::string& strPath) {
 
 // ---- the library's queries --------------------------------------------------
 
-void BenchGetAllItem(benchmark::State& state, const CDataset& data) {
+void BenchGetAllItem(benchmark::State& state, const CDataset& data)
+{
     if (!EnsureKaqv(data.m_strPath)) {
         state.SkipWithError("CIAttDataFile::Open failed");
         return;
@@ -369,7 +389,8 @@ void BenchGetAllItem(benchmark::State& state, const CDataset& data) {
 
 constexpr std::size_t kQueries = 1000;
 
-std::vector<std::size_t> RandomItems(const CDataset& data) {
+std::vector<std::size_t> RandomItems(const CDataset& data)
+{
     std::mt19937 rnd(7);
     std::vector<std::size_t> arr(kQueries);
     for (std::size_t& n : arr) {
@@ -378,7 +399,8 @@ std::vector<std::size_t> RandomItems(const CDataset& data) {
     return arr;
 }
 
-void BenchGetDataItem(benchmark::State& state, const CDataset& data) {
+void BenchGetDataItem(benchmark::State& state, const CDataset& data)
+{
     if (!EnsureKaqv(data.m_strPath)) {
         state.SkipWithError("CIAttDataFile::Open failed");
         return;
@@ -401,7 +423,8 @@ void BenchGetDataItem(benchmark::State& state, const CDataset& data) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kQueries));
 }
 
-void BenchGetAttVal(benchmark::State& state, const CDataset& data) {
+void BenchGetAttVal(benchmark::State& state, const CDataset& data)
+{
     if (!EnsureKaqv(data.m_strPath)) {
         state.SkipWithError("CIAttDataFile::Open failed");
         return;
@@ -426,7 +449,8 @@ void BenchGetAttVal(benchmark::State& state, const CDataset& data) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kQueries));
 }
 
-void BenchGetSubNodeNames(benchmark::State& state, const CDataset& data) {
+void BenchGetSubNodeNames(benchmark::State& state, const CDataset& data)
+{
     if (!EnsureKaqv(data.m_strPath)) {
         state.SkipWithError("CIAttDataFile::Open failed");
         return;
@@ -446,7 +470,8 @@ void BenchGetSubNodeNames(benchmark::State& state, const CDataset& data) {
 
 // ---- set-up -----------------------------------------------------------------
 
-std::vector<int> Sizes() {
+std::vector<int> Sizes()
+{
     std::vector<int> arr;
     std::stringstream in(EnvOr("KAQV_BENCH_SIZES", "5,50,200"));
     for (std::string str; std::getline(in, str, ',');) {
@@ -458,7 +483,8 @@ std::vector<int> Sizes() {
 }
 
 // The project files, written when missing or not what the generator makes now.
-bool PrepareData() {
+bool PrepareData()
+{
     const fs::path dir = EnvOr("KAQV_BENCH_DATA", std::string(KAQV_SOURCE_DIR) + "/bench/data");
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -480,11 +506,10 @@ bool PrepareData() {
     return fs::create_directories(g_strOutDir, ec);
 }
 
-int Iterations(int nMegabytes) {
-    return nMegabytes <= 10 ? 5 : nMegabytes <= 100 ? 2 : 1;
-}
+int Iterations(int nMegabytes) { return nMegabytes <= 10 ? 5 : nMegabytes <= 100 ? 2 : 1; }
 
-void RegisterAll() {
+void RegisterAll()
+{
     const char* const arrImpls[] = {"kaqv", "pugixml", "libxml2", "boost"};
     const int nRounds = std::max(1, std::atoi(EnvOr("KAQV_BENCH_ROUNDS", "3").c_str()));
     for (const CDataset& data : g_arrData) {
@@ -498,31 +523,40 @@ void RegisterAll() {
                         std::string(szStep) + "/" + szImpl + "/" + strSize + "/r" + std::to_string(r);
                     const std::string strImpl = szImpl;
                     const std::string strStep = szStep;
-                    benchmark::RegisterBenchmark(strName.c_str(), [strStep, strImpl, &data](benchmark::State& state) {
-                        EnsureKaqv(std::string());
-                        BenchInChild(state, strStep, strImpl, data);
-                    })->Iterations(nIter)->Unit(benchmark::kMillisecond)->UseManualTime();
+                    benchmark::RegisterBenchmark(strName.c_str(),
+                                                 [strStep, strImpl, &data](benchmark::State& state) {
+                                                     EnsureKaqv(std::string());
+                                                     BenchInChild(state, strStep, strImpl, data);
+                                                 })
+                        ->Iterations(nIter)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime();
                 }
             }
         }
         benchmark::RegisterBenchmark(("GetAllItem/kaqv/" + strSize).c_str(),
                                      [&data](benchmark::State& state) { BenchGetAllItem(state, data); })
-            ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
         benchmark::RegisterBenchmark(("GetDataItem/kaqv/" + strSize).c_str(),
                                      [&data](benchmark::State& state) { BenchGetDataItem(state, data); })
-            ->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.2);
         benchmark::RegisterBenchmark(("GetAttVal/kaqv/" + strSize).c_str(),
                                      [&data](benchmark::State& state) { BenchGetAttVal(state, data); })
-            ->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.2);
         benchmark::RegisterBenchmark(("GetSubNodeNames/kaqv/" + strSize).c_str(),
                                      [&data](benchmark::State& state) { BenchGetSubNodeNames(state, data); })
-            ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc == 6 && std::strcmp(argv[1], "--kaqv-child") == 0) {
         return RunChild(argv[2], argv[3], argv[4], argv[5]);
     }

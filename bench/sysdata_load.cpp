@@ -38,13 +38,19 @@ std::string DefinitionsFile(int nCount)
     if (it != s_files.end()) return it->second;
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::string strPath = (dir / ("kaqv_bench_sysdef_" + std::to_string(nCount) + ".xml")).string();
-    std::string strXml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" name=\"top\">\n"
-                         "  <att name=\"SysDefFormat\" value=\"1\"/>\n";
+    std::string strXml =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" name=\"top\">\n"
+        "  <att name=\"SysDefFormat\" value=\"1\"/>\n";
     for (int i = 0; i < nCount; ++i) {
         const std::string strName = kPrefix + (i % 2 == 0 ? kJin : std::string()) + std::to_string(i);
-        strXml += "  <node name=\"" + strName + "\" index=\"" + std::to_string(i + 1) + "\">\n"
-                  "    <att name=\"DefName\" value=\"D" + std::to_string(i) + "\"/>\n"
-                  "    <att name=\"DefColor\" value=\"" + std::to_string(i % 50 + 1) + "\"/>\n"
+        strXml += "  <node name=\"" + strName + "\" index=\"" + std::to_string(i + 1) +
+                  "\">\n"
+                  "    <att name=\"DefName\" value=\"D" +
+                  std::to_string(i) +
+                  "\"/>\n"
+                  "    <att name=\"DefColor\" value=\"" +
+                  std::to_string(i % 50 + 1) +
+                  "\"/>\n"
                   "  </node>\n";
     }
     strXml += "</node>\n";
@@ -71,7 +77,8 @@ double OpenSeconds(const std::string& strPath)
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (!OpenPlain(strPath)) return 0;
-        dBest = std::min(dBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        dBest =
+            std::min(dBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return dBest;
 }
@@ -97,7 +104,13 @@ void BM_LoadDefinitions(benchmark::State& state)
     state.counters["ratio"] = dTotal / static_cast<double>(state.iterations()) / dOpen;
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadDefinitions)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadDefinitions)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_OpenSameFile(benchmark::State& state)
 {
@@ -110,7 +123,13 @@ void BM_OpenSameFile(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_OpenSameFile)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OpenSameFile)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

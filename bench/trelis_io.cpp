@@ -19,10 +19,10 @@
 #include "Trelis/CXMLComposite.h"
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +90,8 @@ long PeakOf(const std::string& strImpl)
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
-        execl("/proc/self/exe", "bench_trelis_io", "--trelis-peak", strImpl.c_str(), g_strFile.c_str(), nullptr);
+        execl("/proc/self/exe", "bench_trelis_io", "--trelis-peak", strImpl.c_str(), g_strFile.c_str(),
+              nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -226,9 +227,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the benchmark file %s\n", g_strFile.c_str());
         return 1;
     }
-    benchmark::RegisterBenchmark("load/trelis", LoadTrelisBench)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("load/trelis", LoadTrelisBench)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("load/pugixml", LoadPugiBench)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("save/trelis", SaveTrelisBench)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("save/trelis", SaveTrelisBench)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("save/pugixml", SavePugiBench)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const std::string strDifference =
         kaqvref::Difference(pBytes.get(), nSize, s_arrWindows[nSize % 5], s_strScratch);
     if (!strDifference.empty()) {
-        std::fprintf(stderr, "readers differ (window %zu):\n%s\n", s_arrWindows[nSize % 5], strDifference.c_str());
+        std::fprintf(stderr, "readers differ (window %zu):\n%s\n", s_arrWindows[nSize % 5],
+                     strDifference.c_str());
         std::abort();
     }
     return 0;

@@ -40,8 +40,8 @@ int Silent(const char*, unsigned int) { return IDOK; }
 
 void AtExit()
 {
-    std::fprintf(stderr, "edit_fuzzer: %ld inputs, %ld edits, %ld failed allocations left all as it was\n", g_nInputs,
-                 g_nEdits, g_nInjected);
+    std::fprintf(stderr, "edit_fuzzer: %ld inputs, %ld edits, %ld failed allocations left all as it was\n",
+                 g_nInputs, g_nEdits, g_nInjected);
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(g_strIn).parent_path(), ec);
 }
@@ -94,30 +94,50 @@ const char* const kNames[] = {"", "W", "S\xB4", "\xC7\xBD", "Brick", "a-name-lon
 void Edit(unsigned char nOp, const CString& strPath, const CString& strOther, const CString& strName)
 {
     switch (nOp % 12) {
-    case 0: CIAttData::AddNewItem(strPath, strName, false); break;
-    case 1: CIAttData::AddNewItem(strPath, strName, true); break;
-    case 2: CIAttData::Copy(strPath, strOther, strName); break;
-    case 3: CIAttData::ReSetName(strPath, strName); break;
-    case 4: CIAttData::Delete(strPath); break;
-    case 5: {
-        CStringArray arr;
-        for (const char* psz : {"1", "Level", "0.5", "LE_TOP"}) arr.Add(CString(psz));
-        arr.Add(strName);
-        CInterItem::SetAttList(strPath, arr);
-        break;
-    }
-    case 6: CInterItem::SetAttVal(strPath, "LE_TOP", strName); break;
-    case 7: {
-        SectInfoStruct sect;
-        sect.m_strShape = strName;
-        sect.m_dWidth = 250;
-        CInterItem::SetSectInfo(strPath, sect);
-        break;
-    }
-    case 8: CIAttData::SetDetailColorIndex(strPath, 3); break;
-    case 9: CIAttData::SetDetailColorIndex_Main(strPath, 4); break;
-    case 10: CIAttData::SetDeLibCode(strPath, strName, (nOp & 0x10) != 0); break;
-    default: CIAttData::Copy(strPath, strOther, ""); break;
+        case 0:
+            CIAttData::AddNewItem(strPath, strName, false);
+            break;
+        case 1:
+            CIAttData::AddNewItem(strPath, strName, true);
+            break;
+        case 2:
+            CIAttData::Copy(strPath, strOther, strName);
+            break;
+        case 3:
+            CIAttData::ReSetName(strPath, strName);
+            break;
+        case 4:
+            CIAttData::Delete(strPath);
+            break;
+        case 5: {
+            CStringArray arr;
+            for (const char* psz : {"1", "Level", "0.5", "LE_TOP"}) arr.Add(CString(psz));
+            arr.Add(strName);
+            CInterItem::SetAttList(strPath, arr);
+            break;
+        }
+        case 6:
+            CInterItem::SetAttVal(strPath, "LE_TOP", strName);
+            break;
+        case 7: {
+            SectInfoStruct sect;
+            sect.m_strShape = strName;
+            sect.m_dWidth = 250;
+            CInterItem::SetSectInfo(strPath, sect);
+            break;
+        }
+        case 8:
+            CIAttData::SetDetailColorIndex(strPath, 3);
+            break;
+        case 9:
+            CIAttData::SetDetailColorIndex_Main(strPath, 4);
+            break;
+        case 10:
+            CIAttData::SetDeLibCode(strPath, strName, (nOp & 0x10) != 0);
+            break;
+        default:
+            CIAttData::Copy(strPath, strOther, "");
+            break;
     }
 }
 
@@ -126,7 +146,8 @@ void Edit(unsigned char nOp, const CString& strPath, const CString& strOther, co
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetMessageBoxHandler(&Silent);
-    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::filesystem::path folder = base / ("kaqv-edit-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     g_strIn = (folder / "in.xml").string();
@@ -190,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     if (!KAQV::CIAttDataFile::SaveAs(CString(g_strSaved))) Finding("the edited tree did not save");
     if (reliability::DumpTree(pRoot, true) != strTree) Finding("the save changed the edited tree");
     if (!reliability::OpenSeparately(again, g_strSaved)) Finding("the saved file did not open");
-    if (reliability::DumpTree(&again) != reliability::DumpTree(pRoot)) Finding("the saved tree read back differs");
+    if (reliability::DumpTree(&again) != reliability::DumpTree(pRoot))
+        Finding("the saved tree read back differs");
     return 0;
 }

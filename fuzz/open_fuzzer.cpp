@@ -38,7 +38,8 @@ int Silent(const char*, unsigned int) { return IDOK; }
 // the saves' flushes to disk cost nothing.
 std::string ScratchFolder()
 {
-    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::filesystem::path folder = base / ("kaqv-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     return folder.string();
@@ -46,7 +47,9 @@ std::string ScratchFolder()
 
 void AtExit()
 {
-    std::fprintf(stderr, "open_fuzzer: %ld inputs, %ld opened, saved and read back equal, %ld failed allocations left all as it was\n",
+    std::fprintf(stderr,
+                 "open_fuzzer: %ld inputs, %ld opened, saved and read back equal, %ld failed allocations "
+                 "left all as it was\n",
                  g_nInputs, g_nOpened, g_nInjected);
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(g_strIn).parent_path(), ec);
@@ -95,7 +98,8 @@ void OpenWithoutMemory(const std::string& strPath, long nCall)
     if (kaqvtest::CFailingAlloc::Failures() == 0 || bOpened) return;
     ++g_nInjected;
     if (reliability::DumpTree(pRoot) == strBefore && ISglComPar::Instance()->GetArea() == strArea) return;
-    std::fprintf(stderr, "open_fuzzer: allocation %ld failed and the open changed the tree or the header\n", nCall);
+    std::fprintf(stderr, "open_fuzzer: allocation %ld failed and the open changed the tree or the header\n",
+                 nCall);
     std::abort();
 }
 

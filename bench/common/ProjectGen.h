@@ -16,7 +16,7 @@ namespace kaqvbench {
 struct CProjectShape {
     std::size_t m_nTargetBytes = 5u << 20;  // the file comes within a few percent of it
     std::uint32_t m_nSeed = 20240611;
-    int m_nRecords = 40;                     // four-string records per attribute list
+    int m_nRecords = 40;  // four-string records per attribute list
 };
 
 // What the benchmarks need to know of a generated project. Paths are

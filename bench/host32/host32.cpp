@@ -16,8 +16,8 @@
 // Exit status 0 when the project opened and saved, 1 when it did not open and
 // the previous project (if any) saved the same bytes again, 2 otherwise,
 // 3 for wrong arguments.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,9 +35,12 @@ enum class EOutcome { Yes, No, BadAlloc };
 const char* Text(EOutcome e)
 {
     switch (e) {
-    case EOutcome::Yes: return "yes";
-    case EOutcome::No: return "no";
-    default: return "bad_alloc";
+        case EOutcome::Yes:
+            return "yes";
+        case EOutcome::No:
+            return "no";
+        default:
+            return "bad_alloc";
     }
 }
 
@@ -105,7 +108,8 @@ int main(int argc, char** argv)
 
     const auto start = std::chrono::steady_clock::now();
     const EOutcome eOpen = Open(strProject);
-    const double dOpenSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double dOpenSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const char* pszSave = "-";
     const char* pszPrevious = "-";
@@ -131,10 +135,11 @@ int main(int argc, char** argv)
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof(status);
     GlobalMemoryStatusEx(&status);
-    std::printf("open=%s open_s=%.1f save=%s previous=%s peak_commit_mb=%.0f peak_ws_mb=%.0f "
-                "address_space_mb=%.0f laa=%s\n",
-                Text(eOpen), dOpenSeconds, pszSave, pszPrevious, Megabytes(counters.PeakPagefileUsage),
-                Megabytes(counters.PeakWorkingSetSize), Megabytes(status.ullTotalVirtual),
-                LargeAddressAware() ? "yes" : "no");
+    std::printf(
+        "open=%s open_s=%.1f save=%s previous=%s peak_commit_mb=%.0f peak_ws_mb=%.0f "
+        "address_space_mb=%.0f laa=%s\n",
+        Text(eOpen), dOpenSeconds, pszSave, pszPrevious, Megabytes(counters.PeakPagefileUsage),
+        Megabytes(counters.PeakWorkingSetSize), Megabytes(status.ullTotalVirtual),
+        LargeAddressAware() ? "yes" : "no");
     return nStatus;
 }

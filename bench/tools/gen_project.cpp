@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s OUT.xml MEGABYTES [SEED]\n", argv[0]);
         return 2;

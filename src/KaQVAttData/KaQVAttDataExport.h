@@ -2,13 +2,13 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(KAQVATTDATA_BUILDING)
-#    define KAQVATTDATA_API __declspec(dllexport)
-#  else
-#    define KAQVATTDATA_API __declspec(dllimport)
-#  endif
+#if defined(KAQVATTDATA_BUILDING)
+#define KAQVATTDATA_API __declspec(dllexport)
 #else
-#  define KAQVATTDATA_API __attribute__((visibility("default")))
+#define KAQVATTDATA_API __declspec(dllimport)
+#endif
+#else
+#define KAQVATTDATA_API __attribute__((visibility("default")))
 #endif
 
 // Internal classes and functions are never exported: tests and benchmarks link

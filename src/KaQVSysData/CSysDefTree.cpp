@@ -27,8 +27,10 @@ CSysDefNode* Lookup(const std::unordered_map<std::string, CSysDefNode*>& map, co
 class CEntryUndo {
 public:
     using Map = std::unordered_map<std::string, CSysDefNode*>;
-    CEntryUndo(Map& map, std::pair<Map::iterator, bool> emplaced) : m_map(map), m_it(emplaced.first),
-                                                                     m_bUndo(emplaced.second) {}
+    CEntryUndo(Map& map, std::pair<Map::iterator, bool> emplaced)
+        : m_map(map), m_it(emplaced.first), m_bUndo(emplaced.second)
+    {
+    }
     ~CEntryUndo()
     {
         if (m_bUndo) m_map.erase(m_it);
@@ -45,7 +47,10 @@ private:
 
 }  // namespace
 
-CSysDefNode* CSysDefNode::FindChildByName(const CString& strName) const { return Lookup(m_mapByName, strName); }
+CSysDefNode* CSysDefNode::FindChildByName(const CString& strName) const
+{
+    return Lookup(m_mapByName, strName);
+}
 
 CSysDefNode* CSysDefNode::FindChildByIndex(const CString& strIndex) const
 {
@@ -168,7 +173,8 @@ bool CSysDefTree::SetDefinition(const CString& strParentPath, const CSysDefFolde
 {
     CSysDefNode* pParent = FindExact(strParentPath, true);
     if (pParent == nullptr) return false;
-    const int nDepth = strParentPath.IsEmpty() ? 0 : static_cast<int>(trelis::SplitPath(strParentPath).size());
+    const int nDepth =
+        strParentPath.IsEmpty() ? 0 : static_cast<int>(trelis::SplitPath(strParentPath).size());
     CString strWhy;
     return PutFolder(*pParent, nDepth, folder, true, strWhy) != nullptr;
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(KAQVSYSDATA_BUILDING)
-#    define KAQVSYSDATA_API __declspec(dllexport)
-#  else
-#    define KAQVSYSDATA_API __declspec(dllimport)
-#  endif
+#if defined(KAQVSYSDATA_BUILDING)
+#define KAQVSYSDATA_API __declspec(dllexport)
 #else
-#  define KAQVSYSDATA_API __attribute__((visibility("default")))
+#define KAQVSYSDATA_API __declspec(dllimport)
+#endif
+#else
+#define KAQVSYSDATA_API __attribute__((visibility("default")))
 #endif

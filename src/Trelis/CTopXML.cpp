@@ -72,10 +72,13 @@ bool WriteTree(CXMLComposite& rTop, platform::CAtomicFile& file, std::string& st
     trelis_impl::CSaveDoc save(writer, &rTop);
     CDomNode pNode;
     // The top must have written exactly its one, closed element.
-    bool bOk = rTop.Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0 && writer.NodesBegun() > 0;
+    bool bOk =
+        rTop.Serialize(pNode, &save, false, true) && writer.OpenNodes() == 0 && writer.NodesBegun() > 0;
     if (bOk && writer.Flush()) return true;
-    if (writer.Failed()) strWhy = file.GetError();
-    else strWhy = save.m_strWhy.empty() ? std::string("the top node could not be written") : save.m_strWhy;
+    if (writer.Failed())
+        strWhy = file.GetError();
+    else
+        strWhy = save.m_strWhy.empty() ? std::string("the top node could not be written") : save.m_strWhy;
     return false;
 }
 
@@ -93,8 +96,9 @@ CString CTopXML::GetLastError() const { return m_strLastError; }
 
 bool CTopXML::InitXMLData(const CString& strPath, bool)
 {
-    return RunFileStep(m_strFileName, m_strLastError, strPath,
-                       [this](const std::string& strFile, std::string& strError) { return Load(strFile, strError); });
+    return RunFileStep(
+        m_strFileName, m_strLastError, strPath,
+        [this](const std::string& strFile, std::string& strError) { return Load(strFile, strError); });
 }
 
 bool CTopXML::Load(const std::string& strPath, std::string& strError)
@@ -102,15 +106,17 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
     if (!CanUseFile(m_pTop, strPath, strError)) return false;
     platform::CFileReader file;
     std::string strWhy;
-    if (!file.Open(strPath, strWhy)) return trelis_impl::FailWith(strError, strPath + ": cannot be read: " + strWhy);
+    if (!file.Open(strPath, strWhy))
+        return trelis_impl::FailWith(strError, strPath + ": cannot be read: " + strWhy);
     CFileSource source(file);
     return trelis_impl::LoadTree(*m_pTop, source, file.Size(), strPath, strError);
 }
 
 bool CTopXML::SaveXMLData(const CString& strPath)
 {
-    return RunFileStep(m_strFileName, m_strLastError, strPath,
-                       [this](const std::string& strFile, std::string& strError) { return Save(strFile, strError); });
+    return RunFileStep(
+        m_strFileName, m_strLastError, strPath,
+        [this](const std::string& strFile, std::string& strError) { return Save(strFile, strError); });
 }
 
 bool CTopXML::Save(const std::string& strPath, std::string& strError)

@@ -35,10 +35,16 @@ private:
 
     void Pull();
     bool Fail(unsigned long long nAt, std::string strWhy);
-    bool FailHere(const char* pAt, std::string strWhy) { return Fail(m_reader.OffsetOf(pAt), std::move(strWhy)); }
+    bool FailHere(const char* pAt, std::string strWhy)
+    {
+        return Fail(m_reader.OffsetOf(pAt), std::move(strWhy));
+    }
     std::string At(unsigned long long nAt, const std::string& strWhy);
     void TopFail(unsigned long long nAt, const std::string& strWhy);
-    bool IsStartOf(const char* pszName) const { return m_eItem == CXmlReader::kStart && m_reader.Name() == pszName; }
+    bool IsStartOf(const char* pszName) const
+    {
+        return m_eItem == CXmlReader::kStart && m_reader.Name() == pszName;
+    }
     bool DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut);
     bool ReadSmall(EElement eElement, std::string* arrOut);
     bool RefuseChild();
@@ -72,7 +78,8 @@ void CTreeReader::Pull()
                                : std::string("not well-formed XML: ") + XmlStatusText(m_reader.Status());
     m_strSyntax = At(nAt, strWhy);
     // A zero byte anywhere in the file is the fault reported.
-    if (!bZero && m_reader.FindZeroByte()) m_strSyntax = At(m_reader.ErrorOffset(), XmlStatusText(EXmlStatus::ZeroByte));
+    if (!bZero && m_reader.FindZeroByte())
+        m_strSyntax = At(m_reader.ErrorOffset(), XmlStatusText(EXmlStatus::ZeroByte));
 }
 
 std::string CTreeReader::At(unsigned long long nAt, const std::string& strWhy)
@@ -98,7 +105,8 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
 {
     const char* pErrAt = nullptr;
     std::string strWhy;
-    bool bOk = bHex ? DecodeHex(attr.m_pValue, strOut, pErrAt, strWhy) : DecodeValue(attr.m_pValue, strOut, pErrAt, strWhy);
+    bool bOk = bHex ? DecodeHex(attr.m_pValue, strOut, pErrAt, strWhy)
+                    : DecodeValue(attr.m_pValue, strOut, pErrAt, strWhy);
     if (bOk) return true;
     return FailHere(pErrAt, "attribute '" + std::string(attr.m_name) + "': " + strWhy);
 }
@@ -111,14 +119,17 @@ bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
     for (const CXmlAttr& attr : m_reader.Attrs()) {
         const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.m_name);
         if (pRule == nullptr)
-            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <" + strName + ">");
+            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) +
+                                                    "' is not allowed on <" + strName + ">");
         unsigned nBit = 1u << pRule->m_nField;
-        if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
+        if ((nSeen & nBit) != 0)
+            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
         if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField])) return false;
     }
     // Its place may have left the window once its end is read.
-    if (eElement == EElement::Att && arrOut[0].empty()) m_strNoName = At(m_reader.Offset(), "<att> without a name");
+    if (eElement == EElement::Att && arrOut[0].empty())
+        m_strNoName = At(m_reader.Offset(), "<att> without a name");
     if (m_reader.SelfClosed()) return true;
     Pull();
     if (m_eItem == CXmlReader::kEnd) return true;
@@ -164,9 +175,11 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
     for (const CXmlAttr& attr : m_reader.Attrs()) {
         const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.m_name);
         if (pRule == nullptr)
-            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
+            return FailHere(attr.m_name.data(),
+                            "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
         unsigned nBit = 1u << pRule->m_nField;
-        if ((nSeen & nBit) != 0) return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
+        if ((nSeen & nBit) != 0)
+            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
         if (pRule->m_nField == CTrelisIO::kFormat) {
             if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
@@ -269,7 +282,8 @@ bool CTreeReader::LoadDeep(CXMLComposite& rTop, void* pElem)
         CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
         if (pComposite == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' has no children");
         if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
-            return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return Fail(m_reader.Offset(),
+                        "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
         arrStack.push_back(pComposite);
     }
 }
@@ -334,23 +348,27 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
         if (m_reader.DepthBefore() > 0) continue;  // inside the root, or inside a declaration left open
         const bool bFirst = nTopNodes++ == 0;
         switch (m_eItem) {
-        case CXmlReader::kDeclaration:
-            if (!bFirst || !bDeclFirst) {
-                TopFail(0, "the XML declaration must open the file");
+            case CXmlReader::kDeclaration:
+                if (!bFirst || !bDeclFirst) {
+                    TopFail(0, "the XML declaration must open the file");
+                    break;
+                }
+                if (!VersionIs10()) TopFail(0, "only XML version 1.0 is read");
                 break;
-            }
-            if (!VersionIs10()) TopFail(0, "only XML version 1.0 is read");
-            break;
-        case CXmlReader::kStart:
-            if (bRoot) {
-                TopFail(m_reader.Offset(), "a second root element");
+            case CXmlReader::kStart:
+                if (bRoot) {
+                    TopFail(m_reader.Offset(), "a second root element");
+                    break;
+                }
+                bRoot = true;
+                if (m_strTop.empty()) Root(rTop);
                 break;
-            }
-            bRoot = true;
-            if (m_strTop.empty()) Root(rTop);
-            break;
-        case CXmlReader::kDoctype: TopFail(0, "a DOCTYPE, which this format does not allow"); break;
-        default: TopFail(m_reader.Offset(), "text outside the root element"); break;
+            case CXmlReader::kDoctype:
+                TopFail(0, "a DOCTYPE, which this format does not allow");
+                break;
+            default:
+                TopFail(m_reader.Offset(), "text outside the root element");
+                break;
         }
     }
     return bRoot;
@@ -378,20 +396,22 @@ bool ReadFrom(CXmlReader& rReader, CXMLComposite& rTop, const std::string& strPa
 
 // The whole file, taken from the reader that started on it, converted to GBK;
 // false with the place of the first character that has no GBK form.
-bool ConvertWhole(CXmlReader& rStarted, const std::string& strPath, std::string& strBytes, std::string& strError)
+bool ConvertWhole(CXmlReader& rStarted, const std::string& strPath, std::string& strBytes,
+                  std::string& strError)
 {
     strBytes = rStarted.TakeAll();
     int nLine = 0;
     int nColumn = 0;
     std::string strWhy;
-    if (!ConvertToGbk(strBytes, strWhy, nLine, nColumn)) return FailWith(strError, FaultAt(strPath, nLine, nColumn, strWhy));
+    if (!ConvertToGbk(strBytes, strWhy, nLine, nColumn))
+        return FailWith(strError, FaultAt(strPath, nLine, nColumn, strWhy));
     return true;
 }
 
 }  // namespace
 
-bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal, const std::string& strPath,
-              std::string& strError, std::size_t nWindow)
+bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal,
+              const std::string& strPath, std::string& strError, std::size_t nWindow)
 {
     CProgress::Report(false, 0, nTotal);
     CXmlReader streamed(rSource, nWindow, nTotal);

@@ -24,6 +24,6 @@ constexpr std::size_t kReadWindow = std::size_t(2) << 20;
 // Reads the file behind rSource (nTotal bytes long, strPath in messages) into
 // rTop. On failure answers false with the description in strError.
 bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal,
-                         const std::string& strPath, std::string& strError, std::size_t nWindow = kReadWindow);
+              const std::string& strPath, std::string& strError, std::size_t nWindow = kReadWindow);
 
 }  // namespace trelis_impl

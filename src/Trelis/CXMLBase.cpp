@@ -15,7 +15,8 @@ template <class Field>
 CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
 {
     std::vector<const CXMLBase*> arrChain;
-    for (const CXMLBase* p = pNode; p != nullptr; p = const_cast<CXMLBase*>(p)->GetParent()) arrChain.push_back(p);
+    for (const CXMLBase* p = pNode; p != nullptr; p = const_cast<CXMLBase*>(p)->GetParent())
+        arrChain.push_back(p);
     std::string str;
     for (auto it = arrChain.rbegin(); it != arrChain.rend(); ++it) {
         if (it != arrChain.rbegin()) str += '\\';
@@ -74,7 +75,8 @@ bool CXMLBase::SetAttText(const CString& strName, const CString& strText)
 {
     if (strName.IsEmpty()) return false;
     static const CTextPack s_none;
-    CTextPack atts = trelis_impl::WithAtt(m_pExtra != nullptr ? m_pExtra->m_atts : s_none, strName.View(), strText.View());
+    CTextPack atts =
+        trelis_impl::WithAtt(m_pExtra != nullptr ? m_pExtra->m_atts : s_none, strName.View(), strText.View());
     Extra().m_atts.Swap(atts);
     return true;
 }
@@ -86,11 +88,15 @@ bool CXMLBase::SetAttTexts(const CStringArray& arrNames, const CStringArray& arr
         if (strName.IsEmpty()) return false;
     // Changed on a copy, which replaces the texts only once it is complete.
     static const CTextPack s_none;
-    std::vector<std::pair<CString, CString>> arrAtts = trelis_impl::AttList(m_pExtra != nullptr ? m_pExtra->m_atts : s_none);
+    std::vector<std::pair<CString, CString>> arrAtts =
+        trelis_impl::AttList(m_pExtra != nullptr ? m_pExtra->m_atts : s_none);
     for (int i = 0; i < arrNames.GetSize(); ++i) {
-        auto it = std::find_if(arrAtts.begin(), arrAtts.end(), [&](const auto& att) { return att.first == arrNames[i]; });
-        if (it != arrAtts.end()) it->second = arrTexts[i];
-        else arrAtts.emplace_back(arrNames[i], arrTexts[i]);
+        auto it = std::find_if(arrAtts.begin(), arrAtts.end(),
+                               [&](const auto& att) { return att.first == arrNames[i]; });
+        if (it != arrAtts.end())
+            it->second = arrTexts[i];
+        else
+            arrAtts.emplace_back(arrNames[i], arrTexts[i]);
     }
     CTextPack::CBuilder builder;
     for (const auto& att : arrAtts) {

@@ -163,8 +163,9 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
         auto& byName = *m_pChildren->m_pByName;
         auto it = byName.find(pNode->m_strNodeName.View());
         if (it != byName.end() && it->second == pNode) {
-            auto itNext = std::find_if(itPos + 1, arrItems.end(),
-                                       [&](const CXMLBase* p) { return p->m_strNodeName == pNode->m_strNodeName; });
+            auto itNext = std::find_if(itPos + 1, arrItems.end(), [&](const CXMLBase* p) {
+                return p->m_strNodeName == pNode->m_strNodeName;
+            });
             if (itNext == arrItems.end()) {
                 byName.erase(it);
             } else {
@@ -190,7 +191,8 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
     CChildren* pChildren = m_pChildren;
     if (pChildren != nullptr) pChildren->m_mapNumberFrom.clear();  // the old name is free again
     if (pChildren == nullptr || !pChildren->m_pByName ||
-        std::find(pChildren->m_arrItems.begin(), pChildren->m_arrItems.end(), pNode) == pChildren->m_arrItems.end()) {
+        std::find(pChildren->m_arrItems.begin(), pChildren->m_arrItems.end(), pNode) ==
+            pChildren->m_arrItems.end()) {
         pNode->m_strNodeName = std::move(strName);  // no index (or not really a child: a parent set by hand)
         return;
     }
@@ -210,8 +212,9 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
         std::swap(pNode->m_strNodeName, strName);
     });
     if (bWasFirst) {
-        auto itNext = std::find_if(arrItems.begin(), arrItems.end(),
-                                   [&](const CXMLBase* p) { return p != pNode && p->m_strNodeName == strName; });
+        auto itNext = std::find_if(arrItems.begin(), arrItems.end(), [&](const CXMLBase* p) {
+            return p != pNode && p->m_strNodeName == strName;
+        });
         if (itNext != arrItems.end()) {
             entry.key() = (*itNext)->m_strNodeName.View();
             entry.mapped() = *itNext;

@@ -92,7 +92,9 @@ private:
 // is left, an exception (no memory) included. Get() is null when none was made.
 class CXMLIteratorHolder {
 public:
-    explicit CXMLIteratorHolder(const CXMLComposite& owner) : m_owner(owner), m_pIter(owner.CreateIterator()) {}
+    explicit CXMLIteratorHolder(const CXMLComposite& owner) : m_owner(owner), m_pIter(owner.CreateIterator())
+    {
+    }
     ~CXMLIteratorHolder()
     {
         if (m_pIter != nullptr) m_owner.DeleteIterator(m_pIter);

@@ -13,7 +13,10 @@ CXMLWriter::CXMLWriter(platform::CAtomicFile* pFile) : m_pFile(pFile) { m_buf.re
 
 void CXMLWriter::Declaration() { m_buf += "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"; }
 
-void CXMLWriter::Indent(int nLevel) { m_buf.append(static_cast<size_t>(nLevel < kMaxIndent ? nLevel : kMaxIndent), '\t'); }
+void CXMLWriter::Indent(int nLevel)
+{
+    m_buf.append(static_cast<size_t>(nLevel < kMaxIndent ? nLevel : kMaxIndent), '\t');
+}
 
 void CXMLWriter::CloseStartTag()
 {
@@ -43,18 +46,18 @@ void CXMLWriter::Value(const char* pszName, std::string_view strValue)
     m_buf += ' ';
     m_buf += pszName;
     switch (trelis_impl::ClassifyText(strValue)) {
-    case trelis_impl::ETextForm::Plain:
-        m_buf += "=\"";
-        m_buf.append(strValue);
-        break;
-    case trelis_impl::ETextForm::Escaped:
-        m_buf += "=\"";
-        trelis_impl::AppendEscaped(m_buf, strValue);
-        break;
-    case trelis_impl::ETextForm::Hex:
-        m_buf += "-hex=\"";
-        trelis_impl::AppendHex(m_buf, strValue);
-        break;
+        case trelis_impl::ETextForm::Plain:
+            m_buf += "=\"";
+            m_buf.append(strValue);
+            break;
+        case trelis_impl::ETextForm::Escaped:
+            m_buf += "=\"";
+            trelis_impl::AppendEscaped(m_buf, strValue);
+            break;
+        case trelis_impl::ETextForm::Hex:
+            m_buf += "-hex=\"";
+            trelis_impl::AppendHex(m_buf, strValue);
+            break;
     }
     m_buf += '"';
 }

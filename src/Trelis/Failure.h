@@ -16,7 +16,8 @@ inline bool FailWith(std::string& strError, std::string strWhy)
 // "path: line L, column C: why", the form of every fault found in a file's text.
 inline std::string FaultAt(const std::string& strPath, int nLine, int nColumn, const std::string& strWhy)
 {
-    return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+    return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " +
+           strWhy;
 }
 
 }  // namespace trelis_impl

@@ -71,7 +71,9 @@ std::string CharacterAt(const char* pszFrom, const char* p, std::size_t nLeft)
                 platform::ECodecResult::Done ||
             strOut.size() < 4)
             continue;
-        auto Byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(strOut[i])); };
+        auto Byte = [&](std::size_t i) {
+            return static_cast<unsigned>(static_cast<unsigned char>(strOut[i]));
+        };
         unsigned nCode = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (Byte(3) << 24);
         char sz[16];
         std::snprintf(sz, sizeof sz, "U+%04X", nCode);
@@ -97,8 +99,8 @@ bool RefuseEuro(const std::string& strGbk, std::string& strWhy, int& nLine, int&
     return false;
 }
 
-bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFrom, std::string& strWhy, int& nLine,
-             int& nColumn)
+bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFrom, std::string& strWhy,
+             int& nLine, int& nColumn)
 {
     std::string strOut;
     strOut.reserve(strBytes.size() + strBytes.size() / 2 + 16);
@@ -114,8 +116,10 @@ bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFro
     if (eResult == platform::ECodecResult::BadInput) {
         LineColumn(strOut, strOut.size(), nLine, nColumn);
         std::string strChar = CharacterAt(strFrom.c_str(), strIn.data() + nDone, strIn.size() - nDone);
-        if (!strChar.empty()) strWhy = "character " + strChar + " has no GBK form";
-        else strWhy = "bytes that are not valid " + strFrom + " text";
+        if (!strChar.empty())
+            strWhy = "character " + strChar + " has no GBK form";
+        else
+            strWhy = "bytes that are not valid " + strFrom + " text";
         return false;
     }
     strBytes.swap(strOut);
@@ -125,14 +129,16 @@ bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFro
 const CBom* FindBom(std::string_view strBytes)
 {
     for (const CBom& bom : kBoms)
-        if (strBytes.size() >= bom.m_nLength && std::memcmp(strBytes.data(), bom.m_pszBytes, bom.m_nLength) == 0)
+        if (strBytes.size() >= bom.m_nLength &&
+            std::memcmp(strBytes.data(), bom.m_pszBytes, bom.m_nLength) == 0)
             return &bom;
     return nullptr;
 }
 
 bool IsUtf16Unmarked(std::string_view strBytes)
 {
-    return strBytes.substr(0, 4) == std::string_view("<\0?\0", 4) || strBytes.substr(0, 4) == std::string_view("\0<\0?", 4);
+    return strBytes.substr(0, 4) == std::string_view("<\0?\0", 4) ||
+           strBytes.substr(0, 4) == std::string_view("\0<\0?", 4);
 }
 
 }  // namespace
@@ -156,7 +162,8 @@ void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int&
 
 bool IsGbkAsItStands(std::string_view strHead)
 {
-    return FindBom(strHead) == nullptr && !IsUtf16Unmarked(strHead) && IsGbkName(Upper(DeclaredEncoding(strHead)));
+    return FindBom(strHead) == nullptr && !IsUtf16Unmarked(strHead) &&
+           IsGbkName(Upper(DeclaredEncoding(strHead)));
 }
 
 bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& nColumn)
@@ -164,12 +171,15 @@ bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& n
     if (const CBom* pBom = FindBom(strBytes))
         return Convert(strBytes, pBom->m_nLength, pBom->m_pszEncoding, strWhy, nLine, nColumn);
     // Without a mark, UTF-16 shows in the zero bytes of "<?".
-    if (strBytes.compare(0, 4, std::string("<\0?\0", 4)) == 0) return Convert(strBytes, 0, "UTF-16LE", strWhy, nLine, nColumn);
-    if (strBytes.compare(0, 4, std::string("\0<\0?", 4)) == 0) return Convert(strBytes, 0, "UTF-16BE", strWhy, nLine, nColumn);
+    if (strBytes.compare(0, 4, std::string("<\0?\0", 4)) == 0)
+        return Convert(strBytes, 0, "UTF-16LE", strWhy, nLine, nColumn);
+    if (strBytes.compare(0, 4, std::string("\0<\0?", 4)) == 0)
+        return Convert(strBytes, 0, "UTF-16BE", strWhy, nLine, nColumn);
     std::string strEncoding = DeclaredEncoding(strBytes);
     std::string strUpper = Upper(strEncoding);
     if (IsGbkName(strUpper)) return true;
-    if ((strUpper == "UTF-8" || strUpper == "US-ASCII" || strUpper == "ASCII") && IsAscii(strBytes)) return true;
+    if ((strUpper == "UTF-8" || strUpper == "US-ASCII" || strUpper == "ASCII") && IsAscii(strBytes))
+        return true;
     return Convert(strBytes, 0, strEncoding, strWhy, nLine, nColumn);
 }
 

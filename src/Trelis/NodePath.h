@@ -21,7 +21,8 @@ inline constexpr char kPathSeparator = '\\';
 inline std::vector<CString> SplitPath(const CString& strPath)
 {
     std::vector<CString> arrNames;
-    for (std::string_view name : platform::MbSplit(strPath.View(), kPathSeparator)) arrNames.emplace_back(name);
+    for (std::string_view name : platform::MbSplit(strPath.View(), kPathSeparator))
+        arrNames.emplace_back(name);
     return arrNames;
 }
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Trelis/CXMLBase.h"
 #include "Trelis/CTextPack.h"
+#include "Trelis/CXMLBase.h"
 #include "Trelis/CXMLComposite.h"
 
 // What only some nodes carry, allocated on first use so that plain nodes stay

@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Trelis/ClassLookup.h"
 #include "Trelis/CTreeWalk.h"
 #include "Trelis/CXMLUnknown.h"
+#include "Trelis/ClassLookup.h"
 #include "Trelis/DocContext.h"
 #include "Trelis/NodeState.h"
 
@@ -19,12 +19,12 @@ namespace {
 using CFieldRule = CTrelisIO::CFieldRule;
 
 constexpr CFieldRule kNodeFields[] = {
-    {"class", CTrelisIO::kClass, false},       {"name", CTrelisIO::kName, false},
-    {"index", CTrelisIO::kIndex, false},       {"item", CTrelisIO::kItem, false},
-    {"value", CTrelisIO::kValue, false},       {"delib-qd", CTrelisIO::kDeLibQD, false},
-    {"delib-de", CTrelisIO::kDeLibDE, false},  {"class-hex", CTrelisIO::kClass, true},
-    {"name-hex", CTrelisIO::kName, true},      {"index-hex", CTrelisIO::kIndex, true},
-    {"item-hex", CTrelisIO::kItem, true},      {"value-hex", CTrelisIO::kValue, true},
+    {"class", CTrelisIO::kClass, false},         {"name", CTrelisIO::kName, false},
+    {"index", CTrelisIO::kIndex, false},         {"item", CTrelisIO::kItem, false},
+    {"value", CTrelisIO::kValue, false},         {"delib-qd", CTrelisIO::kDeLibQD, false},
+    {"delib-de", CTrelisIO::kDeLibDE, false},    {"class-hex", CTrelisIO::kClass, true},
+    {"name-hex", CTrelisIO::kName, true},        {"index-hex", CTrelisIO::kIndex, true},
+    {"item-hex", CTrelisIO::kItem, true},        {"value-hex", CTrelisIO::kValue, true},
     {"delib-qd-hex", CTrelisIO::kDeLibQD, true}, {"delib-de-hex", CTrelisIO::kDeLibDE, true},
     {"format", CTrelisIO::kFormat, false}};
 
@@ -45,9 +45,12 @@ const CFieldRule* FindRule(const CFieldRule (&arrRules)[N], std::string_view nam
 const CTrelisIO::CFieldRule* CTrelisIO::FindField(EElement eElement, std::string_view name)
 {
     switch (eElement) {
-    case EElement::Node: return FindRule(kNodeFields, name);
-    case EElement::Att: return FindRule(kAttFields, name);
-    case EElement::Data: return FindRule(kDataFields, name);
+        case EElement::Node:
+            return FindRule(kNodeFields, name);
+        case EElement::Att:
+            return FindRule(kAttFields, name);
+        case EElement::Data:
+            return FindRule(kDataFields, name);
     }
     return nullptr;
 }
@@ -70,7 +73,8 @@ bool CTrelisIO::AttNamesUnique(const CTextPack& atts)
     return true;
 }
 
-void CTrelisIO::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts, CTextPack&& data)
+void CTrelisIO::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
+                         CTextPack&& data)
 {
     // Every block is made before the node changes.
     CXMLBase::CExtra extra;
@@ -83,7 +87,8 @@ void CTrelisIO::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount],
         extra.m_deLib = deLib.Build();
     }
     std::unique_ptr<CXMLBase::CExtra> pExtra;
-    if (!extra.IsEmpty() || rNode.m_pExtra != nullptr) pExtra = std::make_unique<CXMLBase::CExtra>(std::move(extra));
+    if (!extra.IsEmpty() || rNode.m_pExtra != nullptr)
+        pExtra = std::make_unique<CXMLBase::CExtra>(std::move(extra));
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
     rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
     rNode.m_strItemName = CString(std::move(arrFields[kItem]));
@@ -189,7 +194,8 @@ bool CTrelisIO::SaveDeep(CXMLComposite& rTop, CDomDocument* pDoc)
             return false;
         }
         const CXMLComposite* pComposite = KindCast<CXMLComposite>(&node);
-        if (pComposite != nullptr && pComposite->GetChildCount() > 0 && walk.Depth() + 2 > trelis_impl::kMaxDepth) {
+        if (pComposite != nullptr && pComposite->GetChildCount() > 0 &&
+            walk.Depth() + 2 > trelis_impl::kMaxDepth) {
             pSave->SetError("the tree is deeper than " + std::to_string(trelis_impl::kMaxDepth) +
                             " levels, more than a file may hold");
             return false;

@@ -35,7 +35,17 @@ public:
     static CXMLBase* CreateForClass(const CString& strClassIndex);
 
     // What every reader of the format shares.
-    enum EField { kClass, kName, kIndex, kItem, kValue, kDeLibQD, kDeLibDE, kFieldCount, kFormat = kFieldCount };
+    enum EField {
+        kClass,
+        kName,
+        kIndex,
+        kItem,
+        kValue,
+        kDeLibQD,
+        kDeLibDE,
+        kFieldCount,
+        kFormat = kFieldCount
+    };
     enum class EElement { Node, Att, Data };
     // The rule of one attribute of an element: its name, the field it fills,
     // whether its text is in the hex form.
@@ -49,7 +59,8 @@ public:
     // No two attribute texts of a pack (name, value, name, value, ...) share a name.
     static bool AttNamesUnique(const CTextPack& atts);
     // Gives rNode the fields, attribute texts and data list read for it.
-    static void StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts, CTextPack&& data);
+    static void StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
+                         CTextPack&& data);
     static void ClearChildren(CXMLComposite& rNode);
     static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);
     // Moves rFrom's fields and children into rInto; rFrom keeps rInto's former ones.

@@ -40,17 +40,28 @@ inline bool Is(char c, unsigned char nClass) { return (kClass[static_cast<unsign
 const char* XmlStatusText(EXmlStatus eStatus)
 {
     switch (eStatus) {
-    case EXmlStatus::Ok: return "No error";
-    case EXmlStatus::ZeroByte: return "a zero byte, which XML cannot carry";
-    case EXmlStatus::UnrecognizedTag: return "Could not determine tag type";
-    case EXmlStatus::BadPi: return "Error parsing document declaration/processing instruction";
-    case EXmlStatus::BadComment: return "Error parsing comment";
-    case EXmlStatus::BadCData: return "Error parsing CDATA section";
-    case EXmlStatus::BadDoctype: return "Error parsing document type declaration";
-    case EXmlStatus::BadStartElement: return "Error parsing start element tag";
-    case EXmlStatus::BadAttribute: return "Error parsing element attribute";
-    case EXmlStatus::BadEndElement: return "Error parsing end element tag";
-    case EXmlStatus::EndElementMismatch: return "Start-end tags mismatch";
+        case EXmlStatus::Ok:
+            return "No error";
+        case EXmlStatus::ZeroByte:
+            return "a zero byte, which XML cannot carry";
+        case EXmlStatus::UnrecognizedTag:
+            return "Could not determine tag type";
+        case EXmlStatus::BadPi:
+            return "Error parsing document declaration/processing instruction";
+        case EXmlStatus::BadComment:
+            return "Error parsing comment";
+        case EXmlStatus::BadCData:
+            return "Error parsing CDATA section";
+        case EXmlStatus::BadDoctype:
+            return "Error parsing document type declaration";
+        case EXmlStatus::BadStartElement:
+            return "Error parsing start element tag";
+        case EXmlStatus::BadAttribute:
+            return "Error parsing element attribute";
+        case EXmlStatus::BadEndElement:
+            return "Error parsing end element tag";
+        case EXmlStatus::EndElementMismatch:
+            return "Start-end tags mismatch";
     }
     return "Unknown error";
 }
@@ -308,19 +319,20 @@ CXmlReader::EItem CXmlReader::Emit(EItem eItem, char* s)
     m_nDepthBefore = m_arrOpen.size();
     m_pDeclSlash = nullptr;
     switch (eItem) {
-    case kStart:
-        for (CXmlAttr& attr : m_arrAttrs) const_cast<char*>(attr.m_pValue)[attr.m_nValue] = '\0';
-        if (!m_bSelfClosed) PushOpen(m_name);
-        break;
-    case kDeclaration:
-        for (CXmlAttr& attr : m_arrAttrs) const_cast<char*>(attr.m_pValue)[attr.m_nValue] = '\0';
-        if (m_bOpenDeclaration) PushOpen(m_name);
-        break;
-    case kEnd:
-        m_strNames.resize(m_arrOpen.back().m_nNameAt);
-        m_arrOpen.pop_back();
-        break;
-    default: break;
+        case kStart:
+            for (CXmlAttr& attr : m_arrAttrs) const_cast<char*>(attr.m_pValue)[attr.m_nValue] = '\0';
+            if (!m_bSelfClosed) PushOpen(m_name);
+            break;
+        case kDeclaration:
+            for (CXmlAttr& attr : m_arrAttrs) const_cast<char*>(attr.m_pValue)[attr.m_nValue] = '\0';
+            if (m_bOpenDeclaration) PushOpen(m_name);
+            break;
+        case kEnd:
+            m_strNames.resize(m_arrOpen.back().m_nNameAt);
+            m_arrOpen.pop_back();
+            break;
+        default:
+            break;
     }
     return eItem;
 }
@@ -335,9 +347,12 @@ CXmlReader::EItem CXmlReader::Scan()
     for (;;) {
         if (*s == 0) {
             switch (Nul(s)) {
-            case ENul::End: return AtEnd(s);
-            case ENul::Window: return More();
-            case ENul::Stray: return Fail(EXmlStatus::ZeroByte, OffsetOf(s));
+                case ENul::End:
+                    return AtEnd(s);
+                case ENul::Window:
+                    return More();
+                case ENul::Stray:
+                    return Fail(EXmlStatus::ZeroByte, OffsetOf(s));
             }
         }
         if (*s == '<') return ScanTag(s + 1);
@@ -500,8 +515,8 @@ CXmlReader::EItem CXmlReader::ScanQuestion(char* s)
         if (Nul(s) == ENul::Window) return More();
         return Throw(EXmlStatus::BadPi, s);
     }
-    const bool bDeclaration = (pTarget[0] | ' ') == 'x' && (pTarget[1] | ' ') == 'm' && (pTarget[2] | ' ') == 'l' &&
-                              pTarget + 3 == s;
+    const bool bDeclaration = (pTarget[0] | ' ') == 'x' && (pTarget[1] | ' ') == 'm' &&
+                              (pTarget[2] | ' ') == 'l' && pTarget + 3 == s;
     if (!bDeclaration) {
         while (*s != 0 && !(s[0] == '?' && EndsWith(s + 1, '>'))) ++s;
         if (*s == 0) {
@@ -567,7 +582,8 @@ CXmlReader::EItem CXmlReader::ScanExclamation(char* s)
         m_nItemAt = OffsetOf(pValue);
         return Emit(kCData, s + (s[1] == '>' ? 2 : 1));
     }
-    if (s[0] == 'D' && s[1] == 'O' && s[2] == 'C' && s[3] == 'T' && s[4] == 'Y' && s[5] == 'P' && EndsWith(s + 6, 'E')) {
+    if (s[0] == 'D' && s[1] == 'O' && s[2] == 'C' && s[3] == 'T' && s[4] == 'Y' && s[5] == 'P' &&
+        EndsWith(s + 6, 'E')) {
         s -= 2;
         if (!m_arrOpen.empty()) return Throw(EXmlStatus::BadDoctype, s);
         m_nItemAt = OffsetOf(s);

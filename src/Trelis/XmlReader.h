@@ -134,7 +134,10 @@ private:
     // is needed) or a zero byte in the file.
     enum class ENul { End, Window, Stray };
     ENul Nul(const char* p) const;
-    bool EndsWith(const char* p, char c) const { return *p == c || (*p == 0 && p == m_pLast && m_cLast == c); }
+    bool EndsWith(const char* p, char c) const
+    {
+        return *p == c || (*p == 0 && p == m_pLast && m_cLast == c);
+    }
     EItem Emit(EItem eItem, char* s);
     void PushOpen(std::string_view name);
     std::string_view OpenName() const;
@@ -156,8 +159,8 @@ private:
     std::size_t m_nCap = 0;
     unsigned long long m_nBase = 0;  // file offset of the window's first byte
 
-    char* m_s = nullptr;       // where the next item starts
-    bool m_bAfterLt = false;   // it starts after a '<' already passed over
+    char* m_s = nullptr;           // where the next item starts
+    bool m_bAfterLt = false;       // it starts after a '<' already passed over
     char* m_pDeclSlash = nullptr;  // the declaration's closing '?' read as '/'
 
     unsigned long long m_nItemAt = 0;

@@ -109,15 +109,16 @@ int HexDigit(char c)
 // GBK bytes of a Unicode character; false when GBK has none.
 bool CodePointToGbk(uint32_t nCode, std::string& strOut)
 {
-    const char in[4] = {static_cast<char>(nCode), static_cast<char>(nCode >> 8), static_cast<char>(nCode >> 16),
-                        static_cast<char>(nCode >> 24)};
+    const char in[4] = {static_cast<char>(nCode), static_cast<char>(nCode >> 8),
+                        static_cast<char>(nCode >> 16), static_cast<char>(nCode >> 24)};
     std::size_t nDone = 0;
     std::string out;
     bool bOk = platform::ConvertText("GBK", "UTF-32LE", std::string_view(in, 4), out, nDone) ==
                platform::ECodecResult::Done;
     // The system's converter gives the euro sign the single byte 0x80, which
     // other GBK readers refuse: it counts as having no GBK form.
-    bOk = bOk && out.size() == 2 && IsGbkPair(static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]));
+    bOk = bOk && out.size() == 2 &&
+          IsGbkPair(static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]));
     if (bOk) strOut += out;
     return bOk;
 }
@@ -145,8 +146,10 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
     const char* pEnd = p + nEnd;
     std::string_view name(p + 1, static_cast<size_t>(pEnd - p - 1));
     p = pEnd + 1;
-    static constexpr struct { std::string_view m_name; char m_ch; } kNamed[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    static constexpr struct {
+        std::string_view m_name;
+        char m_ch;
+    } kNamed[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
     for (const auto& named : kNamed) {
         if (name == named.m_name) {
             strOut += named.m_ch;
@@ -162,14 +165,17 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
         return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
     for (char c : digits) {
         int n = bHex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (n < 0) return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
+        if (n < 0)
+            return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
         nCode = nCode * (bHex ? 16 : 10) + static_cast<uint32_t>(n);
     }
     char szCode[16];
     std::snprintf(szCode, sizeof szCode, "U+%04X", nCode);
     bool bXmlChar = nCode == 0x9 || nCode == 0xA || nCode == 0xD || (nCode >= 0x20 && nCode <= 0xD7FF) ||
                     (nCode >= 0xE000 && nCode <= 0xFFFD) || (nCode >= 0x10000 && nCode <= 0x10FFFF);
-    if (!bXmlChar) return Refuse(pStart, pErrAt, strWhy, std::string("reference to ") + szCode + ", not an XML character");
+    if (!bXmlChar)
+        return Refuse(pStart, pErrAt, strWhy,
+                      std::string("reference to ") + szCode + ", not an XML character");
     if (nCode < 0x80) {
         strOut += static_cast<char>(nCode);
         return true;
@@ -191,12 +197,18 @@ ETextForm ClassifyText(std::string_view str)
     const unsigned char* pEnd = p + str.size();
     while (p < pEnd) {
         switch (kWriteClass[*p]) {
-        case 0: ++p; break;
-        case 1: eForm = ETextForm::Escaped; ++p; break;
-        case 2: return ETextForm::Hex;
-        default:
-            if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return ETextForm::Hex;
-            p += 2;
+            case 0:
+                ++p;
+                break;
+            case 1:
+                eForm = ETextForm::Escaped;
+                ++p;
+                break;
+            case 2:
+                return ETextForm::Hex;
+            default:
+                if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return ETextForm::Hex;
+                p += 2;
         }
     }
     return eForm;
@@ -208,14 +220,29 @@ void AppendEscaped(std::string& strOut, std::string_view str)
     for (size_t i = 0; i < str.size(); ++i) {
         const char* pszRef = nullptr;
         switch (str[i]) {
-        case '&': pszRef = "&amp;"; break;
-        case '<': pszRef = "&lt;"; break;
-        case '>': pszRef = "&gt;"; break;
-        case '"': pszRef = "&quot;"; break;
-        case '\t': pszRef = "&#9;"; break;
-        case '\n': pszRef = "&#10;"; break;
-        case '\r': pszRef = "&#13;"; break;
-        default: continue;
+            case '&':
+                pszRef = "&amp;";
+                break;
+            case '<':
+                pszRef = "&lt;";
+                break;
+            case '>':
+                pszRef = "&gt;";
+                break;
+            case '"':
+                pszRef = "&quot;";
+                break;
+            case '\t':
+                pszRef = "&#9;";
+                break;
+            case '\n':
+                pszRef = "&#10;";
+                break;
+            case '\r':
+                pszRef = "&#13;";
+                break;
+            default:
+                continue;
         }
         strOut.append(str.data() + nStart, i - nStart);
         strOut += pszRef;
@@ -273,7 +300,8 @@ bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std
     while (*p != '\0') {
         int nHigh = HexDigit(p[0]);
         int nLow = nHigh < 0 ? -1 : HexDigit(p[1]);
-        if (nLow < 0) return Refuse(p, pErrAt, strWhy, "a hexadecimal text with a character that is no hex digit pair");
+        if (nLow < 0)
+            return Refuse(p, pErrAt, strWhy, "a hexadecimal text with a character that is no hex digit pair");
         strOut += static_cast<char>(nHigh * 16 + nLow);
         p += 2;
     }

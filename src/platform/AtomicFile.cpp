@@ -41,7 +41,10 @@ std::string NameOf(const std::string& strPath)
     return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Removes the entry pszName of fdDir when it is a regular file that no save
 // holds; a save's lock keeps its own temporary. Allocates nothing.
@@ -140,7 +143,10 @@ std::vector<char> ListAttributes(const char* pszPath)
 
 // An attribute that this user may not set, or that the file system does not
 // keep, is passed over.
-bool MayBeLeftOut(int nErr) { return nErr == ENOTSUP || nErr == EOPNOTSUPP || nErr == EPERM || nErr == EACCES; }
+bool MayBeLeftOut(int nErr)
+{
+    return nErr == ENOTSUP || nErr == EOPNOTSUPP || nErr == EPERM || nErr == EACCES;
+}
 
 }  // namespace
 
@@ -167,7 +173,8 @@ bool CAtomicFile::Open(const std::string& strTarget)
     m_strError.clear();
     if (strTarget.empty()) return Fail("no file name", ENOENT);
     int nErr = 0;
-    if (!ResolveTarget(strTarget, m_strTarget, nErr)) return Fail("cannot follow the symbolic link of the target", nErr);
+    if (!ResolveTarget(strTarget, m_strTarget, nErr))
+        return Fail("cannot follow the symbolic link of the target", nErr);
     struct stat st {};
     m_bHaveMode = false;
     if (stat(m_strTarget.c_str(), &st) == 0) {

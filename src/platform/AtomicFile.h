@@ -26,15 +26,15 @@ namespace platform {
 
 // The file operations of a save, in the order a save makes them.
 enum class EFileOp {
-    Open,     // create the temporary file
-    Chmod,    // give it the old file's mode
-    CopyAttr, // copy one extended attribute of the old file (none: no call)
-    Write,    // one write of a chunk
-    Sync,     // fsync of the temporary file
-    Close,    // close of the temporary file
-    OpenDir,  // open of the folder (for its fsync)
-    Rename,   // rename over the target
-    SyncDir   // fsync of the folder
+    Open,      // create the temporary file
+    Chmod,     // give it the old file's mode
+    CopyAttr,  // copy one extended attribute of the old file (none: no call)
+    Write,     // one write of a chunk
+    Sync,      // fsync of the temporary file
+    Close,     // close of the temporary file
+    OpenDir,   // open of the folder (for its fsync)
+    Rename,    // rename over the target
+    SyncDir    // fsync of the folder
 };
 
 // Asked before each operation with its running number (1 = first since the

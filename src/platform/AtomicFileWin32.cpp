@@ -8,8 +8,8 @@
 // Open (Windows does not replace one, and the save clears the flag first).
 // From its creation until the move the temporary file is held by a second
 // handle (shared with the move); the clean-up removes a leftover only when it
-// can open it sharing nothing, which no held file allows. Names are split at '\' (multibyte-aware) and '/'; new
-// names are joined with '\'.
+// can open it sharing nothing, which no held file allows. Names are split at '\' (multibyte-aware) and '/';
+// new names are joined with '\'.
 #if defined(_WIN32)
 #include "platform/AtomicFile.h"
 
@@ -87,7 +87,8 @@ void RemoveLeftovers(const std::string& strFolder, const std::string& strMark)
     const std::size_t nFolder = strPath.size();
     strPath.reserve(nFolder + sizeof found.cFileName);
     do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+            continue;
         if (!detail::IsTempName(found.cFileName, strMark)) continue;
         strPath.resize(nFolder);
         strPath.append(found.cFileName);
@@ -178,8 +179,9 @@ bool CAtomicFile::CreateTemp(const std::string& strFolder, const std::string& st
 // remove the file, and it shares deleting so that the rename can move it.
 bool CAtomicFile::HoldTemp()
 {
-    HANDLE hLock = ::CreateFileA(m_strTemp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE hLock =
+        ::CreateFileA(m_strTemp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hLock == INVALID_HANDLE_VALUE) return Fail("cannot create the temporary file");
     m_fdLock = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(hLock), _O_RDONLY | _O_BINARY);
     if (m_fdLock < 0) {

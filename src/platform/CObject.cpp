@@ -1,7 +1,7 @@
 #include "platform/CObject.h"
 
-CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr, nullptr,
-                                       nullptr, nullptr};
+CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr,
+                                       nullptr,   nullptr,         nullptr};
 
 CObject* CRuntimeClass::CreateObject() const
 {
@@ -27,7 +27,4 @@ void CObject::AssertValid() const {}
 
 void CObject::Dump(CDumpContext&) const {}
 
-bool CObject::IsKindOf(const CRuntimeClass* pClass) const
-{
-    return GetRuntimeClass()->IsDerivedFrom(pClass);
-}
+bool CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }

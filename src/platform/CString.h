@@ -18,7 +18,7 @@
 class KAQVPLATFORM_API CString {
 public:
     CString() = default;
-    CString(const char* psz);                    // null reads as empty
+    CString(const char* psz);  // null reads as empty
     CString(const char* pch, int nLength);
     CString(char ch, int nRepeat = 1);
 #if __cplusplus >= 201703L
@@ -48,9 +48,17 @@ public:
     void SetAt(int nIndex, char ch);
 
     CString& operator=(const char* psz);
-    CString& operator+=(const CString& str) { m_str += str.m_str; return *this; }
+    CString& operator+=(const CString& str)
+    {
+        m_str += str.m_str;
+        return *this;
+    }
     CString& operator+=(const char* psz);
-    CString& operator+=(char ch) { m_str += ch; return *this; }
+    CString& operator+=(char ch)
+    {
+        m_str += ch;
+        return *this;
+    }
 
     // <0, 0, >0 as the unsigned bytes compare.
     int Compare(const char* psz) const;
@@ -79,9 +87,24 @@ public:
     static bool IsLeadByte(unsigned char b) { return platform::IsGbkLeadByte(b); }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-    friend CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
-    friend CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, const char* b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const char* a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, char b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
     friend bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }

@@ -21,8 +21,16 @@ public:
     void SetAt(int nIndex, const CString& str) { m_data[static_cast<size_t>(nIndex)] = str; }
 
     // Returns the index of the added element.
-    int Add(const CString& str) { m_data.push_back(str); return GetSize() - 1; }
-    int Add(CString&& str) { m_data.push_back(std::move(str)); return GetSize() - 1; }
+    int Add(const CString& str)
+    {
+        m_data.push_back(str);
+        return GetSize() - 1;
+    }
+    int Add(CString&& str)
+    {
+        m_data.push_back(std::move(str));
+        return GetSize() - 1;
+    }
     // Returns the index of the first appended element.
     int Append(const CStringArray& src);
     // All or nothing: when no memory is obtained the array keeps its content.

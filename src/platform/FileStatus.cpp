@@ -24,8 +24,9 @@ bool CFile::SetStatus(const char* pszPath, const CFileStatus& status)
     struct stat st {};
     if (pszPath == nullptr || ::stat(pszPath, &st) != 0) return false;
     mode_t mode = st.st_mode & 07777;
-    mode_t wanted = (status.m_attribute & readOnly) != 0 ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                          : (mode | S_IWUSR);
+    mode_t wanted = (status.m_attribute & readOnly) != 0
+                        ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
+                        : (mode | S_IWUSR);
     if (wanted != mode && ::chmod(pszPath, wanted) != 0) return false;
     // Changing the mode leaves the times alone; write them back as they were read.
     struct timespec times[2] = {status.m_atime, status.m_mtime};

@@ -11,9 +11,9 @@
 #include "platform/PlatformExport.h"
 
 struct KAQVPLATFORM_API CFileStatus {
-    struct timespec m_ctime{};
-    struct timespec m_mtime{};
-    struct timespec m_atime{};
+    struct timespec m_ctime {};
+    struct timespec m_mtime {};
+    struct timespec m_atime {};
     std::uint64_t m_size = 0;
     unsigned char m_attribute = 0;
 };

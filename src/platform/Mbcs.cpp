@@ -36,7 +36,8 @@ long ParseLong(std::string_view text)
     bool bNegative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
     // Saturates at the ends of the range, as the C run-time's readers do.
-    const unsigned long nLimit = bNegative ? 0ul - static_cast<unsigned long>(LONG_MIN) : static_cast<unsigned long>(LONG_MAX);
+    const unsigned long nLimit =
+        bNegative ? 0ul - static_cast<unsigned long>(LONG_MIN) : static_cast<unsigned long>(LONG_MAX);
     unsigned long nValue = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const unsigned long nDigit = static_cast<unsigned long>(text[i] - '0');
@@ -119,7 +120,8 @@ bool MbEndsInLeadByte(std::string_view text)
 {
     size_t nLast = 0;
     for (size_t nPos = 0; nPos < text.size(); nPos = NextChar(text, nPos)) nLast = nPos;
-    return !text.empty() && nLast + 1 == text.size() && IsGbkLeadByte(static_cast<unsigned char>(text[nLast]));
+    return !text.empty() && nLast + 1 == text.size() &&
+           IsGbkLeadByte(static_cast<unsigned char>(text[nLast]));
 }
 
 int MbFindSub(std::string_view text, std::string_view sub, int nStart)

@@ -2,11 +2,11 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(KAQVPLATFORM_BUILDING)
-#    define KAQVPLATFORM_API __declspec(dllexport)
-#  else
-#    define KAQVPLATFORM_API __declspec(dllimport)
-#  endif
+#if defined(KAQVPLATFORM_BUILDING)
+#define KAQVPLATFORM_API __declspec(dllexport)
 #else
-#  define KAQVPLATFORM_API __attribute__((visibility("default")))
+#define KAQVPLATFORM_API __declspec(dllimport)
+#endif
+#else
+#define KAQVPLATFORM_API __attribute__((visibility("default")))
 #endif

@@ -54,8 +54,8 @@ bool IsTempName(std::string_view strEntry, std::string_view strMark)
 void FillRandom(char* p, unsigned long long nSeed)
 {
     static std::atomic<unsigned long long> s_nCounter{0};
-    unsigned long long n = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    unsigned long long n =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     n ^= nSeed ^ (++s_nCounter * 0x9E3779B97F4A7C15ull);
     for (std::size_t i = 0; i < kRandomLength; ++i) {
         n ^= n >> 29;

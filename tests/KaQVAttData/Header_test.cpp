@@ -18,7 +18,8 @@ ISglComPar& Par() { return *ISglComPar::Instance(); }
 // A project file whose root carries exactly the given attribute texts.
 std::string ProjectXml(const std::vector<Attribute>& arrAtts)
 {
-    std::string strXml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"R\">\n";
+    std::string strXml =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"R\">\n";
     for (const auto& [strName, strValue] : arrAtts) {
         strXml += "  <att name=\"" + strName + "\" value=\"" + strValue + "\"/>\n";
     }
@@ -124,8 +125,8 @@ TEST_F(HeaderTest, OpenOfAnOlderFileRestoresItsVersion)
 struct CNumberCase {
     const char* m_pszLabel;
     const char* m_pszText;
-    int m_nInteger;        // unit and mode read from the text
-    double m_dElevation;   // elevation read from the text
+    int m_nInteger;       // unit and mode read from the text
+    double m_dElevation;  // elevation read from the text
 };
 
 void PrintTo(const CNumberCase& c, std::ostream* pOut) { *pOut << c.m_pszLabel; }

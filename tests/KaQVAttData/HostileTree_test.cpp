@@ -19,9 +19,13 @@ std::string NestedRootXml()
 {
     const std::string strArea = kaqvtest::Gbk("地区");
     return "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"P\">"
-           "<att name=\"" + strArea + "\" value=\"TOP\"/><att name=\"CreateVer\" value=\"1.0.0\"/>"
+           "<att name=\"" +
+           strArea +
+           "\" value=\"TOP\"/><att name=\"CreateVer\" value=\"1.0.0\"/>"
            "<node class=\"QV_3_1\" name=\"Data\"><node class=\"QV_3_1_1\" name=\"Walls\" index=\"1\">"
-           "<node class=\"QV_3_0\" name=\"Nested\" index=\"1\"><att name=\"" + strArea + "\" value=\"EVIL\"/>"
+           "<node class=\"QV_3_0\" name=\"Nested\" index=\"1\"><att name=\"" +
+           strArea +
+           "\" value=\"EVIL\"/>"
            "<att name=\"CreateVer\" value=\"0.1\"/></node></node></node></node>\n";
 }
 
@@ -83,7 +87,8 @@ const CNameCase kNameCases[] = {
     {"ReSetName", [](const CString& strName) { return CIAttData::ReSetName("Walls\\Brick", strName); }},
     {"ReSetNameOfAFolder", [](const CString& strName) { return CIAttData::ReSetName("Walls", strName); }},
     {"AddNewItem", [](const CString& strName) { return CIAttData::AddNewItem("Walls", strName, false); }},
-    {"CopyWithANewName", [](const CString& strName) { return CIAttData::Copy("Walls\\Brick", "Plain", strName); }},
+    {"CopyWithANewName",
+     [](const CString& strName) { return CIAttData::Copy("Walls\\Brick", "Plain", strName); }},
 };
 
 class PathNameTest : public facadetest::CWallsTest, public ::testing::WithParamInterface<CNameCase> {};

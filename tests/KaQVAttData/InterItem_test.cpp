@@ -126,15 +126,13 @@ TEST_P(InterItemMissingTest, EveryOperationFailsAndTouchesNothing)
     EXPECT_EQ(SectOf(m_pBrick, 1), SectInfoStruct());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, InterItemMissingTest,
-                         ::testing::Values(CMissingCase{"ItemWithoutChildren", "Walls\\Bare"},
-                                           CMissingCase{"Folder", "Walls"},
-                                           CMissingCase{"NoSuchItem", "Walls\\Nothing"},
-                                           CMissingCase{"OtherCase", "Walls\\brick"},
-                                           CMissingCase{"ItemWithoutItsFolder", "Brick"},
-                                           CMissingCase{"Empty", ""},
-                                           CMissingCase{"SystemCopy", "Walls\\Brick\\属性描述"}),
-                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, InterItemMissingTest,
+    ::testing::Values(CMissingCase{"ItemWithoutChildren", "Walls\\Bare"}, CMissingCase{"Folder", "Walls"},
+                      CMissingCase{"NoSuchItem", "Walls\\Nothing"}, CMissingCase{"OtherCase", "Walls\\brick"},
+                      CMissingCase{"ItemWithoutItsFolder", "Brick"}, CMissingCase{"Empty", ""},
+                      CMissingCase{"SystemCopy", "Walls\\Brick\\属性描述"}),
+    [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 TEST_F(InterItemTest, WithoutADataNodeEveryOperationFails)
 {

@@ -34,8 +34,8 @@ const CClassCase kClasses[] = {
      CXMLComposite::GetThisClass(), KAQV::EModelKind::Composite},
     {"Folder", CAttDataFold::GetThisClass(), CAttDataFold::GetClassType(), "QV_3_1_1", "CAttDataFold",
      CMyComposite::GetThisClass(), KAQV::EModelKind::Folder},
-    {"Item", KAQV::CAttDataItem::GetThisClass(), KAQV::CAttDataItem::GetClassType(), "QV_3_1_4", "CAttDataItem",
-     CXMLComposite::GetThisClass(), KAQV::EModelKind::Other},
+    {"Item", KAQV::CAttDataItem::GetThisClass(), KAQV::CAttDataItem::GetClassType(), "QV_3_1_4",
+     "CAttDataItem", CXMLComposite::GetThisClass(), KAQV::EModelKind::Other},
 };
 
 class NodeClassTest : public ::testing::TestWithParam<CClassCase> {
@@ -43,7 +43,8 @@ protected:
     // A new node of the class, made through its record.
     std::unique_ptr<CXMLComposite> Create() const
     {
-        return std::unique_ptr<CXMLComposite>(static_cast<CXMLComposite*>(GetParam().m_pClass->CreateObject()));
+        return std::unique_ptr<CXMLComposite>(
+            static_cast<CXMLComposite*>(GetParam().m_pClass->CreateObject()));
     }
 };
 

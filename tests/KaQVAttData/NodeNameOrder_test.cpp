@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,10 @@ struct CCompareCase {
 
 std::string Label(const std::string& strText) { return kaqvtest::Escaped(strText); }
 
-void PrintTo(const CCompareCase& c, std::ostream* pOut) { *pOut << Label(c.m_strA) << " vs " << Label(c.m_strB); }
+void PrintTo(const CCompareCase& c, std::ostream* pOut)
+{
+    *pOut << Label(c.m_strA) << " vs " << Label(c.m_strB);
+}
 
 class CompareNodeNamesTest : public ::testing::TestWithParam<CCompareCase> {};
 
@@ -48,23 +51,20 @@ const std::string kOtherTrail = "\x81\x60";       // the same lead byte, another
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareNodeNamesTest,
-    ::testing::Values(CCompareCase{"a2", "a10", -1}, CCompareCase{"x9", "x10", -1},
-                      CCompareCase{"a01", "a1", 0}, CCompareCase{"a007b", "a7b", 0},
-                      CCompareCase{"a01b", "a1c", -1}, CCompareCase{"ab", "a-1", -1},
-                      CCompareCase{"a" + kZhong, "a-1", -1}, CCompareCase{"a1", "a-", -1},
-                      CCompareCase{"a1", "aa", -1}, CCompareCase{"a/", "a0", -1},
-                      CCompareCase{"a:", "a9", 1}, CCompareCase{"aB", "ab", -1},
-                      CCompareCase{"A1", "a", -1}, CCompareCase{"a", "a1", -1},
-                      CCompareCase{"ab", "abc", -1}, CCompareCase{"a", "a-", -1},
-                      CCompareCase{"a-1", "a.1", -1}, CCompareCase{"a.1", "a_1", -1},
-                      CCompareCase{"a-1", "a-1", 0}, CCompareCase{"", "", 0}, CCompareCase{"", "a", -1},
-                      CCompareCase{"z", kZhong, -1}, CCompareCase{kUnderscoreTrail, kOtherTrail, 1},
-                      CCompareCase{kUnderscoreTrail, "\x81\xFE", 1}, CCompareCase{kUnderscoreTrail, "\x81_", 0},
-                      // Ten digits and more still compare by value.
-                      CCompareCase{"a9999999999", "a999999999", 1},
-                      CCompareCase{"a4294967296", "a0", 1},
-                      CCompareCase{"a00000000000000000001", "a1", 0},
-                      CCompareCase{"a12345678901234567890", "a12345678901234567891", -1}));
+    ::testing::Values(
+        CCompareCase{"a2", "a10", -1}, CCompareCase{"x9", "x10", -1}, CCompareCase{"a01", "a1", 0},
+        CCompareCase{"a007b", "a7b", 0}, CCompareCase{"a01b", "a1c", -1}, CCompareCase{"ab", "a-1", -1},
+        CCompareCase{"a" + kZhong, "a-1", -1}, CCompareCase{"a1", "a-", -1}, CCompareCase{"a1", "aa", -1},
+        CCompareCase{"a/", "a0", -1}, CCompareCase{"a:", "a9", 1}, CCompareCase{"aB", "ab", -1},
+        CCompareCase{"A1", "a", -1}, CCompareCase{"a", "a1", -1}, CCompareCase{"ab", "abc", -1},
+        CCompareCase{"a", "a-", -1}, CCompareCase{"a-1", "a.1", -1}, CCompareCase{"a.1", "a_1", -1},
+        CCompareCase{"a-1", "a-1", 0}, CCompareCase{"", "", 0}, CCompareCase{"", "a", -1},
+        CCompareCase{"z", kZhong, -1}, CCompareCase{kUnderscoreTrail, kOtherTrail, 1},
+        CCompareCase{kUnderscoreTrail, "\x81\xFE", 1}, CCompareCase{kUnderscoreTrail, "\x81_", 0},
+        // Ten digits and more still compare by value.
+        CCompareCase{"a9999999999", "a999999999", 1}, CCompareCase{"a4294967296", "a0", 1},
+        CCompareCase{"a00000000000000000001", "a1", 0},
+        CCompareCase{"a12345678901234567890", "a12345678901234567891", -1}));
 
 TEST(CompareNodeNames, NullReadsAsEmpty)
 {
@@ -91,25 +91,23 @@ TEST_P(SortNodeNamesTest, LeavesTheExchangeSortOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortNodeNamesTest,
-    ::testing::Values(
-        CSortCase{"NaturalOrder",
-                  {"a_1", "a.1", "a-1", "a1", "aB", "ab", "A1", "a"},
-                  {"A1", "a", "a1", "aB", "ab", "a-1", "a.1", "a_1"}},
-        // Not what a stable sort leaves ('a', 'a1', 'a01').
-        CSortCase{"EqualNamesMoved", {"a1", "a01", "a"}, {"a", "a01", "a1"}},
-        CSortCase{"Numbers", {"x10", "x9", "x2"}, {"x2", "x9", "x10"}},
-        CSortCase{"Empty", {}, {}},
-        CSortCase{"One", {"a"}, {"a"}},
-        CSortCase{"AllEqual", {"b1", "b01", "b001"}, {"b1", "b01", "b001"}},
-        CSortCase{"Repeats", {"b", "a", "b", "a"}, {"a", "a", "b", "b"}}),
+    ::testing::Values(CSortCase{"NaturalOrder",
+                                {"a_1", "a.1", "a-1", "a1", "aB", "ab", "A1", "a"},
+                                {"A1", "a", "a1", "aB", "ab", "a-1", "a.1", "a_1"}},
+                      // Not what a stable sort leaves ('a', 'a1', 'a01').
+                      CSortCase{"EqualNamesMoved", {"a1", "a01", "a"}, {"a", "a01", "a1"}},
+                      CSortCase{"Numbers", {"x10", "x9", "x2"}, {"x2", "x9", "x10"}},
+                      CSortCase{"Empty", {}, {}}, CSortCase{"One", {"a"}, {"a"}},
+                      CSortCase{"AllEqual", {"b1", "b01", "b001"}, {"b1", "b01", "b001"}},
+                      CSortCase{"Repeats", {"b", "a", "b", "a"}, {"a", "a", "b", "b"}}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
 
 // Fragments that names are made of: digit runs (with leading zeros, so that
 // different names compare equal), the separators, letters of both cases, and
 // double-byte characters, among them ones whose second byte is '_' or '\\'.
 const std::vector<std::string> kFragments = {
-    "a", "b", "B", "z", "0", "1", "01", "001", "2", "9", "10", "010", "-", ".", "_",
-    "\xD6\xD0", "\xB9\xB9", "\x81\x5F", "\x81\x60", "\x95\x5C", " ", "!"};
+    "a",   "b", "B", "z", "0",        "1",        "01",       "001",      "2",        "9", "10",
+    "010", "-", ".", "_", "\xD6\xD0", "\xB9\xB9", "\x81\x5F", "\x81\x60", "\x95\x5C", " ", "!"};
 
 std::string RandomName(std::mt19937& rng, size_t nMaxFragments)
 {
@@ -155,7 +153,8 @@ TEST(SortNodeNamesProperty, MatchesTheLiteralExchangeSortOnRandomLists)
         ExchangeSortNodeNames(expected);
         CStringArray actual = ToArray(arrIn);
         KAQV::SortNodeNames(actual);
-        ASSERT_EQ(ToVector(actual), ToVector(expected)) << "seed " << nSeed << ", " << arrIn.size() << " names";
+        ASSERT_EQ(ToVector(actual), ToVector(expected))
+            << "seed " << nSeed << ", " << arrIn.size() << " names";
 
         std::vector<std::string> stable = arrIn;
         std::stable_sort(stable.begin(), stable.end(), [](const std::string& a, const std::string& b) {
@@ -177,7 +176,8 @@ TEST(CompareNodeNamesProperty, IsATotalPreorder)
     for (const std::string& a : names) {
         for (const std::string& b : names) {
             const int nAB = Sign(KAQV::CompareNodeNames(a.c_str(), b.c_str()));
-            ASSERT_EQ(nAB, -Sign(KAQV::CompareNodeNames(b.c_str(), a.c_str()))) << Label(a) << " " << Label(b);
+            ASSERT_EQ(nAB, -Sign(KAQV::CompareNodeNames(b.c_str(), a.c_str())))
+                << Label(a) << " " << Label(b);
             for (const std::string& c : names) {
                 const int nBC = Sign(KAQV::CompareNodeNames(b.c_str(), c.c_str()));
                 if (nAB <= 0 && nBC <= 0) {

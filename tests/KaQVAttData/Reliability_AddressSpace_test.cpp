@@ -30,7 +30,15 @@ unsigned long MappedBytes()
 }
 
 // What the child found, as its exit status.
-enum EOutcome { kThrew = 0, kOpened = 10, kRefused = 11, kTreeChanged = 12, kSaveFailed = 13, kOtherBytes = 14, kNoLimit = 15 };
+enum EOutcome {
+    kThrew = 0,
+    kOpened = 10,
+    kRefused = 11,
+    kTreeChanged = 12,
+    kSaveFailed = 13,
+    kOtherBytes = 14,
+    kNoLimit = 15
+};
 
 int OpenUnderLimit(const std::string& strBig, const std::string& strCopy, const std::string& strBefore,
                    const std::string& strDump)
@@ -92,8 +100,8 @@ TEST_F(CReliabilityTest, OpenBeyondTheAddressSpaceThrowsAndKeepsTheOpenProject)
     int nStatus = 0;
     ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
     ASSERT_TRUE(WIFEXITED(nStatus)) << "the child was killed by signal " << WTERMSIG(nStatus);
-    EXPECT_EQ(WEXITSTATUS(nStatus), kThrew)
-        << "10: it opened, 11: refused without throwing, 12: the tree changed, 13: SaveAs failed, 14: other bytes, 15: no limit";
+    EXPECT_EQ(WEXITSTATUS(nStatus), kThrew) << "10: it opened, 11: refused without throwing, 12: the tree "
+                                               "changed, 13: SaveAs failed, 14: other bytes, 15: no limit";
     // Without the limit the same file opens.
     EXPECT_TRUE(KAQV::CIAttDataFile::Open(CString(strBig)));
 #endif

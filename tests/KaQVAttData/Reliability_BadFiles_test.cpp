@@ -24,7 +24,8 @@ using reliability::CReliabilityTest;
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
 
 // A project file: the root with a header text, then strInner.
-std::string Project(const std::string& strInner, const std::string& strRootAttrs = "format=\"1\" class=\"QV_3_0\"")
+std::string Project(const std::string& strInner,
+                    const std::string& strRootAttrs = "format=\"1\" class=\"QV_3_0\"")
 {
     return kDecl + "<node " + strRootAttrs + " name=\"R\">\n  <att name=\"unit\" value=\"9\"/>\n" + strInner +
            "</node>\n";
@@ -58,8 +59,9 @@ const std::string kTenMB(10u << 20, 'A');
 // The start of a project up to the data node's open tag: a file cut there.
 std::string UpToTheDataNode()
 {
-    return kDecl + "<node format=\"1\" class=\"QV_3_0\" name=\"R\">\n  <att name=\"unit\" value=\"9\"/>\n"
-                   "  <node class=\"QV_3_1\" name=\"D\">\n";
+    return kDecl +
+           "<node format=\"1\" class=\"QV_3_0\" name=\"R\">\n  <att name=\"unit\" value=\"9\"/>\n"
+           "  <node class=\"QV_3_1\" name=\"D\">\n";
 }
 
 // A node class without children, which none of the project's classes is.
@@ -189,8 +191,10 @@ TEST_P(BadFileTest, FailsAndLeavesTheLoadedProject)
     EXPECT_NE(strError.find(GetParam().m_pszReason), std::string::npos) << strError;
     const std::string strPlace = ": line " + std::to_string(GetParam().m_nLine) + ", column " +
                                  std::to_string(GetParam().m_nColumn) + ": ";
-    if (GetParam().m_nLine > 0) EXPECT_NE(strError.find(strPlace), std::string::npos) << strError;
-    else EXPECT_EQ(strError.find(": line "), std::string::npos) << strError;
+    if (GetParam().m_nLine > 0)
+        EXPECT_NE(strError.find(strPlace), std::string::npos) << strError;
+    else
+        EXPECT_EQ(strError.find(": line "), std::string::npos) << strError;
     // The project still saves as it was loaded.
     EXPECT_TRUE(KAQV::CIAttDataFile::Save());
 }
@@ -230,8 +234,8 @@ TEST_F(BadOpenTest, FileWithoutReadPermissionFails)
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         if (KAQV::CIAttDataFile::Open(CString(strPath))) ::_exit(1);
         const CSnapshot after = Take();
-        const bool bSame = after.m_strDump == before.m_strDump && after.m_strFileName == before.m_strFileName &&
-                           after.m_header == before.m_header;
+        const bool bSame = after.m_strDump == before.m_strDump &&
+                           after.m_strFileName == before.m_strFileName && after.m_header == before.m_header;
         ::_exit(bSame ? 0 : 2);
     }
     int nStatus = 0;
@@ -304,9 +308,11 @@ TEST_F(BadOpenTest, ExternalEntityIsNeverRead)
 
     for (const std::string& strSystem : {"file://" + strTarget, strTarget, std::string("secret.txt")}) {
         const std::string strBad = m_dir.File("entity.xml");
-        kaqvtest::WriteFile(strBad, kDecl + "<!DOCTYPE node [<!ENTITY ext SYSTEM \"" + strSystem +
-                                        "\">]>\n<node format=\"1\" class=\"QV_3_0\" name=\"&ext;\">"
-                                        "<att name=\"unit\" value=\"&ext;\"/><node class=\"QV_3_1\" name=\"&ext;\"/></node>\n");
+        kaqvtest::WriteFile(
+            strBad,
+            kDecl + "<!DOCTYPE node [<!ENTITY ext SYSTEM \"" + strSystem +
+                "\">]>\n<node format=\"1\" class=\"QV_3_0\" name=\"&ext;\">"
+                "<att name=\"unit\" value=\"&ext;\"/><node class=\"QV_3_1\" name=\"&ext;\"/></node>\n");
         EXPECT_FALSE(KAQV::CIAttDataFile::Open(CString(strBad))) << strSystem;
         ExpectUnchanged(before, strSystem);
         EXPECT_EQ(reliability::DumpTree(Root()).find(strMarker), std::string::npos);

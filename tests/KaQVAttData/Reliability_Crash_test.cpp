@@ -89,7 +89,8 @@ TEST_F(CrashTest, KilledSaveLeavesTheOldOrTheNewFile)
     reliability::Grow(*pData, "new", kItems);
     auto* pOldFolder = KindCast<CXMLComposite>(pData->GetChildAt(pData->GetChildCount() - 2));
     ASSERT_NE(pOldFolder, nullptr);
-    for (int i = 0; i < pOldFolder->GetChildCount(); ++i) pOldFolder->GetChildAt(i)->SetNodeName(CString("r" + std::to_string(i)));
+    for (int i = 0; i < pOldFolder->GetChildCount(); ++i)
+        pOldFolder->GetChildAt(i)->SetNodeName(CString("r" + std::to_string(i)));
     ASSERT_TRUE(KAQV::CIAttDataFile::Save());
     const std::string strNew = kaqvtest::ReadFile(strTarget);
     const std::string strNewDump = DumpOfFile(strTarget);

@@ -27,8 +27,9 @@ protected:
 
 TEST_F(DeepTest, DeepestFileWorksThroughEveryFacade)
 {
-    std::string strXml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"R\">"
-                         "<node class=\"QV_3_1\" name=\"D\">";
+    std::string strXml =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"R\">"
+        "<node class=\"QV_3_1\" name=\"D\">";
     for (int i = 0; i < kFolders; ++i) strXml += "<node class=\"QV_3_1_1\" name=\"f\" index=\"1\">";
     strXml += "<node class=\"QV_3_1_4\" name=\"Q\" index=\"1\"/>";
     for (int i = 0; i < kFolders; ++i) strXml += "</node>";

@@ -45,8 +45,10 @@ struct CHeader {
     static CHeader Current()
     {
         const ISglComPar& par = *ISglComPar::Instance();
-        return {par.GetArea().Str(),    par.GetQDFileName_QD().Str(), par.GetQDCode_QD().Str(),
-                par.GetCreateVersion().Str(), par.GetQdDeMode(), par.GetUnit(), par.GetElevation()};
+        return {par.GetArea().Str(),      par.GetQDFileName_QD().Str(),
+                par.GetQDCode_QD().Str(), par.GetCreateVersion().Str(),
+                par.GetQdDeMode(),        par.GetUnit(),
+                par.GetElevation()};
     }
 };
 
@@ -74,11 +76,12 @@ inline std::string SaveFailedText(const std::string& strPath)
 // megabytes can be made quickly (about 5 KB per item).
 inline void Grow(CXMLComposite& data, const std::string& strName, int nItems)
 {
-    auto* pFolder = attdatatest::AddNode<CAttDataFold>(data, strName, std::to_string(data.GetChildCount() + 1));
+    auto* pFolder =
+        attdatatest::AddNode<CAttDataFold>(data, strName, std::to_string(data.GetChildCount() + 1));
     pFolder->SetAttText("ColorIndex", "3");
     for (int i = 0; i < nItems; ++i) {
-        auto* pItem = attdatatest::AddNode<KAQV::CAttDataItem>(*pFolder, kaqvtest::Gbk("墙") + std::to_string(i),
-                                                               std::to_string(i + 1));
+        auto* pItem = attdatatest::AddNode<KAQV::CAttDataItem>(
+            *pFolder, kaqvtest::Gbk("墙") + std::to_string(i), std::to_string(i + 1));
         CStringArray arrAtt;
         for (int j = 0; j < 40; ++j) {
             arrAtt.Add(CString(std::to_string(j % 2)));

@@ -70,7 +70,8 @@ protected:
         CInterItem::GetSectInfo(strItem, sect);
         const CString strCopy = CIAttData::Copy(strItem, P("梁\\圈梁"), "");
         ASSERT_FALSE(strCopy.IsEmpty());
-        const CString strRenamed = CIAttData::ReSetName(P("梁\\圈梁\\") + strCopy, CString("tmp" + std::to_string(nCycle)));
+        const CString strRenamed =
+            CIAttData::ReSetName(P("梁\\圈梁\\") + strCopy, CString("tmp" + std::to_string(nCycle)));
         ASSERT_FALSE(strRenamed.IsEmpty());
 
         CStringArray arr;
@@ -133,7 +134,8 @@ TEST_F(LeakTest, ThousandCyclesStayFlat)
 #else
     const long nResidentBound = 1024;
 #endif
-    EXPECT_LT(nResidentGrowth, nResidentBound) << "resident size grew by " << nResidentGrowth << " KiB in 900 cycles";
+    EXPECT_LT(nResidentGrowth, nResidentBound)
+        << "resident size grew by " << nResidentGrowth << " KiB in 900 cycles";
     EXPECT_EQ(kaqvtest::ReadFile(strPath).size(), nSizeAt100) << "the project itself grew";
     RecordProperty("heap_growth_bytes", static_cast<int>(nHeapGrowth));
     RecordProperty("resident_growth_kib", static_cast<int>(nResidentGrowth));

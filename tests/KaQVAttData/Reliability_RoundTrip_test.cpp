@@ -37,24 +37,36 @@ public:
     // A byte string of up to nMax pieces, each a kind of text files carry.
     std::string Text(int nMax)
     {
-        static const char* const kSpecials[] = {"<", ">", "&", "\"", "'", "&amp;", "]]>", "\\", " ", "\t", "\r",
-                                                "\n", "\r\n", "%s", "=", "/"};
+        static const char* const kSpecials[] = {"<", ">",  "&",  "\"", "'",    "&amp;", "]]>", "\\",
+                                                " ", "\t", "\r", "\n", "\r\n", "%s",    "=",   "/"};
         std::string str;
         const int nPieces = Below(nMax + 1);
         for (int i = 0; i < nPieces; ++i) {
             switch (Below(7)) {
-            case 0: str += static_cast<char>(0x20 + Below(0x5F)); break;              // printable ASCII
-            case 1: str += kSpecials[Below(std::size(kSpecials))]; break;
-            case 2: str += static_cast<char>(1 + Below(0x1F)); break;                   // control bytes
-            case 3: {                                                                    // GBK, any trail byte
-                str += static_cast<char>(0x81 + Below(0x20));
-                const int nTrail = 0x40 + Below(0xBE);
-                str += static_cast<char>(nTrail == 0x7F ? 0x5C : nTrail);
-                break;
-            }
-            case 4: str += static_cast<char>(0x81 + Below(0x20)) + std::string(OneIn(2) ? "\x5C" : "\x7C"); break;
-            case 5: str += static_cast<char>(0x80 + Below(0x80)); break;                 // a lone high byte
-            default: str += kaqvtest::Gbk(OneIn(2) ? "墙体" : "门窗"); break;
+                case 0:
+                    str += static_cast<char>(0x20 + Below(0x5F));
+                    break;  // printable ASCII
+                case 1:
+                    str += kSpecials[Below(std::size(kSpecials))];
+                    break;
+                case 2:
+                    str += static_cast<char>(1 + Below(0x1F));
+                    break;  // control bytes
+                case 3: {   // GBK, any trail byte
+                    str += static_cast<char>(0x81 + Below(0x20));
+                    const int nTrail = 0x40 + Below(0xBE);
+                    str += static_cast<char>(nTrail == 0x7F ? 0x5C : nTrail);
+                    break;
+                }
+                case 4:
+                    str += static_cast<char>(0x81 + Below(0x20)) + std::string(OneIn(2) ? "\x5C" : "\x7C");
+                    break;
+                case 5:
+                    str += static_cast<char>(0x80 + Below(0x80));
+                    break;  // a lone high byte
+                default:
+                    str += kaqvtest::Gbk(OneIn(2) ? "墙体" : "门窗");
+                    break;
             }
         }
         return str;
@@ -63,14 +75,22 @@ public:
     CXMLComposite* NewNode()
     {
         switch (Below(8)) {
-        case 0: return new CAttDataFold;
-        case 1: return new KAQV::CAttDataItem;
-        case 2: return new CMyComposite;
-        case 3: return new CItemAttDesc;
-        case 4: return new CItemAttSect;
-        case 5: return new KAQV::CItemDefDeLib;
-        case 6: return new CForeignNode(CString("X" + Text(3)));
-        default: return new CAttDataFold;
+            case 0:
+                return new CAttDataFold;
+            case 1:
+                return new KAQV::CAttDataItem;
+            case 2:
+                return new CMyComposite;
+            case 3:
+                return new CItemAttDesc;
+            case 4:
+                return new CItemAttSect;
+            case 5:
+                return new KAQV::CItemDefDeLib;
+            case 6:
+                return new CForeignNode(CString("X" + Text(3)));
+            default:
+                return new CAttDataFold;
         }
     }
 
@@ -140,7 +160,8 @@ TEST_F(RoundTripTest, RandomTreesComeBackAsTheyWere)
         const std::string strBefore = reliability::DumpTree(Root(), true);
         ASSERT_TRUE(KAQV::CIAttDataFile::SaveAs(CString(strFirst)));
         const std::string strSaved = reliability::DumpTree(Root());
-        ASSERT_TRUE(reliability::DumpTree(Root(), true) == strBefore) << "the save changed more than the header";
+        ASSERT_TRUE(reliability::DumpTree(Root(), true) == strBefore)
+            << "the save changed more than the header";
 
         CAttDataMng::DeleteInst();
         ASSERT_TRUE(KAQV::CIAttDataFile::Open(CString(strFirst))) << Mng()->GetTopXML()->GetLastError().Str();
@@ -175,8 +196,8 @@ TEST_F(RoundTripTest, FuzzSeedsOpenSaveAndReadBack)
     for (const auto& entry : std::filesystem::directory_iterator(kaqvtest::SourcePath("fuzz/corpus"))) {
         const std::string strName = entry.path().filename().string();
         bool bOpened = false;
-        EXPECT_EQ(reliability::SaveAndReopen(entry.path().string(), m_dir.File("saved.xml"), m_dir.File("again.xml"),
-                                             bOpened),
+        EXPECT_EQ(reliability::SaveAndReopen(entry.path().string(), m_dir.File("saved.xml"),
+                                             m_dir.File("again.xml"), bOpened),
                   "")
             << strName;
         // The definitions file is another format, and a malformed seed keeps a

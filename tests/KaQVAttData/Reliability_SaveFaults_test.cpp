@@ -83,7 +83,8 @@ protected:
 int FailedInChild(bool bSaved, const std::string& strPath)
 {
     if (bSaved) return 1;
-    const bool bRight = attdatatest::Boxes().size() == 1 && attdatatest::Boxes()[0] == SaveFailedText(strPath);
+    const bool bRight =
+        attdatatest::Boxes().size() == 1 && attdatatest::Boxes()[0] == SaveFailedText(strPath);
     attdatatest::Boxes().clear();
     return bRight ? 0 : 2;
 }
@@ -196,7 +197,8 @@ TEST_F(SaveFaultTest, TargetIsAFolder)
     const std::string strFolder = m_dir.File("folder.xml");
     ASSERT_TRUE(std::filesystem::create_directory(strFolder));
     kaqvtest::WriteFile(strFolder + "/inside.txt", "kept");
-    ExpectFailed(KAQV::CIAttDataFile::SaveAs(CString(strFolder)), strFolder, m_strTarget, &m_strOld, "SaveAs");
+    ExpectFailed(KAQV::CIAttDataFile::SaveAs(CString(strFolder)), strFolder, m_strTarget, &m_strOld,
+                 "SaveAs");
     EXPECT_TRUE(std::filesystem::is_directory(strFolder));
     EXPECT_EQ(kaqvtest::ReadFile(strFolder + "/inside.txt"), "kept");
     EXPECT_TRUE(TempFilesOf(strFolder).empty());
@@ -278,7 +280,8 @@ protected:
         if (!reliability::OpenSeparately(again, strPath)) return false;
         const std::string strFound = reliability::DumpTree(&again, true);
         std::string strExpected = reliability::DumpTree(Root(), true);
-        const std::size_t nAt = strFound.find("#A") != std::string::npos ? strFound.find("#A") : strFound.find("#B");
+        const std::size_t nAt =
+            strFound.find("#A") != std::string::npos ? strFound.find("#A") : strFound.find("#B");
         const std::size_t nOwn = strExpected.find(strOwnMark);
         if (nAt == std::string::npos || nOwn == std::string::npos) return false;
         strExpected.replace(nOwn, strOwnMark.size(), strFound.substr(nAt, strOwnMark.size()));
@@ -294,7 +297,9 @@ protected:
             const std::string strMark = Mark(mark, cWho, nRound);
             attdatatest::Boxes().clear();
             if (!KAQV::CIAttDataFile::Save()) {
-                if (attdatatest::Boxes().size() != 1 || attdatatest::Boxes()[0] != SaveFailedText(m_strTarget)) return -1;
+                if (attdatatest::Boxes().size() != 1 ||
+                    attdatatest::Boxes()[0] != SaveFailedText(m_strTarget))
+                    return -1;
                 ++nFailed;
             }
             if (!IsWholeVersion(m_strTarget, strMark)) return -2;
@@ -390,7 +395,8 @@ TEST_P(SaveSeamTest, EveryOperationFailingInTurn)
     }
     // Every kind of operation but the last was made to fail, the writes more than once.
     using platform::EFileOp;
-    for (EFileOp eOp : {EFileOp::Open, EFileOp::Chmod, EFileOp::Sync, EFileOp::Close, EFileOp::OpenDir, EFileOp::Rename})
+    for (EFileOp eOp :
+         {EFileOp::Open, EFileOp::Chmod, EFileOp::Sync, EFileOp::Close, EFileOp::OpenDir, EFileOp::Rename})
         EXPECT_EQ(mapFailedOps[eOp], 1) << static_cast<int>(eOp);
     EXPECT_GE(mapFailedOps[EFileOp::Write], 2);
     EXPECT_EQ(nCompletedAnyway, 1);

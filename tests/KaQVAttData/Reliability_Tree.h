@@ -27,15 +27,20 @@ public:
     static std::vector<std::pair<CString, CString>> Of(const CXMLBase& node)
     {
         const CExtra* pExtra = node.*(&CAttPeek::m_pExtra);
-        return pExtra == nullptr ? std::vector<std::pair<CString, CString>>{} : trelis_impl::AttList(pExtra->m_atts);
+        return pExtra == nullptr ? std::vector<std::pair<CString, CString>>{}
+                                 : trelis_impl::AttList(pExtra->m_atts);
     }
 };
 
 // The seven header texts of the root.
 inline bool IsHeaderName(const CString& strName)
 {
-    static const char* const kNames[] = {KAQV::Texts::kHeaderArea, KAQV::Texts::kHeaderQDFile,
-                                         KAQV::Texts::kHeaderQDCode, "QdDeMode", "CreateVer", "unit",
+    static const char* const kNames[] = {KAQV::Texts::kHeaderArea,
+                                         KAQV::Texts::kHeaderQDFile,
+                                         KAQV::Texts::kHeaderQDCode,
+                                         "QdDeMode",
+                                         "CreateVer",
+                                         "unit",
                                          "elevation"};
     for (const char* pszName : kNames)
         if (strName == pszName) return true;
@@ -132,8 +137,8 @@ inline std::string ReadAll(const std::string& strPath)
 // saves that as strAgain. Answers what did not hold, or "" when all did: the
 // save succeeds and changes nothing but the stamped header texts, the file
 // reads back as the tree saved, and the second save writes the same bytes.
-inline std::string SaveAndReopen(const std::string& strIn, const std::string& strSaved, const std::string& strAgain,
-                                 bool& bOpened)
+inline std::string SaveAndReopen(const std::string& strIn, const std::string& strSaved,
+                                 const std::string& strAgain, bool& bOpened)
 {
     CAttDataMng::DeleteInst();
     bOpened = KAQV::CIAttDataFile::Open(CString(strIn));
@@ -147,10 +152,13 @@ inline std::string SaveAndReopen(const std::string& strIn, const std::string& st
 
     CAttDataRoot again;
     CTopXML doc(&again);
-    if (!doc.InitXMLData(CString(strSaved), false)) return "the saved file did not open: " + doc.GetLastError().Str();
+    if (!doc.InitXMLData(CString(strSaved), false))
+        return "the saved file did not open: " + doc.GetLastError().Str();
     const std::string strRead = DumpTree(&again);
-    if (strRead != strSavedTree) return "the file read back differs: " + FirstDifference(strSavedTree, strRead);
-    if (!doc.SaveXMLData(CString(strAgain))) return "the tree read back did not save: " + doc.GetLastError().Str();
+    if (strRead != strSavedTree)
+        return "the file read back differs: " + FirstDifference(strSavedTree, strRead);
+    if (!doc.SaveXMLData(CString(strAgain)))
+        return "the tree read back did not save: " + doc.GetLastError().Str();
     if (ReadAll(strAgain) != ReadAll(strSaved)) return "saving the tree read back wrote other bytes";
     return std::string();
 }

@@ -24,8 +24,8 @@ const std::string kJin = "\xE5\x5C";
 // Names that move the separators: empty, holding separators, made of or
 // ending in 錦, and ending in a lone lead byte that takes the separator
 // after it as its second byte.
-const std::string kOddNames[] = {"",       "A",          kJin,    "N" + kJin,   kJin + kJin, "A\\B",
-                                 "\\",     "Z\x81",      "\x81",  "\x81\\\\",   "a\\\\b",    "\\\\"};
+const std::string kOddNames[] = {"",   "A",     kJin,   "N" + kJin, kJin + kJin, "A\\B",
+                                 "\\", "Z\x81", "\x81", "\x81\\\\", "a\\\\b",    "\\\\"};
 
 // A composite that gives a directory path of its own.
 class COwnDirNode : public CXMLComposite {
@@ -64,10 +64,10 @@ class CLeafNode : public CXMLBase {};
 
 struct CTreeShape {
     const char* m_pszLabel;
-    int m_nNodes;          // about this many nodes
-    int m_nMaxWidth;       // the most children of one node
-    int m_nDeepPerMille;   // how often a node goes below one of the last two composites made
-    int m_nOddPerMille;    // how often a node is of one of the odd classes above
+    int m_nNodes;         // about this many nodes
+    int m_nMaxWidth;      // the most children of one node
+    int m_nDeepPerMille;  // how often a node goes below one of the last two composites made
+    int m_nOddPerMille;   // how often a node is of one of the odd classes above
     int m_nOddNamePerMille;
     bool m_bRootNamed;
 };
@@ -94,23 +94,30 @@ protected:
         const std::string strName = Name();
         if (static_cast<int>(m_rng() % 1000) >= GetParam().m_nOddPerMille) {
             switch (m_rng() % 4) {
-            case 0: return AddNode<KAQV::CAttDataItem>(parent, strName);
-            case 1: return AddNode<CMyComposite>(parent, strName);
-            case 2: return AddNode<CItemAttDesc>(parent, strName);
-            default: return AddFolder(parent, strName);
+                case 0:
+                    return AddNode<KAQV::CAttDataItem>(parent, strName);
+                case 1:
+                    return AddNode<CMyComposite>(parent, strName);
+                case 2:
+                    return AddNode<CItemAttDesc>(parent, strName);
+                default:
+                    return AddFolder(parent, strName);
             }
         }
         switch (m_rng() % 4) {
-        case 0: {
-            COwnDirNode* pNode = AddNode<COwnDirNode>(parent, strName);
-            for (int n = static_cast<int>(m_rng() % 8); n > 0; --n) {
-                pNode->m_strDir += CString(Name() + (n > 1 ? "\\" : ""));
+            case 0: {
+                COwnDirNode* pNode = AddNode<COwnDirNode>(parent, strName);
+                for (int n = static_cast<int>(m_rng() % 8); n > 0; --n) {
+                    pNode->m_strDir += CString(Name() + (n > 1 ? "\\" : ""));
+                }
+                return pNode;
             }
-            return pNode;
-        }
-        case 1: return AddNode<CNoParentNode>(parent, strName);
-        case 2: return AddNode<CShuffledIndexNode>(parent, strName);
-        default: return AddNode<CLeafNode>(parent, strName);
+            case 1:
+                return AddNode<CNoParentNode>(parent, strName);
+            case 2:
+                return AddNode<CShuffledIndexNode>(parent, strName);
+            default:
+                return AddNode<CLeafNode>(parent, strName);
         }
     }
 
@@ -184,14 +191,13 @@ TEST_P(TreePathsRandomTest, EveryStartNodeGivesTheReferenceList)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, TreePathsRandomTest,
-    ::testing::Values(CTreeShape{"DeepOrdinary", 1500, 2, 900, 0, 0, true},
-                      CTreeShape{"DeepOddNames", 1500, 2, 900, 0, 300, true},
-                      CTreeShape{"WideOddNames", 1500, 60, 100, 0, 300, true},
-                      CTreeShape{"OddClasses", 800, 6, 700, 150, 200, true},
-                      CTreeShape{"NamelessRoot", 600, 4, 700, 50, 200, false},
-                      CTreeShape{"ChainOfOneChild", 3000, 1, 1000, 0, 100, true}),
-    [](const auto& info) { return std::string(info.param.m_pszLabel); });
+INSTANTIATE_TEST_SUITE_P(Shapes, TreePathsRandomTest,
+                         ::testing::Values(CTreeShape{"DeepOrdinary", 1500, 2, 900, 0, 0, true},
+                                           CTreeShape{"DeepOddNames", 1500, 2, 900, 0, 300, true},
+                                           CTreeShape{"WideOddNames", 1500, 60, 100, 0, 300, true},
+                                           CTreeShape{"OddClasses", 800, 6, 700, 150, 200, true},
+                                           CTreeShape{"NamelessRoot", 600, 4, 700, 50, 200, false},
+                                           CTreeShape{"ChainOfOneChild", 3000, 1, 1000, 0, 100, true}),
+                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 }  // namespace

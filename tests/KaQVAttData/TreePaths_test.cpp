@@ -46,10 +46,7 @@ protected:
         EXPECT_EQ(KAQV::CIAttData::GetComTreePaths(arr, CString(strPath)), bExpected) << strPath;
         return ToVector(arr);
     }
-    void AddDir(const std::string& strDir)
-    {
-        AddNode<CDirNode>(*m_pStart, "n")->m_strDir = CString(strDir);
-    }
+    void AddDir(const std::string& strDir) { AddNode<CDirNode>(*m_pStart, "n")->m_strDir = CString(strDir); }
 
     CAttDataNode* m_pData = nullptr;
     CAttDataFold* m_pStart = nullptr;
@@ -75,7 +72,8 @@ TEST_P(ReduceTest, DirectoryPathGivesItsEntry)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ReduceTest,
     ::testing::Values(CReduceCase{"One", "R", true, "R"}, CReduceCase{"Two", "R\\D", true, "D"},
-                      CReduceCase{"Three", "R\\D\\F", false, ""}, CReduceCase{"Four", "R\\D\\F\\G", true, "G"},
+                      CReduceCase{"Three", "R\\D\\F", false, ""},
+                      CReduceCase{"Four", "R\\D\\F\\G", true, "G"},
                       CReduceCase{"Five", "R\\D\\F\\G\\H", true, "G\\H"},
                       CReduceCase{"Six", "R\\D\\F\\G\\H\\I", true, "G\\H"},
                       CReduceCase{"LeadingSeparator", "\\R\\D\\F\\G\\H", true, "\\R\\D\\F\\G\\H"},
@@ -110,10 +108,7 @@ TEST_F(TreePathsTest, RecordsOfNodesThatAreNoCompositesArePassedOver)
     EXPECT_EQ(Paths("F"), (Names{"G", "K"}));
 }
 
-TEST_F(TreePathsTest, EmptyIndexGivesAnEmptyList)
-{
-    EXPECT_EQ(Paths("F"), Names{});
-}
+TEST_F(TreePathsTest, EmptyIndexGivesAnEmptyList) { EXPECT_EQ(Paths("F"), Names{}); }
 
 TEST_F(TreePathsTest, PathThatNamesNothingFailsWithAnEmptyList)
 {

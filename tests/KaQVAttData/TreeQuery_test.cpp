@@ -50,12 +50,8 @@ TEST_F(TreeQueryTest, ExistenceOfNodesOfEveryClass)
     const struct {
         std::string m_strPath;
         bool m_bExists;
-    } kCases[] = {{"F", true},
-                  {"F\\Q-1", true},
-                  {"F\\Q-1\\" + kaqvtest::Gbk("截面信息"), true},
-                  {"F\\Q-2", false},
-                  {"Q-1", false},
-                  {"f", false}};
+    } kCases[] = {{"F", true},       {"F\\Q-1", true}, {"F\\Q-1\\" + kaqvtest::Gbk("截面信息"), true},
+                  {"F\\Q-2", false}, {"Q-1", false},   {"f", false}};
     for (const auto& c : kCases) {
         EXPECT_EQ(KAQV::CIAttData::IsExistNode(CString(c.m_strPath)), c.m_bExists) << c.m_strPath;
     }
@@ -202,7 +198,8 @@ TEST_F(TreeQueryTest, ExampleProjectListsItsItems)
     ASSERT_TRUE(KAQV::CIAttDataFile::Open(CString(kaqvtest::SourcePath("examples/project.xml"))));
     const std::string strColumns = kaqvtest::Gbk("柱\\框架柱");
     EXPECT_EQ(SubNames(strColumns), (Names{"KZ-1", "KZ-2", "KZ-10"}));
-    EXPECT_EQ(AllItems(strColumns), (Names{strColumns + "\\KZ-10", strColumns + "\\KZ-2", strColumns + "\\KZ-1"}));
+    EXPECT_EQ(AllItems(strColumns),
+              (Names{strColumns + "\\KZ-10", strColumns + "\\KZ-2", strColumns + "\\KZ-1"}));
     EXPECT_EQ(AllItems(kaqvtest::Gbk("墙")).size(), 5u);
 }
 

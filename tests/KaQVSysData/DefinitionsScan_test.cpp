@@ -26,11 +26,11 @@ const std::string kJin = "\xE5\x5C";
 
 struct CShape {
     const char* m_pszLabel;
-    int m_nNames;       // ordinary names and indexes are drawn from this many
-    int m_nOddPerMille; // how often a name or index is an awkward one instead
-    int m_nMaxWidth;    // the most folders the top gets
-    int m_nOps;         // folders set from code
-    int m_nChainDepth;  // a chain of single folders this deep below the first folder (0: none)
+    int m_nNames;        // ordinary names and indexes are drawn from this many
+    int m_nOddPerMille;  // how often a name or index is an awkward one instead
+    int m_nMaxWidth;     // the most folders the top gets
+    int m_nOps;          // folders set from code
+    int m_nChainDepth;   // a chain of single folders this deep below the first folder (0: none)
 };
 
 void PrintTo(const CShape& shape, std::ostream* pOut) { *pOut << shape.m_pszLabel; }
@@ -50,7 +50,8 @@ public:
         if (static_cast<int>(m_rng() % 1000) < m_shape.m_nOddPerMille) {
             return CString(kOdd[m_rng() % std::size(kOdd)]);
         }
-        const int n = bUnique ? m_nNext++ : static_cast<int>(m_rng() % static_cast<unsigned>(m_shape.m_nNames));
+        const int n =
+            bUnique ? m_nNext++ : static_cast<int>(m_rng() % static_cast<unsigned>(m_shape.m_nNames));
         return CString((n % 3 == 1 ? kJin : std::string()) + strPrefix + std::to_string(n));
     }
     int Below(int n) { return n <= 0 ? 0 : static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
@@ -145,15 +146,16 @@ TEST_P(DefinitionsScanTest, SetDefinitionAnswersAsTheSiblingScan)
             CString strParent;
             const int nPick = text.Below(10);
             if (nPick == 0) strParent = text.Text("N", false);
-            if (nPick > 5 && !arrParents.empty()) strParent = arrParents[static_cast<size_t>(text.Below(
-                                                                   static_cast<int>(arrParents.size())))];
+            if (nPick > 5 && !arrParents.empty())
+                strParent = arrParents[static_cast<size_t>(text.Below(static_cast<int>(arrParents.size())))];
             const KAQV::CSysDefFolder folder =
                 Folder(text.Text("N", false), text.Text("", false), CString(std::to_string(nOp)), nOp % 7);
             const bool bSet = ref.SetDefinition(strParent, folder);
             ASSERT_EQ(CISysdata::SetDefinition(strParent, folder), bSet)
                 << U(strParent) << " / " << U(folder.m_strNodeName) << " / " << U(folder.m_strNodeIndex);
-            if (bSet) arrParents.push_back(strParent.IsEmpty() ? folder.m_strNodeName
-                                                               : strParent + "\\" + folder.m_strNodeName);
+            if (bSet)
+                arrParents.push_back(strParent.IsEmpty() ? folder.m_strNodeName
+                                                         : strParent + "\\" + folder.m_strNodeName);
         }
         ExpectSameAnswers(ref, text);
     }
@@ -183,8 +185,8 @@ void WriteFolder(const CGenFolder& folder, std::string& strXml)
 
 // What the reader makes of the folders: each put below its parent in file
 // order, the first refusal ending the load with its place and reason.
-bool ReadInto(const std::vector<CGenFolder>& arrFolders, CScanNode& parent, int nDepth, const CString& strPath,
-              CString& strError)
+bool ReadInto(const std::vector<CGenFolder>& arrFolders, CScanNode& parent, int nDepth,
+              const CString& strPath, CString& strError)
 {
     for (const CGenFolder& gen : arrFolders) {
         CString strWhy;
@@ -208,8 +210,8 @@ std::vector<CGenFolder> RandomFolders(CRandomText& text, const CShape& shape, in
     std::vector<CGenFolder> arrFolders;
     if (nLevel > 2) return arrFolders;
     const int nHalf = shape.m_nMaxWidth / 2;
-    const int nWidth = nLevel == 0 ? nHalf + text.Below(nHalf + 1)
-                                   : (text.Below(6) == 0 ? text.Below(21) : text.Below(3));
+    const int nWidth =
+        nLevel == 0 ? nHalf + text.Below(nHalf + 1) : (text.Below(6) == 0 ? text.Below(21) : text.Below(3));
     for (int i = 0; i < nWidth; ++i) {
         CGenFolder folder{text.Text("N", true), text.Text("", true), text.Text("d", false), {}};
         folder.m_arrChildren = RandomFolders(text, shape, nLevel + 1);
@@ -237,8 +239,9 @@ TEST_P(DefinitionsScanTest, LoadedFileAnswersAsTheSiblingScan)
         SCOPED_TRACE(nSeed);
         CRandomText text(nSeed, shape);
         const std::vector<CGenFolder> arrFolders = RandomFolders(text, shape, 0);
-        std::string strXml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" name=\"top\">"
-                             "<att name=\"SysDefFormat\" value=\"1\"/>\n";
+        std::string strXml =
+            "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" name=\"top\">"
+            "<att name=\"SysDefFormat\" value=\"1\"/>\n";
         for (const CGenFolder& folder : arrFolders) WriteFolder(folder, strXml);
         strXml += "</node>\n";
         const std::string strFile = dir.File("defs" + std::to_string(nSeed) + ".xml");
@@ -261,12 +264,13 @@ TEST_P(DefinitionsScanTest, LoadedFileAnswersAsTheSiblingScan)
     if (shape.m_nOddPerMille == 0 && shape.m_nChainDepth <= 64) EXPECT_EQ(nLoaded, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, DefinitionsScanTest,
-    ::testing::Values(CShape{"FewNamesManyClashes", 6, 150, 12, 300, 0}, CShape{"Clean", 40, 0, 60, 600, 0},
-                      CShape{"WideWithRareClashes", 400, 3, 400, 2000, 0},
-                      CShape{"WideClean", 3000, 0, 1000, 3000, 0}, CShape{"ChainAtTheLimit", 20, 0, 8, 200, 63},
-                      CShape{"ChainBeyondTheLimit", 20, 20, 8, 200, 65}),
-    [](const auto& info) { return std::string(info.param.m_pszLabel); });
+INSTANTIATE_TEST_SUITE_P(Shapes, DefinitionsScanTest,
+                         ::testing::Values(CShape{"FewNamesManyClashes", 6, 150, 12, 300, 0},
+                                           CShape{"Clean", 40, 0, 60, 600, 0},
+                                           CShape{"WideWithRareClashes", 400, 3, 400, 2000, 0},
+                                           CShape{"WideClean", 3000, 0, 1000, 3000, 0},
+                                           CShape{"ChainAtTheLimit", 20, 0, 8, 200, 63},
+                                           CShape{"ChainBeyondTheLimit", 20, 20, 8, 200, 65}),
+                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 }  // namespace

@@ -42,7 +42,8 @@ public:
     {
         std::vector<CString> arrSegments;
         if (strPath.IsEmpty()) return arrSegments;
-        for (std::string_view segment : platform::MbSplit(strPath.View(), '\\')) arrSegments.emplace_back(segment);
+        for (std::string_view segment : platform::MbSplit(strPath.View(), '\\'))
+            arrSegments.emplace_back(segment);
         return arrSegments;
     }
     static CString JoinPath(const std::vector<CString>& arrSegments)

@@ -173,9 +173,9 @@ TEST(SysNodes, SectNumbersAreWrittenShortAndReadLeniently)
     };
     // The platform's decimal reading: no infinity, NaN or hexadecimal forms, and
     // a value beyond the double range is the largest double.
-    const Case arrCases[] = {{"  +5", 5},  {" +5", 5},          {"-1.5mm", -1.5}, {"abc", 0}, {"", 0},
-                             {"1e3", 1000}, {"inf", 0},         {"nan", 0},       {"0x10", 0},
-                             {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX}};
+    const Case arrCases[] = {{"  +5", 5}, {" +5", 5},         {"-1.5mm", -1.5},    {"abc", 0},
+                             {"", 0},     {"1e3", 1000},      {"inf", 0},          {"nan", 0},
+                             {"0x10", 0}, {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX}};
     for (const Case& c : arrCases) {
         SCOPED_TRACE(c.pszText);
         sect.SetAttText(CItemAttSect::kAttThick1, c.pszText);

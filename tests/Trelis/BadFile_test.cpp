@@ -28,7 +28,8 @@ protected:
         EXPECT_FALSE(m_doc.InitXMLData(strPath.c_str(), false));
         EXPECT_EQ(Dump(&m_root), m_strBefore);
         EXPECT_EQ(m_doc.GetFileName().Str(), m_dir.File("good.xml"));
-        EXPECT_NE(m_doc.GetLastError().Str().find(pszReason), std::string::npos) << m_doc.GetLastError().Str();
+        EXPECT_NE(m_doc.GetLastError().Str().find(pszReason), std::string::npos)
+            << m_doc.GetLastError().Str();
     }
 
     kaqvtest::CTempDir m_dir;
@@ -64,7 +65,8 @@ TEST_F(BadFileTest, DescriptionNamesLineAndColumn)
                                      kaqvtest::Gbk("中文") + "&bad;\"/>\n</node>\n");
     EXPECT_FALSE(m_doc.InitXMLData(strPath.c_str(), false));
     // Line 4, after two tabs, 'name="' and two GBK characters.
-    EXPECT_NE(m_doc.GetLastError().Str().find("line 4, column 11"), std::string::npos) << m_doc.GetLastError().Str();
+    EXPECT_NE(m_doc.GetLastError().Str().find("line 4, column 11"), std::string::npos)
+        << m_doc.GetLastError().Str();
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(DeepTreeTest, TooDeepAFileFailsCleanly)
     root.SetNodeName("kept");
     CTopXML doc(&root);
     EXPECT_FALSE(doc.InitXMLData(dir.File("too-deep.xml").c_str(), false));
-    EXPECT_NE(doc.GetLastError().Str().find("deeper than 10000"), std::string::npos) << doc.GetLastError().Str();
+    EXPECT_NE(doc.GetLastError().Str().find("deeper than 10000"), std::string::npos)
+        << doc.GetLastError().Str();
     EXPECT_EQ(root.GetNodeName(), "kept");
     EXPECT_EQ(root.GetChildCount(), 0);
 }

@@ -12,7 +12,10 @@ using kaqvtest::Gbk;
 
 namespace {
 
-std::string Fixture(const std::string& strName) { return kaqvtest::SourcePath("tests/data/Trelis/encoded/" + strName); }
+std::string Fixture(const std::string& strName)
+{
+    return kaqvtest::SourcePath("tests/data/Trelis/encoded/" + strName);
+}
 
 // The tree every fixture holds (see make_encoded.py), built from GBK bytes.
 std::string ExpectedDump()
@@ -60,8 +63,8 @@ TEST_P(EncodingTest, OpensIntoTheSameGbkTreeAndSavesAsGbk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, EncodingTest,
-                         ::testing::Values("py-gbk.xml", "py-utf8-decl.xml", "py-utf8-nodecl.xml", "py-utf16-bom.xml",
-                                           "py-gb18030.xml", "hand-refs.xml"),
+                         ::testing::Values("py-gbk.xml", "py-utf8-decl.xml", "py-utf8-nodecl.xml",
+                                           "py-utf16-bom.xml", "py-gb18030.xml", "hand-refs.xml"),
                          [](const auto& info) { return kaqvtest::TestName(info.param); });
 
 struct CRefused {
@@ -103,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EncodingRefTest, ReferencesBecomeGbkBytes)
 {
     kaqvtest::CTempDir dir;
-    kaqvtest::WriteFile(dir.File("r.xml"), "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n"
-                                           "<node format=\"1\" class=\"TT_ROOT\" name=\"&#x4E2D;&#25991;&#65;&#x9;&apos;\"/>");
+    kaqvtest::WriteFile(dir.File("r.xml"),
+                        "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n"
+                        "<node format=\"1\" class=\"TT_ROOT\" name=\"&#x4E2D;&#25991;&#65;&#x9;&apos;\"/>");
     CTestRoot root;
     CTopXML doc(&root);
     ASSERT_TRUE(doc.InitXMLData(dir.File("r.xml").c_str(), false)) << doc.GetLastError().Str();
@@ -112,7 +116,8 @@ TEST(EncodingRefTest, ReferencesBecomeGbkBytes)
     // The euro sign has no GBK form here (the system's converter would give 0x80).
     kaqvtest::WriteFile(dir.File("e.xml"), "<node format=\"1\" class=\"TT_ROOT\" name=\"&#x20AC;\"/>");
     EXPECT_FALSE(doc.InitXMLData(dir.File("e.xml").c_str(), false));
-    EXPECT_NE(doc.GetLastError().Str().find("U+20AC has no GBK form"), std::string::npos) << doc.GetLastError().Str();
+    EXPECT_NE(doc.GetLastError().Str().find("U+20AC has no GBK form"), std::string::npos)
+        << doc.GetLastError().Str();
 }
 
 }  // namespace

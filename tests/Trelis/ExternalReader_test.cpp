@@ -24,7 +24,8 @@ std::string Line(int nDepth, const char* pszTag, const std::map<std::string, CSt
 std::vector<CString> AttNames()
 {
     std::vector<CString> arrNames{"header"};
-    for (const std::string& str : HardTexts()) arrNames.push_back(CString("a") + CString(str.data(), static_cast<int>(str.size())));
+    for (const std::string& str : HardTexts())
+        arrNames.push_back(CString("a") + CString(str.data(), static_cast<int>(str.size())));
     arrNames.push_back("second");
     return arrNames;
 }
@@ -36,22 +37,27 @@ void Expect(CXMLBase* pNode, int nDepth, bool bRoot, std::string& strOut)
     CString strQD, strDE;
     pNode->GetDefDeLibCode(strQD, true);
     pNode->GetDefDeLibCode(strDE, false);
-    for (const auto& [strName, strValue] :
-         std::map<std::string, CString>{{"class", pNode->GetClassIndex()}, {"name", pNode->GetNodeName()},
-                                        {"index", pNode->GetNodeIndex()}, {"item", pNode->GetItemName()},
-                                        {"value", pNode->GetItemVal()}, {"delib-qd", strQD}, {"delib-de", strDE}})
+    for (const auto& [strName, strValue] : std::map<std::string, CString>{{"class", pNode->GetClassIndex()},
+                                                                          {"name", pNode->GetNodeName()},
+                                                                          {"index", pNode->GetNodeIndex()},
+                                                                          {"item", pNode->GetItemName()},
+                                                                          {"value", pNode->GetItemVal()},
+                                                                          {"delib-qd", strQD},
+                                                                          {"delib-de", strDE}})
         if (!strValue.IsEmpty()) fields[strName] = strValue;
     if (bRoot) fields["format"] = "1";
     strOut += Line(nDepth, "node", fields);
     for (const CString& strAtt : AttNames()) {
         CString strText;
-        if (pNode->GetAttText(strAtt, strText)) strOut += Line(nDepth + 1, "att", {{"name", strAtt}, {"value", strText}});
+        if (pNode->GetAttText(strAtt, strText))
+            strOut += Line(nDepth + 1, "att", {{"name", strAtt}, {"value", strText}});
     }
     CStringArray arrData;
     pNode->GetDataList(arrData);
     for (const CString& str : arrData) strOut += Line(nDepth + 1, "v", {{"value", str}});
     if (CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pNode))
-        for (int i = 0; i < pComposite->GetChildCount(); ++i) Expect(pComposite->GetChildAt(i), nDepth + 1, false, strOut);
+        for (int i = 0; i < pComposite->GetChildCount(); ++i)
+            Expect(pComposite->GetChildAt(i), nDepth + 1, false, strOut);
 }
 
 std::string RunCommand(const std::string& strCommand)

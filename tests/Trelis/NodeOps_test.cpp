@@ -83,11 +83,11 @@ TEST(ChildrenTest, AddRefusesNullOwnedAndLoops)
     CTree tree;
     CTestFold* pChild = AddNode<CTestFold>(tree.m_pData, "c");
     EXPECT_FALSE(tree.m_pData->Add(nullptr));
-    EXPECT_FALSE(tree.m_root.Add(pChild));          // already has a parent
+    EXPECT_FALSE(tree.m_root.Add(pChild));  // already has a parent
     CXMLBase* pTop = tree.m_root.Clone();
     CXMLComposite* pTopComposite = static_cast<CXMLComposite*>(pTop);
     CXMLComposite* pDeep = static_cast<CXMLComposite*>(pTopComposite->GetChildAt(0));
-    EXPECT_FALSE(pDeep->Add(pTop));                 // its own ancestor
+    EXPECT_FALSE(pDeep->Add(pTop));  // its own ancestor
     EXPECT_FALSE(pTopComposite->Add(pTopComposite));
     delete pTop;
 }
@@ -120,7 +120,8 @@ TEST(ChildrenTest, IteratorWalksInChildOrder)
     for (const char* psz : {"x", "y", "z"}) AddNode<CTestFold>(tree.m_pData, psz);
     pIter = tree.m_pData->CreateIterator();
     std::string strOrder;
-    for (pIter->First(); !pIter->IsDone(); pIter->Next()) strOrder += pIter->CurrentItem()->GetNodeName().Str();
+    for (pIter->First(); !pIter->IsDone(); pIter->Next())
+        strOrder += pIter->CurrentItem()->GetNodeName().Str();
     tree.m_pData->DeleteIterator(pIter);
     EXPECT_EQ(strOrder, "xyz");
 }
@@ -236,7 +237,8 @@ TEST(CloneTest, CopyDataTakesFieldsNotChildren)
 {
     CTestRoot root;
     BuildSample(root);
-    CXMLComposite* pFold = static_cast<CXMLComposite*>(static_cast<CXMLComposite*>(root.GetChildAt(0))->GetChildAt(1));
+    CXMLComposite* pFold =
+        static_cast<CXMLComposite*>(static_cast<CXMLComposite*>(root.GetChildAt(0))->GetChildAt(1));
     CXMLBase* pItem = pFold->GetChildAt(0);
     CTestItem target;
     EXPECT_FALSE(target.CopyData(nullptr));
@@ -271,8 +273,8 @@ TEST(PathTest, IndexArrayIsPreOrderWithLevels)
     ASSERT_NE(pAry, nullptr);
     std::string strSeen;
     for (int i = 0; i < pAry->GetSize(); ++i)
-        strSeen += std::to_string(pAry->GetAt(i)->m_nLevel) + pAry->GetAt(i)->m_pNode->GetNodeName().Str() + "=" +
-                   pAry->GetAt(i)->m_strIndex.Str() + " ";
+        strSeen += std::to_string(pAry->GetAt(i)->m_nLevel) + pAry->GetAt(i)->m_pNode->GetNodeName().Str() +
+                   "=" + pAry->GetAt(i)->m_strIndex.Str() + " ";
     EXPECT_EQ(strSeen, "1Data=1 2A=a 3A1=a1 2B=b ");
     for (int i = pAry->GetSize() - 1; i >= 0; --i) delete pAry->GetAt(i);
     pAry->RemoveAll();

@@ -35,7 +35,11 @@ std::vector<PathCase> PathCases()
         {"TrailingSeparator", "a\\", {"a", ""}, true, "a", ""},
         {"EmptyNameInside", "a\\\\b", {"a", "", "b"}, true, "a\\", "b"},
         {"TrailByteIsNoSeparator", g_strSepTrail, {g_strSepTrail}, false, "", g_strSepTrail},
-        {"TrailByteInsideAName", "a\\" + g_strSepTrail + "x", {"a", g_strSepTrail + "x"}, true, "a",
+        {"TrailByteInsideAName",
+         "a\\" + g_strSepTrail + "x",
+         {"a", g_strSepTrail + "x"},
+         true,
+         "a",
          g_strSepTrail + "x"},
         {"LoneLeadByteTakesTheSeparator", "a\x81\\b", {"a\x81\\b"}, false, "", "a\x81\\b"},
     };
@@ -68,7 +72,9 @@ TEST_P(NodePathTest, JoinPathUndoesSplitPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NodePathTest, ::testing::ValuesIn(PathCases()),
-                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 TEST(NodePathTest, SplitLastMayWriteIntoItsOwnInput)
 {

@@ -32,7 +32,8 @@ std::string ScanUniqueIndex(CXMLComposite& parent)
     long nMax = 0;
     for (int i = 0; i < parent.GetChildCount(); ++i) {
         const std::string& s = parent.GetChildAt(i)->NodeIndex().Str();
-        if (!s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!s.empty() && s.size() <= 9 &&
+            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
             nMax = std::max(nMax, std::stol(s));
     }
     return std::to_string(nMax + 1);
@@ -51,22 +52,26 @@ TEST(NumberingTest, AnswersMatchAScanThroughRandomEdits)
             ASSERT_EQ(fold.GetUniqueIndex().Str(), ScanUniqueIndex(fold));
             const int nCount = fold.GetChildCount();
             switch (rng() % 6) {
-            case 0:
-            case 1:
-            case 2: {
-                CString strName = fold.GetUniqueName(strBase.c_str(), bFlag);
-                AddNode<CTestItem>(&fold, strName.Str(), fold.GetUniqueIndex().Str());
-                break;
-            }
-            case 3:
-                if (nCount > 0) fold.Remove(fold.GetChildAt(static_cast<int>(rng() % nCount)), true);
-                break;
-            case 4:
-                if (nCount > 0) fold.GetChildAt(static_cast<int>(rng() % nCount))->SetNodeName(strBase + std::to_string(rng() % 5));
-                break;
-            default:
-                if (nCount > 0) fold.GetChildAt(static_cast<int>(rng() % nCount))->SetNodeIndex(std::to_string(rng() % 400).c_str());
-                break;
+                case 0:
+                case 1:
+                case 2: {
+                    CString strName = fold.GetUniqueName(strBase.c_str(), bFlag);
+                    AddNode<CTestItem>(&fold, strName.Str(), fold.GetUniqueIndex().Str());
+                    break;
+                }
+                case 3:
+                    if (nCount > 0) fold.Remove(fold.GetChildAt(static_cast<int>(rng() % nCount)), true);
+                    break;
+                case 4:
+                    if (nCount > 0)
+                        fold.GetChildAt(static_cast<int>(rng() % nCount))
+                            ->SetNodeName(strBase + std::to_string(rng() % 5));
+                    break;
+                default:
+                    if (nCount > 0)
+                        fold.GetChildAt(static_cast<int>(rng() % nCount))
+                            ->SetNodeIndex(std::to_string(rng() % 400).c_str());
+                    break;
             }
         }
     }

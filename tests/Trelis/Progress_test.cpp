@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TrelisTestNodes.h"
 #include "Trelis/CProgress.h"
+#include "TrelisTestNodes.h"
 #include "common/TestUtil.h"
 
 using namespace trelistest;
@@ -31,7 +31,8 @@ protected:
         // Enough nodes and bytes for more than one report of each kind.
         CXMLComposite* pData = AddNode<CTestFold>(&m_root, "Data", "1");
         std::string strLong(300, 'x');
-        for (int i = 0; i < 20000; ++i) AddNode<CTestItem>(pData, "I" + std::to_string(i) + strLong, std::to_string(i));
+        for (int i = 0; i < 20000; ++i)
+            AddNode<CTestItem>(pData, "I" + std::to_string(i) + strLong, std::to_string(i));
         m_strFile = m_dir.File("p.xml");
     }
     void TearDown() override { CProgress::SetHook(nullptr, nullptr); }

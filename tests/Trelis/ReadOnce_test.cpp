@@ -45,9 +45,11 @@ class ReadOnceTest : public ::testing::TestWithParam<CReadCase> {};
 
 TEST_P(ReadOnceTest, EveryByteIsReadOnce)
 {
-    std::string strBytes = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    std::string strBytes =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
     if (std::string(GetParam().m_pszName) == "fault first") strBytes += "<node colour=\"1\"/>\n";
-    for (int i = 0; i < 2000; ++i) strBytes += "<node class=\"TT_FOLD\" name=\"n" + std::to_string(i) + "\"/>\n";
+    for (int i = 0; i < 2000; ++i)
+        strBytes += "<node class=\"TT_FOLD\" name=\"n" + std::to_string(i) + "\"/>\n";
     strBytes += GetParam().m_strTail;
     CTestRoot root;
     CCountingSource source(strBytes);
@@ -64,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CReadCase{"opens", "</node>\n", true, ""},
                       CReadCase{"fault first", "</node>\n", false, "'colour'"},
                       CReadCase{"broken at the end", "</node>\n<", false, "not well-formed"},
-                      CReadCase{"fault then zero byte", std::string("<node colour=\"1\"/></node>\n\0", 27), false,
-                                "zero byte"}),
+                      CReadCase{"fault then zero byte", std::string("<node colour=\"1\"/></node>\n\0", 27),
+                                false, "zero byte"}),
     [](const auto& info) { return kaqvtest::TestName(info.param.m_pszName); });
 
 }  // namespace

@@ -30,8 +30,10 @@ std::vector<CCase> Snippets()
 {
     const std::string strGbkName = kaqvtest::Gbk("构件");
     std::vector<CCase> arr = {
-        {"good", kDecl + kRoot + "<att name=\"a\" value=\"b\"/><v value=\"1\"/><v value=\"2\"/>"
-                                 "<node class=\"TT_FOLD\" name=\"" + strGbkName + "\"><node class=\"TT_ITEM\"/></node></node>\n"},
+        {"good", kDecl + kRoot +
+                     "<att name=\"a\" value=\"b\"/><v value=\"1\"/><v value=\"2\"/>"
+                     "<node class=\"TT_FOLD\" name=\"" +
+                     strGbkName + "\"><node class=\"TT_ITEM\"/></node></node>\n"},
         {"no declaration", kRoot + "</node>"},
         {"empty", ""},
         {"only blanks", "   \n"},
@@ -62,12 +64,15 @@ std::vector<CCase> Snippets()
         {"cdata top", kDecl + "<![CDATA[x]]>" + kRoot + "</node>"},
         {"bang at end", kDecl + kRoot + "</node><!"},
         {"bang other", kDecl + kRoot + "<!ELEMENT x></node>"},
-        {"doctype", kDecl + "<!DOCTYPE node [<!ENTITY e \"x\"> <!-- c --> <?p?> <![ IGNORE [ <![ x ]]> ]]> ]>" + kRoot + "</node>"},
+        {"doctype", kDecl +
+                        "<!DOCTYPE node [<!ENTITY e \"x\"> <!-- c --> <?p?> <![ IGNORE [ <![ x ]]> ]]> ]>" +
+                        kRoot + "</node>"},
         {"doctype cut", kDecl + "<!DOCTYPE node [ <!ENTITY e \"x"},
         {"doctype bad", kDecl + "<!DOCTYPE node [ <x> ]>" + kRoot + "</node>"},
         {"doctype inside", kDecl + kRoot + "<!DOCTYPE x></node>"},
         {"doctype after", kDecl + kRoot + "</node><!DOCTYPE x>"},
-        {"doctype inside after text", kRoot + "t<!DOCTYPE x \"long enough to cross the window's end\"></node>"},
+        {"doctype inside after text",
+         kRoot + "t<!DOCTYPE x \"long enough to cross the window's end\"></node>"},
         {"declaration only", kDecl},
         {"declaration twice", kDecl + kDecl + kRoot + "</node>"},
         {"declaration later", kRoot + "</node>" + kDecl},
@@ -93,7 +98,8 @@ std::vector<CCase> Snippets()
         {"text in v", kDecl + kRoot + "<v value=\"1\"> x </v></node>"},
         {"blank in v", kDecl + kRoot + "<v value=\"1\"> <!-- c --> </v></node>"},
         {"v after node", kDecl + kRoot + "<node/><v value=\"1\"/></node>"},
-        {"att dup late", kDecl + kRoot + "<att name=\"a\" value=\"1\"/><att name=\"b\"/><att name=\"a\"/></node>"},
+        {"att dup late",
+         kDecl + kRoot + "<att name=\"a\" value=\"1\"/><att name=\"b\"/><att name=\"a\"/></node>"},
         {"att no name open", kDecl + kRoot + "<att value=\"1\">  </att></node>"},
         {"entity in value", kDecl + kRoot + "<node name=\"a&amp;b&#x41;&#66;&lt;\"/></node>"},
         {"bad reference", kDecl + kRoot + "<node name=\"&#xD800;\"/></node>"},
@@ -109,9 +115,12 @@ std::vector<CCase> Snippets()
         {"zero in text", kDecl + kRoot + std::string("ab\0c", 4) + "</node>"},
         {"leaf with children", kDecl + kRoot + "<node class=\"TT_LEAF\"><node/></node></node>"},
         {"leaf with text", kDecl + kRoot + "<node class=\"TT_LEAF\">x</node></node>"},
-        {"gbk lead before LF", kDecl + kRoot + "<!-- \x81\n\x81\x81\n\xB0\xA1\n -->\n<node colour=\"1\"/></node>"},
-        {"utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\x84\"/></node>"},
-        {"utf8 broken", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\"/></node>"},
+        {"gbk lead before LF",
+         kDecl + kRoot + "<!-- \x81\n\x81\x81\n\xB0\xA1\n -->\n<node colour=\"1\"/></node>"},
+        {"utf8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\x84\"/></node>"},
+        {"utf8 broken",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\"/></node>"},
     };
     return arr;
 }
@@ -133,13 +142,16 @@ std::vector<CCase> Cases()
                 if (nKind == 1) strPad.assign(nPad, '\n');
                 if (nKind == 2) {
                     strPad = "<!--";
-                    while (strPad.size() + 3 < nPad) strPad += (strPad.size() % 7 == 0) ? "\x81\n" : "\xB0\xA1\n";
+                    while (strPad.size() + 3 < nPad)
+                        strPad += (strPad.size() % 7 == 0) ? "\x81\n" : "\xB0\xA1\n";
                     strPad.resize(nPad - 3, ' ');
                     strPad += "-->";
                 }
                 std::string strBytes = snippet.m_strBytes;
                 strBytes.insert(nGt + 1, strPad);
-                arr.push_back({snippet.m_strName + " pad " + std::to_string(nKind) + " " + std::to_string(nBefore), strBytes});
+                arr.push_back(
+                    {snippet.m_strName + " pad " + std::to_string(nKind) + " " + std::to_string(nBefore),
+                     strBytes});
             }
         }
     }
@@ -155,7 +167,9 @@ TEST_P(ReaderDiffTest, SameAnswerAsTheReference)
 {
     const std::string strScratch = m_dir.File("saved");
     for (std::size_t nWindow : {std::size_t(2048), std::size_t(4096), trelis_impl::kReadWindow})
-        EXPECT_EQ(kaqvref::Difference(GetParam().m_strBytes.data(), GetParam().m_strBytes.size(), nWindow, strScratch), "")
+        EXPECT_EQ(kaqvref::Difference(GetParam().m_strBytes.data(), GetParam().m_strBytes.size(), nWindow,
+                                      strScratch),
+                  "")
             << "window " << nWindow;
 }
 

@@ -35,8 +35,9 @@ ClassTypeInit g_countInit(&g_countType);
 ClassType g_uncreatableType{"TT_UNCREATABLE", &g_notANodeClass, nullptr};
 ClassTypeInit g_uncreatableInit(&g_uncreatableType);
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">"
-                          "<att name=\"header\" value=\"H\"/>";
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">"
+    "<att name=\"header\" value=\"H\"/>";
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -73,8 +74,9 @@ TEST_F(RegistryTest, EachNodeIsMadeByItsClassAndReadsItsOwnElement)
 {
     int nShallow = CCountingNode::s_nShallow;
     int nDeep = CCountingNode::s_nDeep;
-    ASSERT_TRUE(Open("<node class=\"TT_COUNT\" name=\"a\"><node class=\"TT_COUNT\" name=\"b\"/></node>"
-                     "<node class=\"TT_LEAF\" name=\"l\" value=\"v\"/>"))
+    ASSERT_TRUE(
+        Open("<node class=\"TT_COUNT\" name=\"a\"><node class=\"TT_COUNT\" name=\"b\"/></node>"
+             "<node class=\"TT_LEAF\" name=\"l\" value=\"v\"/>"))
         << m_doc.GetLastError().Str();
     EXPECT_EQ(CCountingNode::s_nShallow, nShallow + 2);
     EXPECT_EQ(CCountingNode::s_nDeep, nDeep);
@@ -98,7 +100,8 @@ TEST_F(RegistryTest, AClassThatMakesNoNodeFailsTheOpen)
 {
     ASSERT_TRUE(Open("<node class=\"TT_FOLD\" name=\"kept\"/>"));
     EXPECT_FALSE(Open("<node class=\"TT_UNCREATABLE\"/>"));
-    EXPECT_NE(m_doc.GetLastError().Str().find("makes no node"), std::string::npos) << m_doc.GetLastError().Str();
+    EXPECT_NE(m_doc.GetLastError().Str().find("makes no node"), std::string::npos)
+        << m_doc.GetLastError().Str();
     EXPECT_NE(m_doc.GetNodeItem("kept", true), nullptr);
 }
 

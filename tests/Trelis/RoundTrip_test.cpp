@@ -70,7 +70,10 @@ TEST_F(RoundTripTest, FileStartsWithTheGbkDeclarationAndFormat)
     CTopXML doc(&root);
     ASSERT_TRUE(doc.SaveXMLData(File("d.xml").c_str()));
     std::string strFile = kaqvtest::ReadFile(File("d.xml"));
-    EXPECT_EQ(strFile.rfind("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\" name=\"R\"", 0), 0u)
+    EXPECT_EQ(
+        strFile.rfind(
+            "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\" name=\"R\"", 0),
+        0u)
         << strFile;
 }
 

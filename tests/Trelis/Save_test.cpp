@@ -145,7 +145,8 @@ TEST_P(SaveFaultTest, EveryOperationFailing)
         EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old content, not even XML") << "fault at " << nCall;
         EXPECT_TRUE(Others().empty()) << "fault at " << nCall;
         EXPECT_EQ(m_doc.GetFileName(), "");
-        EXPECT_NE(m_doc.GetLastError().Str().find("Input/output error"), std::string::npos) << m_doc.GetLastError().Str();
+        EXPECT_NE(m_doc.GetLastError().Str().find("Input/output error"), std::string::npos)
+            << m_doc.GetLastError().Str();
         ASSERT_LT(nCall, 100);
     }
     // open, chmod, write, fsync, close, open folder, rename

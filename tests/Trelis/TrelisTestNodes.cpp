@@ -40,9 +40,10 @@ using trelistest::Hex;
 
 void DumpOne(CXMLBase* pNode, int nDepth, std::string& strOut)
 {
-    strOut += std::to_string(nDepth) + " " + pNode->GetRuntimeClass()->m_lpszClassName + " class=" +
-              Hex(pNode->GetClassIndex()) + " name=" + Hex(pNode->GetNodeName()) + " index=" +
-              Hex(pNode->GetNodeIndex()) + " item=" + Hex(pNode->GetItemName()) + " value=" + Hex(pNode->GetItemVal());
+    strOut += std::to_string(nDepth) + " " + pNode->GetRuntimeClass()->m_lpszClassName +
+              " class=" + Hex(pNode->GetClassIndex()) + " name=" + Hex(pNode->GetNodeName()) +
+              " index=" + Hex(pNode->GetNodeIndex()) + " item=" + Hex(pNode->GetItemName()) +
+              " value=" + Hex(pNode->GetItemVal());
     CString strQD, strDE;
     pNode->GetDefDeLibCode(strQD, true);
     pNode->GetDefDeLibCode(strDE, false);
@@ -94,11 +95,12 @@ const std::vector<std::string>& HardTexts()
         "  leading and trailing  ",
         " ",
         kaqvtest::Gbk("中文名称"),
-        std::string("\x95\x5C", 2) + "\\" + std::string("\x95\x7C", 2) + "|",  // GBK characters ending in 0x5C and 0x7C
+        std::string("\x95\x5C", 2) + "\\" + std::string("\x95\x7C", 2) +
+            "|",  // GBK characters ending in 0x5C and 0x7C
         std::string("ctl\x01\x1F", 5),
         std::string("nul\0byte", 8),
-        std::string("half\x81", 5),          // a lead byte without its trail
-        std::string("\x80\xFF", 2),          // bytes that start no GBK character
+        std::string("half\x81", 5),  // a lead byte without its trail
+        std::string("\x80\xFF", 2),  // bytes that start no GBK character
         std::string("del\x7F", 4),
         "]]> --> <!-- ?>",
     };

@@ -27,9 +27,9 @@ public:
     CObject* CreateNew() const override { return CreateObject(); }
     bool Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep) override;
 
-    static int s_nLoads;        // calls with bLoad true
-    static int s_nSaves;        // calls with bLoad false
-    static CString s_strHeader; // "header" text seen by the last load
+    static int s_nLoads;         // calls with bLoad true
+    static int s_nSaves;         // calls with bLoad false
+    static CString s_strHeader;  // "header" text seen by the last load
 };
 
 class CTestFold : public CXMLComposite {

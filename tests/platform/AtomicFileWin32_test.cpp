@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TempPrefixWin32, NamesSharingTheirFirstBytesGetTheirOwn)
 {
     const std::string strShared(230, 's');
-    EXPECT_NE(CAtomicFile::TempPrefix("C:\\d\\" + strShared + "a"), CAtomicFile::TempPrefix("C:\\d\\" + strShared + "b"));
+    EXPECT_NE(CAtomicFile::TempPrefix("C:\\d\\" + strShared + "a"),
+              CAtomicFile::TempPrefix("C:\\d\\" + strShared + "b"));
 }
 
 class AtomicFileWin32Test : public testing::Test {

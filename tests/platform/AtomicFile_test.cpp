@@ -58,7 +58,10 @@ void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
+void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept
+{
+    return operator new(nSize, tag);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -158,7 +161,8 @@ TEST_P(LookAlikeTest, IsNeverTouched)
     std::string strName = GetParam().strName;
     const std::size_t nAt = strName.find('@');
     if (nAt != std::string::npos)
-        strName.replace(nAt, 1, std::filesystem::path(CAtomicFile::TempPrefix(m_strTarget)).filename().string());
+        strName.replace(nAt, 1,
+                        std::filesystem::path(CAtomicFile::TempPrefix(m_strTarget)).filename().string());
     const std::string strPath = m_dir.File(strName);
     kaqvtest::WriteFile(strPath, "keep me");
     ASSERT_TRUE(Save("new"));
@@ -168,9 +172,9 @@ TEST_P(LookAlikeTest, IsNeverTouched)
 INSTANTIATE_TEST_SUITE_P(
     Names, LookAlikeTest,
     testing::Values(LookAlike{"Backup", ".p.xml.tmp-backup"}, LookAlike{"VersionedBak", ".p.xml.tmp-v2.bak"},
-                    LookAlike{"SixBytesWithoutHash", ".p.xml.tmp-ab12cd"}, LookAlike{"SevenRandomBytes", "@ab12cde"},
-                    LookAlike{"FiveRandomBytes", "@ab12c"}, LookAlike{"CapitalsInRandomPart", "@AB12CD"},
-                    LookAlike{"DotInRandomPart", "@ab.2cd"}),
+                    LookAlike{"SixBytesWithoutHash", ".p.xml.tmp-ab12cd"},
+                    LookAlike{"SevenRandomBytes", "@ab12cde"}, LookAlike{"FiveRandomBytes", "@ab12c"},
+                    LookAlike{"CapitalsInRandomPart", "@AB12CD"}, LookAlike{"DotInRandomPart", "@ab.2cd"}),
     [](const testing::TestParamInfo<LookAlike>& info) { return std::string(info.param.pszCase); });
 
 TEST_F(AtomicFileTest, ALiveSavesTemporaryOutlivesAnotherSavesCleanUp)
@@ -245,7 +249,8 @@ std::string AttributeOf(const std::string& strPath, const char* pszName)
 {
     char buf[4096];
     ssize_t n = ::getxattr(strPath.c_str(), pszName, buf, sizeof buf);
-    return n < 0 ? std::string("<none: ") + std::strerror(errno) + ">" : std::string(buf, static_cast<std::size_t>(n));
+    return n < 0 ? std::string("<none: ") + std::strerror(errno) + ">"
+                 : std::string(buf, static_cast<std::size_t>(n));
 }
 
 TEST_F(AtomicFileTest, ExtendedAttributesAreCopied)
@@ -264,7 +269,8 @@ TEST_F(AtomicFileTest, ExtendedAttributesAreCopied)
 TEST_F(AtomicFileTest, AccessControlListIsCopiedAndTheGroupNotWidened)
 {
     // user::rw- user:1234:rw- group::r-- mask::rw- other::---
-    const std::string strAcl = AclBytes({0x01, 6, 0xFFFF, 0x02, 6, 1234, 0x04, 4, 0xFFFF, 0x10, 6, 0xFFFF, 0x20, 0, 0xFFFF});
+    const std::string strAcl =
+        AclBytes({0x01, 6, 0xFFFF, 0x02, 6, 1234, 0x04, 4, 0xFFFF, 0x10, 6, 0xFFFF, 0x20, 0, 0xFFFF});
     if (::setxattr(m_strTarget.c_str(), "system.posix_acl_access", strAcl.data(), strAcl.size(), 0) != 0)
         GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
     ASSERT_EQ(ModeOf(m_strTarget), 0660u) << "the group bits show the mask";
@@ -297,7 +303,8 @@ TEST_F(AtomicFileTest, AnAttributeThisUserMayNotSetIsLeftOut)
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: the save failed, 3: no setup";
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "new");
     EXPECT_EQ(AttributeOf(m_strTarget, "user.origin"), "site 7");
-    EXPECT_EQ(AttributeOf(m_strTarget, "security.kaqvtest"), std::string("<none: ") + std::strerror(ENODATA) + ">");
+    EXPECT_EQ(AttributeOf(m_strTarget, "security.kaqvtest"),
+              std::string("<none: ") + std::strerror(ENODATA) + ">");
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
 
@@ -318,8 +325,9 @@ TEST_F(AtomicFileTest, AFailedAttributeCopyFailsTheSaveCleanly)
 
 struct DanglingLink {
     const char* pszCase;
-    std::vector<std::pair<std::string, std::string>> arrLinks;  // name -> what it points to, first is the target
-    std::string strCreated;                                   // the file the save creates
+    std::vector<std::pair<std::string, std::string>>
+        arrLinks;            // name -> what it points to, first is the target
+    std::string strCreated;  // the file the save creates
 };
 
 void PrintTo(const DanglingLink& c, std::ostream* pOut) { *pOut << c.pszCase; }
@@ -346,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DanglingLink{"Relative", {{"l.xml", "new.xml"}}, "new.xml"},
                     DanglingLink{"Absolute", {{"l.xml", "ABS/new.xml"}}, "new.xml"},
                     DanglingLink{"IntoAFolder", {{"l.xml", "sub/new.xml"}}, "sub/new.xml"},
-                    DanglingLink{"RelativeToItsOwnFolder", {{"l.xml", "sub/m.xml"}, {"sub/m.xml", "../new.xml"}},
+                    DanglingLink{"RelativeToItsOwnFolder",
+                                 {{"l.xml", "sub/m.xml"}, {"sub/m.xml", "../new.xml"}},
                                  "new.xml"},
                     DanglingLink{"Chain", {{"l.xml", "m.xml"}, {"m.xml", "ABS/sub/new.xml"}}, "sub/new.xml"}),
     [](const testing::TestParamInfo<DanglingLink>& info) { return std::string(info.param.pszCase); });
@@ -371,7 +380,9 @@ TEST_P(LoopingLinkTest, FailsAndCreatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, LoopingLinkTest, testing::Values(1, 2, 5),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Links"; });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Links";
+                         });
 
 // --- permissions -----------------------------------------------------------
 
@@ -422,7 +433,8 @@ std::string Version(char cWho, int nRound)
 bool IsSomeVersion(const std::string& strBytes)
 {
     const std::size_t nSemi = strBytes.find(';');
-    if (strBytes.empty() || nSemi == std::string::npos || (strBytes[0] != 'A' && strBytes[0] != 'B')) return false;
+    if (strBytes.empty() || nSemi == std::string::npos || (strBytes[0] != 'A' && strBytes[0] != 'B'))
+        return false;
     const int nRound = std::atoi(strBytes.c_str() + 1);
     return nRound >= 0 && nRound < kRounds && strBytes == Version(strBytes[0], nRound);
 }

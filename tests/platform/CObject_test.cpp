@@ -104,13 +104,12 @@ TEST_P(RuntimeRecordTest, CreatesAnObjectOfItsClass)
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, RuntimeRecordTest,
-    testing::Values(
-        RecordCase{"CShape", &CShape::GetThisClass, &CObject::GetThisClass, sizeof(CShape)},
-        RecordCase{"CRound", &CRound::GetThisClass, &CShape::GetThisClass, sizeof(CRound)},
-        RecordCase{"CSquare", &CSquare::GetThisClass, &CShape::GetThisClass, sizeof(CSquare)},
-        RecordCase{"CRing", &CRing::GetThisClass, &CRound::GetThisClass, sizeof(CRing)},
-        RecordCase{"CPart", &kaqvns::CPart::GetThisClass, &CObject::GetThisClass,
-                   sizeof(kaqvns::CPart)}),
+    testing::Values(RecordCase{"CShape", &CShape::GetThisClass, &CObject::GetThisClass, sizeof(CShape)},
+                    RecordCase{"CRound", &CRound::GetThisClass, &CShape::GetThisClass, sizeof(CRound)},
+                    RecordCase{"CSquare", &CSquare::GetThisClass, &CShape::GetThisClass, sizeof(CSquare)},
+                    RecordCase{"CRing", &CRing::GetThisClass, &CRound::GetThisClass, sizeof(CRing)},
+                    RecordCase{"CPart", &kaqvns::CPart::GetThisClass, &CObject::GetThisClass,
+                               sizeof(kaqvns::CPart)}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.pszName); });
 
 TEST(CObjectTest, AClassNotCreatableHasARecordWithoutCreation)
@@ -165,20 +164,19 @@ TEST_P(KindTest, IsKindOf)
 
 INSTANTIATE_TEST_SUITE_P(
     Hierarchy, KindTest,
-    testing::Values(
-        KindCase{"RingIsRing", &CRing::GetThisClass, &CRing::GetThisClass, true},
-        KindCase{"RingIsRound", &CRing::GetThisClass, &CRound::GetThisClass, true},
-        KindCase{"RingIsShape", &CRing::GetThisClass, &CShape::GetThisClass, true},
-        KindCase{"RingIsObject", &CRing::GetThisClass, &CObject::GetThisClass, true},
-        KindCase{"RingIsNoSquare", &CRing::GetThisClass, &CSquare::GetThisClass, false},
-        KindCase{"RoundIsNoRing", &CRound::GetThisClass, &CRing::GetThisClass, false},
-        KindCase{"RoundIsNoSquare", &CRound::GetThisClass, &CSquare::GetThisClass, false},
-        KindCase{"SquareIsShape", &CSquare::GetThisClass, &CShape::GetThisClass, true},
-        KindCase{"SquareIsNoRound", &CSquare::GetThisClass, &CRound::GetThisClass, false},
-        KindCase{"ShapeIsNoRound", &CShape::GetThisClass, &CRound::GetThisClass, false},
-        KindCase{"ShapeIsObject", &CShape::GetThisClass, &CObject::GetThisClass, true},
-        KindCase{"PartIsNoShape", &kaqvns::CPart::GetThisClass, &CShape::GetThisClass, false},
-        KindCase{"PartIsObject", &kaqvns::CPart::GetThisClass, &CObject::GetThisClass, true}),
+    testing::Values(KindCase{"RingIsRing", &CRing::GetThisClass, &CRing::GetThisClass, true},
+                    KindCase{"RingIsRound", &CRing::GetThisClass, &CRound::GetThisClass, true},
+                    KindCase{"RingIsShape", &CRing::GetThisClass, &CShape::GetThisClass, true},
+                    KindCase{"RingIsObject", &CRing::GetThisClass, &CObject::GetThisClass, true},
+                    KindCase{"RingIsNoSquare", &CRing::GetThisClass, &CSquare::GetThisClass, false},
+                    KindCase{"RoundIsNoRing", &CRound::GetThisClass, &CRing::GetThisClass, false},
+                    KindCase{"RoundIsNoSquare", &CRound::GetThisClass, &CSquare::GetThisClass, false},
+                    KindCase{"SquareIsShape", &CSquare::GetThisClass, &CShape::GetThisClass, true},
+                    KindCase{"SquareIsNoRound", &CSquare::GetThisClass, &CRound::GetThisClass, false},
+                    KindCase{"ShapeIsNoRound", &CShape::GetThisClass, &CRound::GetThisClass, false},
+                    KindCase{"ShapeIsObject", &CShape::GetThisClass, &CObject::GetThisClass, true},
+                    KindCase{"PartIsNoShape", &kaqvns::CPart::GetThisClass, &CShape::GetThisClass, false},
+                    KindCase{"PartIsObject", &kaqvns::CPart::GetThisClass, &CObject::GetThisClass, true}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.pszName); });
 
 TEST(CObjectTest, KindTestAgainstNullIsFalse)
@@ -218,8 +216,7 @@ TEST(CObjectTest, ObjectRecordIsTheRootOfEveryChain)
     EXPECT_EQ(pRoot, &CObject::classCObject);
     EXPECT_TRUE(pRoot->IsDerivedFrom(pRoot));
     EXPECT_FALSE(pRoot->IsDerivedFrom(CShape::GetThisClass()));
-    const CRuntimeClass* pBase =
-        pRoot->m_pfnGetBaseClass != nullptr ? pRoot->m_pfnGetBaseClass() : nullptr;
+    const CRuntimeClass* pBase = pRoot->m_pfnGetBaseClass != nullptr ? pRoot->m_pfnGetBaseClass() : nullptr;
     EXPECT_EQ(pBase, nullptr);
 }
 

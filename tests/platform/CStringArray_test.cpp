@@ -79,10 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertFront", [](CStringArray& a) { a.InsertAt(0, "x"); }, {"x", "a", "b", "c"}},
         EditCase{"InsertMiddle", [](CStringArray& a) { a.InsertAt(1, "x"); }, {"a", "x", "b", "c"}},
         EditCase{"InsertAtEnd", [](CStringArray& a) { a.InsertAt(3, "x"); }, {"a", "b", "c", "x"}},
-        EditCase{"InsertCopies", [](CStringArray& a) { a.InsertAt(1, "x", 2); },
-                 {"a", "x", "x", "b", "c"}},
-        EditCase{"InsertOwnElement", [](CStringArray& a) { a.InsertAt(0, a[2], 2); },
-                 {"c", "c", "a", "b", "c"}},
+        EditCase{"InsertCopies", [](CStringArray& a) { a.InsertAt(1, "x", 2); }, {"a", "x", "x", "b", "c"}},
+        EditCase{
+            "InsertOwnElement", [](CStringArray& a) { a.InsertAt(0, a[2], 2); }, {"c", "c", "a", "b", "c"}},
         EditCase{"RemoveFront", [](CStringArray& a) { a.RemoveAt(0); }, {"b", "c"}},
         EditCase{"RemoveLast", [](CStringArray& a) { a.RemoveAt(2); }, {"a", "b"}},
         EditCase{"RemoveTwo", [](CStringArray& a) { a.RemoveAt(1, 2); }, {"a"}},
@@ -90,10 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"GrowWithEmpty", [](CStringArray& a) { a.SetSize(5); }, {"a", "b", "c", "", ""}},
         EditCase{"Shrink", [](CStringArray& a) { a.SetSize(1); }, {"a"}},
         EditCase{"NegativeSize", [](CStringArray& a) { a.SetSize(-1); }, {}},
-        EditCase{"AppendOther", [](CStringArray& a) { a.Append(Make({"d", "e"})); },
+        EditCase{"AppendOther",
+                 [](CStringArray& a) {
+                     a.Append(Make({"d", "e"}));
+                 },
                  {"a", "b", "c", "d", "e"}},
-        EditCase{"AppendItself", [](CStringArray& a) { a.Append(a); },
-                 {"a", "b", "c", "a", "b", "c"}},
+        EditCase{"AppendItself", [](CStringArray& a) { a.Append(a); }, {"a", "b", "c", "a", "b", "c"}},
         EditCase{"CopyOther", [](CStringArray& a) { a.Copy(Make({"z"})); }, {"z"}},
         EditCase{"CopyItself", [](CStringArray& a) { a.Copy(a); }, {"a", "b", "c"}}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.pszName); });

@@ -12,7 +12,10 @@
 
 namespace filestatustest {
 
-inline bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+inline bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // Writes data.xml ("<x/>") into a fresh folder; the system's own fixture then
 // gives it an old time.

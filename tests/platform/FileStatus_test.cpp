@@ -9,7 +9,8 @@
 #if defined(_WIN32)
 TEST(FileStatusTest, PosixPermissionBitsAndTimes)
 {
-    GTEST_SKIP() << "POSIX permission bits and nanosecond times; Windows attributes are tested in FileStatusWin32Test";
+    GTEST_SKIP()
+        << "POSIX permission bits and nanosecond times; Windows attributes are tested in FileStatusWin32Test";
 }
 #else
 #include <sys/stat.h>
@@ -76,8 +77,7 @@ TEST_F(FileStatusTest, ClearingReadOnlyMakesWritableAndKeepsTheTimes)
     const struct stat st = StatOf(m_strFile);
     EXPECT_NE(st.st_mode & S_IWUSR, 0u);
     EXPECT_EQ(st.st_mode & 0777 & ~S_IWUSR, 0444u) << "other permission bits changed";
-    EXPECT_TRUE(SameTime(st.st_mtim, kOldTime))
-        << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+    EXPECT_TRUE(SameTime(st.st_mtim, kOldTime)) << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
 
     CFileStatus statusAfter;
     ASSERT_TRUE(CFile::GetStatus(m_strFile.c_str(), statusAfter));

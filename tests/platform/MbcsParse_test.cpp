@@ -27,17 +27,18 @@ TEST_P(ParseLongTest, ReadsLikeAtol)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseLongTest,
-    testing::Values(LongCase{"Plain", "42", 42}, LongCase{"Negative", "-1", -1},
-                    LongCase{"PlusSign", "+7", 7},
-                    LongCase{"LeadingSpace", "  \t\n12", 12}, LongCase{"UnitAfter", "3mm", 3},
-                    LongCase{"StopsAtPoint", "12.5", 12}, LongCase{"LeadingZeros", "007", 7},
-                    LongCase{"Empty", "", 0}, LongCase{"Letters", "abc", 0}, LongCase{"LoneMinus", "-", 0},
-                    LongCase{"SpaceAfterMinus", "- 5", 0},
-                    LongCase{"GbkFirst", "\xD6\xD0" "5", 0},  // 中5
-                    LongCase{"Max32", "2147483647", 2147483647L},
-                    LongCase{"Min32", "-2147483648", -2147483647L - 1},
-                    LongCase{"SaturatesHigh", "99999999999999999999999", LONG_MAX},
-                    LongCase{"SaturatesLow", "-99999999999999999999999", LONG_MIN}),
+    testing::Values(
+        LongCase{"Plain", "42", 42}, LongCase{"Negative", "-1", -1}, LongCase{"PlusSign", "+7", 7},
+        LongCase{"LeadingSpace", "  \t\n12", 12}, LongCase{"UnitAfter", "3mm", 3},
+        LongCase{"StopsAtPoint", "12.5", 12}, LongCase{"LeadingZeros", "007", 7}, LongCase{"Empty", "", 0},
+        LongCase{"Letters", "abc", 0}, LongCase{"LoneMinus", "-", 0}, LongCase{"SpaceAfterMinus", "- 5", 0},
+        LongCase{"GbkFirst",
+                 "\xD6\xD0"
+                 "5",
+                 0},  // 中5
+        LongCase{"Max32", "2147483647", 2147483647L}, LongCase{"Min32", "-2147483648", -2147483647L - 1},
+        LongCase{"SaturatesHigh", "99999999999999999999999", LONG_MAX},
+        LongCase{"SaturatesLow", "-99999999999999999999999", LONG_MIN}),
     [](const testing::TestParamInfo<LongCase>& info) { return std::string(info.param.pszName); });
 
 struct DoubleCase {
@@ -52,8 +53,7 @@ class ParseDoubleTest : public testing::TestWithParam<DoubleCase> {};
 
 TEST_P(ParseDoubleTest, ReadsLikeAtof)
 {
-    EXPECT_DOUBLE_EQ(platform::ParseDouble(GetParam().strText), GetParam().dExpected)
-        << GetParam().strText;
+    EXPECT_DOUBLE_EQ(platform::ParseDouble(GetParam().strText), GetParam().dExpected) << GetParam().strText;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -53,27 +53,31 @@ TEST_P(CharSearchTest, MbFindAndMbReverseFind)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CharSearchTest,
-    testing::Values(
-        CharCase{"Ascii", "a\\b\\c", '\\', 0, 1, 3},
-        CharCase{"AsciiFromStart", "a\\b\\c", '\\', 2, 3, 3},
-        CharCase{"AsciiFromMatch", "a\\b\\c", '\\', 3, 3, 3},
-        CharCase{"NotThere", "abc", '\\', 0, -1, -1},
-        CharCase{"EmptyText", "", '\\', 0, -1, -1},
-        CharCase{"StartAtEnd", "a\\", '\\', 2, -1, 1},
-        CharCase{"StartPastEnd", "a\\", '\\', 9, -1, 1},
-        CharCase{"TrailByteOnly", g_strSepTrail, '\\', 0, -1, -1},
-        CharCase{"TrailByteThenSeparator", g_strSepTrail + "\\", '\\', 0, 2, 2},
-        CharCase{"SeparatorThenTrailByte", "\\" + g_strSepTrail, '\\', 0, 0, 0},
-        CharCase{"PathOfTrailByteNames", g_strSepTrail + "\\" + g_strSepTrail2, '\\', 0, 2, 2},
-        CharCase{"TwoTrailBytesInARow", g_strSepTrail + g_strSepTrail2 + "\\x", '\\', 0, 4, 4},
-        CharCase{"GbkBeforeSeparator", Gbk("文件夹\\构件"), '\\', 0, 6, 6},
-        // A start inside a character: boundaries still count from the text's start.
-        CharCase{"StartInsideCharacter", g_strSepTrail + "\\", '\\', 1, 2, 2},
-        CharCase{"LetterAsTrailByte", "\x81" "A", 'A', 0, -1, -1},  // 丂
-        CharCase{"LetterAfterCharacter", "\x81" "AA", 'A', 0, 2, 2},
-        CharCase{"LoneLeadByteAtEnd", "\\x\xD5", '\\', 0, 0, 0},
-        CharCase{"ByteFFIsSingle", "\xFF\\", '\\', 0, 1, 1},
-        CharCase{"Byte80IsSingle", "\x80\\", '\\', 0, 1, 1}),
+    testing::Values(CharCase{"Ascii", "a\\b\\c", '\\', 0, 1, 3},
+                    CharCase{"AsciiFromStart", "a\\b\\c", '\\', 2, 3, 3},
+                    CharCase{"AsciiFromMatch", "a\\b\\c", '\\', 3, 3, 3},
+                    CharCase{"NotThere", "abc", '\\', 0, -1, -1}, CharCase{"EmptyText", "", '\\', 0, -1, -1},
+                    CharCase{"StartAtEnd", "a\\", '\\', 2, -1, 1},
+                    CharCase{"StartPastEnd", "a\\", '\\', 9, -1, 1},
+                    CharCase{"TrailByteOnly", g_strSepTrail, '\\', 0, -1, -1},
+                    CharCase{"TrailByteThenSeparator", g_strSepTrail + "\\", '\\', 0, 2, 2},
+                    CharCase{"SeparatorThenTrailByte", "\\" + g_strSepTrail, '\\', 0, 0, 0},
+                    CharCase{"PathOfTrailByteNames", g_strSepTrail + "\\" + g_strSepTrail2, '\\', 0, 2, 2},
+                    CharCase{"TwoTrailBytesInARow", g_strSepTrail + g_strSepTrail2 + "\\x", '\\', 0, 4, 4},
+                    CharCase{"GbkBeforeSeparator", Gbk("文件夹\\构件"), '\\', 0, 6, 6},
+                    // A start inside a character: boundaries still count from the text's start.
+                    CharCase{"StartInsideCharacter", g_strSepTrail + "\\", '\\', 1, 2, 2},
+                    CharCase{"LetterAsTrailByte",
+                             "\x81"
+                             "A",
+                             'A', 0, -1, -1},  // 丂
+                    CharCase{"LetterAfterCharacter",
+                             "\x81"
+                             "AA",
+                             'A', 0, 2, 2},
+                    CharCase{"LoneLeadByteAtEnd", "\\x\xD5", '\\', 0, 0, 0},
+                    CharCase{"ByteFFIsSingle", "\xFF\\", '\\', 0, 1, 1},
+                    CharCase{"Byte80IsSingle", "\x80\\", '\\', 0, 1, 1}),
     [](const testing::TestParamInfo<CharCase>& info) { return std::string(info.param.pszName); });
 
 struct SubCase {
@@ -102,24 +106,27 @@ TEST_P(SubstringSearchTest, MbFindSub)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubstringSearchTest,
-    testing::Values(
-        SubCase{"Ascii", "abcabc", "bc", 0, 1},
-        SubCase{"AsciiFromStart", "abcabc", "bc", 2, 4},
-        SubCase{"WholeText", "abc", "abc", 0, 0},
-        SubCase{"LongerThanText", "ab", "abc", 0, -1},
-        SubCase{"StartPastEnd", "abc", "c", 5, -1},
-        // "中文" is D6 D0 CE C4: D0 CE spans the boundary and is no character.
-        SubCase{"AcrossBoundary", Gbk("中文"), "\xD0\xCE", 0, -1},
-        SubCase{"GbkWord", Gbk("文件夹构件"), Gbk("构件"), 0, 6},
-        SubCase{"TrailByteIsNotSeparator", g_strSepTrail + "x", "\\x", 0, -1},
-        SubCase{"SeparatorAfterTrailByte", g_strSepTrail + "\\x", "\\x", 0, 2},
-        // 0xD0 0xD6 (the tail of one "中" and the head of the next) is no match.
-        SubCase{"RepeatedCharacterAcrossBoundary", Gbk("中中"), "\xD0\xD6", 0, -1},
-        // Searching on from inside a character keeps the alignment of the text.
-        SubCase{"RepeatedCharacterFromInside", Gbk("中中中"), Gbk("中"), 1, 2},
-        SubCase{"RepeatedCharacterFromSecond", Gbk("中中中"), Gbk("中"), 3, 4},
-        SubCase{"LetterAsTrailByte", "\x81" "AB", "AB", 0, -1},
-        SubCase{"LetterAfterCharacter", "\x81" "AAB", "AB", 0, 2}),
+    testing::Values(SubCase{"Ascii", "abcabc", "bc", 0, 1}, SubCase{"AsciiFromStart", "abcabc", "bc", 2, 4},
+                    SubCase{"WholeText", "abc", "abc", 0, 0}, SubCase{"LongerThanText", "ab", "abc", 0, -1},
+                    SubCase{"StartPastEnd", "abc", "c", 5, -1},
+                    // "中文" is D6 D0 CE C4: D0 CE spans the boundary and is no character.
+                    SubCase{"AcrossBoundary", Gbk("中文"), "\xD0\xCE", 0, -1},
+                    SubCase{"GbkWord", Gbk("文件夹构件"), Gbk("构件"), 0, 6},
+                    SubCase{"TrailByteIsNotSeparator", g_strSepTrail + "x", "\\x", 0, -1},
+                    SubCase{"SeparatorAfterTrailByte", g_strSepTrail + "\\x", "\\x", 0, 2},
+                    // 0xD0 0xD6 (the tail of one "中" and the head of the next) is no match.
+                    SubCase{"RepeatedCharacterAcrossBoundary", Gbk("中中"), "\xD0\xD6", 0, -1},
+                    // Searching on from inside a character keeps the alignment of the text.
+                    SubCase{"RepeatedCharacterFromInside", Gbk("中中中"), Gbk("中"), 1, 2},
+                    SubCase{"RepeatedCharacterFromSecond", Gbk("中中中"), Gbk("中"), 3, 4},
+                    SubCase{"LetterAsTrailByte",
+                            "\x81"
+                            "AB",
+                            "AB", 0, -1},
+                    SubCase{"LetterAfterCharacter",
+                            "\x81"
+                            "AAB",
+                            "AB", 0, 2}),
     [](const testing::TestParamInfo<SubCase>& info) { return std::string(info.param.pszName); });
 
 // The usual loop over all matches, each search starting one byte after the last.
@@ -157,7 +164,8 @@ TEST(MbcsSearchTest, LeadByteRange)
         EXPECT_EQ(CString::IsLeadByte(c.b), c.bLead) << int(c.b);
         EXPECT_EQ(platform::IsGbkLeadByte(c.b), c.bLead) << int(c.b);
     }
-    static_assert(platform::IsGbkLeadByte(0x81) && !platform::IsGbkLeadByte(0x80), "usable in constant expressions");
+    static_assert(platform::IsGbkLeadByte(0x81) && !platform::IsGbkLeadByte(0x80),
+                  "usable in constant expressions");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +23,8 @@ using EElement = CTrelisIO::EElement;
 // Declaration and DOCTYPE are kept so that they can be checked; text outside
 // the root is kept (parse_fragment) so that it can be refused. References are
 // expanded by our own decoding, which refuses what XML refuses.
-constexpr unsigned kParseFlags = pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_cdata;
+constexpr unsigned kParseFlags =
+    pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_cdata;
 
 bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.name(), pszName) == 0; }
 
@@ -67,15 +68,18 @@ bool ReadSmallElement(pugi::xml_node elem, EElement eElement, std::string* arrOu
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
         const CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.name());
         if (pRule == nullptr)
-            return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <" + elem.name() + ">");
+            return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) +
+                                                "' is not allowed on <" + elem.name() + ">");
         unsigned nBit = 1u << pRule->m_nField;
-        if ((nSeen & nBit) != 0) return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
+        if ((nSeen & nBit) != 0)
+            return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
         nSeen |= nBit;
         if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField], pLoad)) return false;
     }
     pugi::xml_node child = elem.first_child();
-    if (child) return pLoad->Fail(child.type() == pugi::node_element ? StartOf(child) : TextOf(child),
-                                  std::string("<") + elem.name() + "> must be empty");
+    if (child)
+        return pLoad->Fail(child.type() == pugi::node_element ? StartOf(child) : TextOf(child),
+                           std::string("<") + elem.name() + "> must be empty");
     return true;
 }
 
@@ -99,7 +103,8 @@ bool ReadAttribute(pugi::xml_node_struct* pElem, const char* pszName, CString& s
 {
     strValue.Empty();
     std::string strHexName = std::string(pszName) + "-hex";
-    for (pugi::xml_attribute attr = pugi::xml_node(pElem).first_attribute(); attr; attr = attr.next_attribute()) {
+    for (pugi::xml_attribute attr = pugi::xml_node(pElem).first_attribute(); attr;
+         attr = attr.next_attribute()) {
         bool bPlain = std::strcmp(attr.name(), pszName) == 0;
         if (!bPlain && strHexName != attr.name()) continue;
         return DecodeField(attr, !bPlain, strValue.Str(), nullptr);
@@ -111,14 +116,17 @@ bool CRefLoad::ReadOwn(CXMLBase& rNode, void* pHandle)
 {
     pugi::xml_node_struct* pElem = static_cast<pugi::xml_node_struct*>(pHandle);
     pugi::xml_node elem(pElem);
-    if (!elem || !IsNodeElement(elem)) return Fail(elem ? StartOf(elem) : nullptr, "expected a <node> element");
+    if (!elem || !IsNodeElement(elem))
+        return Fail(elem ? StartOf(elem) : nullptr, "expected a <node> element");
     std::string arrFields[CTrelisIO::kFieldCount];
     unsigned nSeen = 0;
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
         const CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.name());
-        if (pRule == nullptr) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
+        if (pRule == nullptr)
+            return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
         unsigned nBit = 1u << pRule->m_nField;
-        if ((nSeen & nBit) != 0) return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
+        if ((nSeen & nBit) != 0)
+            return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
         nSeen |= nBit;
         if (pRule->m_nField == CTrelisIO::kFormat) {
             if (pElem != m_pRoot) return Fail(attr.name(), "'format' belongs on the root element only");
@@ -137,7 +145,8 @@ bool CRefLoad::ReadOwn(CXMLBase& rNode, void* pHandle)
         atts.Add(arrAtt[1]);
     }
     CTextPack attPack = atts.Build();
-    if (!CTrelisIO::AttNamesUnique(attPack)) return Fail(StartOf(elem), "two attribute texts of the same name");
+    if (!CTrelisIO::AttNamesUnique(attPack))
+        return Fail(StartOf(elem), "two attribute texts of the same name");
     for (; child && Named(child, "v"); child = child.next_sibling()) {
         std::string strValue;
         if (!ReadSmallElement(child, EElement::Data, &strValue, this)) return false;
@@ -178,7 +187,8 @@ bool CRefLoad::LoadDeep(CXMLComposite& rTop, void* pHandle)
         pugi::xml_node_struct* pFirst = FirstNodeChild(elem.internal_object());
         if (pFirst == nullptr) continue;
         CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
-        if (pComposite == nullptr) return Fail(StartOf(elem), "class '" + strClass.Str() + "' has no children");
+        if (pComposite == nullptr)
+            return Fail(StartOf(elem), "class '" + strClass.Str() + "' has no children");
         if (static_cast<int>(arrStack.size()) + 2 > trelis_impl::kMaxDepth)
             return Fail(StartOf(pugi::xml_node(pFirst)),
                         "nodes nested deeper than " + std::to_string(trelis_impl::kMaxDepth) + " levels");
@@ -187,28 +197,33 @@ bool CRefLoad::LoadDeep(CXMLComposite& rTop, void* pHandle)
     return true;
 }
 
-std::string Where(const std::string& strPath, const std::string& strGbk, std::size_t nOffset, const std::string& strWhy)
+std::string Where(const std::string& strPath, const std::string& strGbk, std::size_t nOffset,
+                  const std::string& strWhy)
 {
     int nLine = 0;
     int nColumn = 0;
     trelis_impl::LineColumn(strGbk, nOffset, nLine, nColumn);
-    return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+    return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " +
+           strWhy;
 }
 
 }  // namespace
 
-bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string& strPath, std::string& strError)
+bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string& strPath,
+                   std::string& strError)
 {
     if (strBytes.empty()) return (strError = strPath + ": the file is empty"), false;
     int nLine = 0;
     int nColumn = 0;
     std::string strWhy;
     if (!trelis_impl::ConvertToGbk(strBytes, strWhy, nLine, nColumn)) {
-        strError = strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " + strWhy;
+        strError = strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) +
+                   ": " + strWhy;
         return false;
     }
     if (const void* pNul = std::memchr(strBytes.data(), '\0', strBytes.size())) {
-        strError = Where(strPath, strBytes, static_cast<std::size_t>(static_cast<const char*>(pNul) - strBytes.data()),
+        strError = Where(strPath, strBytes,
+                         static_cast<std::size_t>(static_cast<const char*>(pNul) - strBytes.data()),
                          "a zero byte, which XML cannot carry");
         return false;
     }
@@ -216,45 +231,61 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
     const std::string strGbk = strBytes;
     const char* pBuf = strBytes.data();
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_buffer_inplace(strBytes.data(), strBytes.size(), kParseFlags, pugi::encoding_utf8);
+    pugi::xml_parse_result result =
+        doc.load_buffer_inplace(strBytes.data(), strBytes.size(), kParseFlags, pugi::encoding_utf8);
     if (!result)
         return (strError = Where(strPath, strGbk, static_cast<std::size_t>(result.offset),
-                                 std::string("not well-formed XML: ") + result.description())), false;
+                                 std::string("not well-formed XML: ") + result.description())),
+               false;
 
     pugi::xml_node root;
     for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
         const char* pAt = node.type() == pugi::node_element ? node.name() - 1 : node.value();
-        std::size_t nAt = pAt >= pBuf && pAt < pBuf + strBytes.size() ? static_cast<std::size_t>(pAt - pBuf) : 0;
+        std::size_t nAt =
+            pAt >= pBuf && pAt < pBuf + strBytes.size() ? static_cast<std::size_t>(pAt - pBuf) : 0;
         switch (node.type()) {
-        case pugi::node_declaration:
-            if (node != doc.first_child() || strGbk.compare(0, 5, "<?xml") != 0)
-                return (strError = Where(strPath, strGbk, nAt, "the XML declaration must open the file")), false;
-            if (std::strcmp(node.attribute("version").value(), "1.0") != 0)
-                return (strError = Where(strPath, strGbk, 0, "only XML version 1.0 is read")), false;
-            break;
-        case pugi::node_element:
-            if (root) return (strError = Where(strPath, strGbk, nAt, "a second root element")), false;
-            root = node;
-            break;
-        case pugi::node_doctype:
-            return (strError = Where(strPath, strGbk, 0, "a DOCTYPE, which this format does not allow")), false;
-        default:
-            return (strError = Where(strPath, strGbk, nAt, "text outside the root element")), false;
+            case pugi::node_declaration:
+                if (node != doc.first_child() || strGbk.compare(0, 5, "<?xml") != 0)
+                    return (strError = Where(strPath, strGbk, nAt, "the XML declaration must open the file")),
+                           false;
+                if (std::strcmp(node.attribute("version").value(), "1.0") != 0)
+                    return (strError = Where(strPath, strGbk, 0, "only XML version 1.0 is read")), false;
+                break;
+            case pugi::node_element:
+                if (root) return (strError = Where(strPath, strGbk, nAt, "a second root element")), false;
+                root = node;
+                break;
+            case pugi::node_doctype:
+                return (strError = Where(strPath, strGbk, 0, "a DOCTYPE, which this format does not allow")),
+                       false;
+            default:
+                return (strError = Where(strPath, strGbk, nAt, "text outside the root element")), false;
         }
     }
     if (!root) return (strError = strPath + ": no root element"), false;
     std::size_t nRootAt = static_cast<std::size_t>(root.name() - 1 - pBuf);
     if (!Named(root, "node"))
-        return (strError = Where(strPath, strGbk, nRootAt, "the root element is <" + std::string(root.name()) + ">, not a file of this format")), false;
+        return (strError = Where(
+                    strPath, strGbk, nRootAt,
+                    "the root element is <" + std::string(root.name()) + ">, not a file of this format")),
+               false;
     pugi::xml_attribute format = root.attribute("format");
-    if (!format) return (strError = Where(strPath, strGbk, nRootAt, "the root element has no format=\"1\": not a file of this format")), false;
+    if (!format)
+        return (strError = Where(strPath, strGbk, nRootAt,
+                                 "the root element has no format=\"1\": not a file of this format")),
+               false;
     if (std::strcmp(format.value(), "1") != 0)
-        return (strError = Where(strPath, strGbk, nRootAt, "format " + std::string(format.value()) + " is not supported")), false;
+        return (strError = Where(strPath, strGbk, nRootAt,
+                                 "format " + std::string(format.value()) + " is not supported")),
+               false;
     CString strClass;
     ReadAttribute(root.internal_object(), "class", strClass);
     CString strTopClass = rTop.GetClassIndex();
     if (strClass != strTopClass)
-        return (strError = Where(strPath, strGbk, nRootAt, "the root node is of class '" + strClass.Str() + "', expected '" + strTopClass.Str() + "'")), false;
+        return (strError = Where(strPath, strGbk, nRootAt,
+                                 "the root node is of class '" + strClass.Str() + "', expected '" +
+                                     strTopClass.Str() + "'")),
+               false;
 
     CObject* pObject = rTop.CreateNew();
     std::unique_ptr<CXMLComposite> pFresh(KindCast<CXMLComposite>(pObject));
@@ -335,7 +366,8 @@ std::string Saved(CXMLComposite& rTop, const std::string& strPath)
 
 }  // namespace
 
-std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow, const std::string& strScratch)
+std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow,
+                       const std::string& strScratch)
 {
     const std::string strBytes(pBytes, nBytes);
     const CString strClass = RootClass(strBytes);
@@ -351,11 +383,13 @@ std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWind
     if (bOurs != bTheirs)
         return std::string("reader ") + (bOurs ? "opens" : "refuses: " + strOurs) + "; reference " +
                (bTheirs ? "opens" : "refuses: " + strTheirs);
-    if (!bOurs) return strOurs == strTheirs ? std::string() : "reader: " + strOurs + "\nreference: " + strTheirs;
+    if (!bOurs)
+        return strOurs == strTheirs ? std::string() : "reader: " + strOurs + "\nreference: " + strTheirs;
     std::string strSavedOurs = Saved(*pOurs, strScratch + ".a");
     std::string strSavedTheirs = Saved(*pTheirs, strScratch + ".b");
     if (strSavedOurs == strSavedTheirs) return std::string();
-    return "the trees differ:\nreader:\n" + strSavedOurs.substr(0, 2000) + "\nreference:\n" + strSavedTheirs.substr(0, 2000);
+    return "the trees differ:\nreader:\n" + strSavedOurs.substr(0, 2000) + "\nreference:\n" +
+           strSavedTheirs.substr(0, 2000);
 }
 
 }  // namespace kaqvref

@@ -12,7 +12,8 @@ namespace kaqvref {
 
 // Opens strBytes, as if the file strPath held them, into rTop (the tree
 // changes only on success); strError as CTopXML::GetLastError would have it.
-bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string& strPath, std::string& strError);
+bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string& strPath,
+                   std::string& strError);
 
 }  // namespace kaqvref
 
@@ -25,6 +26,7 @@ namespace kaqvref {
 // element names. Empty when both agree: both refuse with the same description,
 // or both open and the two trees save to the same bytes (strScratch + ".a" and
 // ".b" are used for the saves). Otherwise says what differs.
-std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow, const std::string& strScratch);
+std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow,
+                       const std::string& strScratch);
 
 }  // namespace kaqvref

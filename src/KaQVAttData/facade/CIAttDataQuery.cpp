@@ -34,7 +34,8 @@ bool CIAttData::GetSubNodeNames(const CString& strPath, CStringArray& arrNames)
     Paths::CResolver resolver;
     if (!resolver.Open()) return false;
     // The empty path is the data node itself here, not a child with an empty name.
-    const CString strLookupPath = strPath.IsEmpty() ? resolver.Data().GetNodeName() : resolver.FullPath(strPath);
+    const CString strLookupPath =
+        strPath.IsEmpty() ? resolver.Data().GetNodeName() : resolver.FullPath(strPath);
     CXMLComposite* pNode = KindCast<CXMLComposite>(resolver.FindFull(strLookupPath));
     if (pNode == nullptr) return false;
     bool bHoldsItems = false;

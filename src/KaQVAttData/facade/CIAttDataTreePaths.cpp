@@ -56,12 +56,21 @@ public:
     bool Entry(std::string_view strDir, CString& strEntry) const
     {
         switch (m_nFound) {
-        case 0: strEntry = CString(strDir); return true;
-        case 1: strEntry = CString(strDir.substr(m_arrSep[0] + 1)); return true;
-        case 2: return false;
-        case 3:
-        case 4: strEntry = CString(strDir.substr(m_arrSep[2] + 1)); return true;
-        default: strEntry = CString(strDir.substr(m_arrSep[2] + 1, m_arrSep[4] - m_arrSep[2] - 1)); return true;
+            case 0:
+                strEntry = CString(strDir);
+                return true;
+            case 1:
+                strEntry = CString(strDir.substr(m_arrSep[0] + 1));
+                return true;
+            case 2:
+                return false;
+            case 3:
+            case 4:
+                strEntry = CString(strDir.substr(m_arrSep[2] + 1));
+                return true;
+            default:
+                strEntry = CString(strDir.substr(m_arrSep[2] + 1, m_arrSep[4] - m_arrSep[2] - 1));
+                return true;
         }
     }
 
@@ -92,7 +101,8 @@ private:
 // directory path of its own (checked here), so theirs is the node names
 // from the outermost ancestor down; a node of any other class is asked.
 template <class TNode>
-constexpr bool kPathOfNames = std::is_same_v<decltype(&TNode::GetDir), CString (CXMLBase::*)(const CString&) const>;
+constexpr bool kPathOfNames =
+    std::is_same_v<decltype(&TNode::GetDir), CString (CXMLBase::*)(const CString&) const>;
 
 template <class... TNodes>
 bool IsOneOf(const CXMLBase& node)

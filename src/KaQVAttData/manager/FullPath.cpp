@@ -25,7 +25,10 @@ bool CResolver::Open() { return Open(CAttDataMng::instance()); }
 
 CString CResolver::FullPath(const CString& strPath) const { return MakeFullPath(*m_pData, strPath); }
 
-CXMLBase* CResolver::FindFull(const CString& strFullPath) const { return m_pDoc->GetNodeItem(strFullPath, true); }
+CXMLBase* CResolver::FindFull(const CString& strFullPath) const
+{
+    return m_pDoc->GetNodeItem(strFullPath, true);
+}
 
 CXMLBase* ResolveNode(const CString& strPath)
 {

@@ -33,7 +33,8 @@ CString FormatLong(long nValue)
 // (narrowing it as it is would be undefined).
 float NarrowToFloat(double dValue)
 {
-    return static_cast<float>(std::clamp(dValue, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+    return static_cast<float>(
+        std::clamp(dValue, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 CString FormatElevation(double dValue)
@@ -73,8 +74,8 @@ void WriteHeader(CXMLBase& root)
     par.SetCreateVersion(KAQV::CISysdata::GetUpVersion());
     CStringArray arrNames;
     CStringArray arrTexts;
-    for (const char* pszName : {KAQV::Texts::kHeaderArea, KAQV::Texts::kHeaderQDFile, KAQV::Texts::kHeaderQDCode,
-                                kQdDeMode, kCreateVer, kUnit, kElevation})
+    for (const char* pszName : {KAQV::Texts::kHeaderArea, KAQV::Texts::kHeaderQDFile,
+                                KAQV::Texts::kHeaderQDCode, kQdDeMode, kCreateVer, kUnit, kElevation})
         arrNames.Add(CString(pszName));
     arrTexts.Add(par.GetArea());
     arrTexts.Add(par.GetQDFileName_QD());

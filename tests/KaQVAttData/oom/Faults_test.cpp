@@ -52,7 +52,8 @@ TEST_F(FaultTest, AddNewItemThatFindsNoMemoryLeavesNoFreedChildBehind)
             CStringArray arrNames;
             ASSERT_TRUE(CIAttData::GetSubNodeNames("Walls", arrNames)) << nCall;
             EXPECT_EQ(arrNames.GetSize(), 10) << nCall;
-            for (const CString& strName : arrNames) EXPECT_TRUE(CIAttData::IsExistNode("Walls\\" + strName)) << nCall;
+            for (const CString& strName : arrNames)
+                EXPECT_TRUE(CIAttData::IsExistNode("Walls\\" + strName)) << nCall;
         });
     EXPECT_GT(nThrown, 0);
 }
@@ -121,7 +122,8 @@ TEST_F(FaultTest, OpenThatFindsNoMemoryLeavesNothingAllocated)
         if (oomtest::CFailingAlloc::Failures() == 0) break;
         if (!bThrew) continue;
         ++nThrown;
-        ASSERT_EQ(oomtest::CFailingAlloc::LiveBlocks(), nLive) << "allocation " << nCall << ": blocks left behind";
+        ASSERT_EQ(oomtest::CFailingAlloc::LiveBlocks(), nLive)
+            << "allocation " << nCall << ": blocks left behind";
     }
     EXPECT_GT(nThrown, 0);
 }
@@ -149,7 +151,8 @@ TEST_F(FaultTest, LookupThatFindsNoMemoryLeavesTheIndexWhole)
         false, [] { CIAttData::IsExistNode("Walls\\W7"); },
         [](long nCall) {
             for (int i = 0; i < 10; ++i)
-                EXPECT_TRUE(CIAttData::IsExistNode(CString("Walls\\W" + std::to_string(i)))) << nCall << " W" << i;
+                EXPECT_TRUE(CIAttData::IsExistNode(CString("Walls\\W" + std::to_string(i))))
+                    << nCall << " W" << i;
             EXPECT_EQ(CIAttData::AddNewItem("Walls", "W3", false), "W31") << nCall;
         });
     EXPECT_GT(nThrown, 0);

@@ -25,8 +25,8 @@ namespace oomtest {
 using kaqvtest::CFailingAlloc;
 using kaqvtest::CFailingScope;
 
-#define KAQV_SKIP_WITHOUT_FAILING_ALLOC()                                                                \
-    if (!kaqvtest::CFailingAlloc::ReachesLibraries())                                                     \
+#define KAQV_SKIP_WITHOUT_FAILING_ALLOC()                                                                  \
+    if (!kaqvtest::CFailingAlloc::ReachesLibraries())                                                      \
     GTEST_SKIP() << "each Windows DLL keeps the allocator it was linked with, so a replaced operator new " \
                     "in the test program does not reach the libraries"
 
@@ -34,12 +34,13 @@ using kaqvtest::CFailingScope;
 // second one a level record.
 inline std::string ItemXml(const std::string& strName, int nIndex, int nRecords)
 {
-    std::string strXml = "<node class=\"QV_3_1_4\" name=\"" + strName + "\" index=\"" + std::to_string(nIndex) +
+    std::string strXml = "<node class=\"QV_3_1_4\" name=\"" + strName + "\" index=\"" +
+                         std::to_string(nIndex) +
                          "\" item=\"wall-item\"><node class=\"QV_9_1\" name=\"desc\">";
     for (int i = 0; i < nRecords; ++i) {
         strXml += "<v value=\"" + std::string(i % 2 == 0 ? "1" : "0") + "\"/><v value=\"Attribute number " +
-                  std::to_string(i) + "\"/><v value=\"" + std::to_string(100 * i + nIndex) + "\"/><v value=\"" +
-                  (i % 2 == 0 ? "LE_LEVEL_" : "KEY_") + std::to_string(i) + "\"/>";
+                  std::to_string(i) + "\"/><v value=\"" + std::to_string(100 * i + nIndex) +
+                  "\"/><v value=\"" + (i % 2 == 0 ? "LE_LEVEL_" : "KEY_") + std::to_string(i) + "\"/>";
     }
     return strXml +
            "</node><node class=\"QV_9_2\" name=\"sect\"><att name=\"Shape\" value=\"rectangle\"/>"
@@ -51,15 +52,21 @@ inline std::string ItemXml(const std::string& strName, int nIndex, int nRecords)
 // from 8 on), a folder with a sub-folder of one item, and a GBK area text.
 inline std::string ProjectXml(const std::string& strArea, int nItems, const std::string& strVersion)
 {
-    std::string strXml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"P\">"
-                         "<att name=\"" + kaqvtest::Gbk("地区") + "\" value=\"" + strArea + "\"/>"
-                         "<att name=\"QdDeMode\" value=\"1\"/><att name=\"CreateVer\" value=\"" + strVersion + "\"/>"
-                         "<att name=\"unit\" value=\"1\"/><att name=\"elevation\" value=\"-0.450\"/>"
-                         "<node class=\"QV_3_1\" name=\"Data\"><node class=\"QV_3_1_1\" name=\"Walls\" index=\"1\">"
-                         "<att name=\"ColorIndex\" value=\"3\"/>";
+    std::string strXml =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"P\">"
+        "<att name=\"" +
+        kaqvtest::Gbk("地区") + "\" value=\"" + strArea +
+        "\"/>"
+        "<att name=\"QdDeMode\" value=\"1\"/><att name=\"CreateVer\" value=\"" +
+        strVersion +
+        "\"/>"
+        "<att name=\"unit\" value=\"1\"/><att name=\"elevation\" value=\"-0.450\"/>"
+        "<node class=\"QV_3_1\" name=\"Data\"><node class=\"QV_3_1_1\" name=\"Walls\" index=\"1\">"
+        "<att name=\"ColorIndex\" value=\"3\"/>";
     for (int i = 0; i < nItems; ++i) strXml += ItemXml("W" + std::to_string(i), i + 1, 2);
     return strXml +
-           "</node><node class=\"QV_3_1_1\" name=\"Beams\" index=\"2\"><node class=\"QV_3_1_1\" name=\"Ring\" index=\"1\">" +
+           "</node><node class=\"QV_3_1_1\" name=\"Beams\" index=\"2\"><node class=\"QV_3_1_1\" "
+           "name=\"Ring\" index=\"1\">" +
            ItemXml("B1", 1, 1) + "</node></node></node></node>\n";
 }
 
@@ -151,19 +158,23 @@ protected:
         state.m_strFileName = Mng()->GetTopXML()->GetFileName().Str();
         state.m_header = reliability::CHeader::Current();
         for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
-            state.m_arrFiles.push_back(entry.path().filename().string() + "\n" + kaqvtest::ReadFile(entry.path().string()));
+            state.m_arrFiles.push_back(entry.path().filename().string() + "\n" +
+                                       kaqvtest::ReadFile(entry.path().string()));
         std::sort(state.m_arrFiles.begin(), state.m_arrFiles.end());
         return state;
     }
 
     static std::string Describe(const CState& a, const CState& b)
     {
-        if (a.m_strDump != b.m_strDump) return "the tree: " + reliability::FirstDifference(a.m_strDump, b.m_strDump);
-        if (a.m_strFileName != b.m_strFileName) return "the file name: " + a.m_strFileName + " / " + b.m_strFileName;
+        if (a.m_strDump != b.m_strDump)
+            return "the tree: " + reliability::FirstDifference(a.m_strDump, b.m_strDump);
+        if (a.m_strFileName != b.m_strFileName)
+            return "the file name: " + a.m_strFileName + " / " + b.m_strFileName;
         if (!(a.m_header == b.m_header)) return "the common parameters";
         if (a.m_arrFiles.size() != b.m_arrFiles.size()) {
             std::string strNames = "the files in the folder:";
-            for (const std::string& strFile : b.m_arrFiles) strNames += " " + strFile.substr(0, strFile.find('\n'));
+            for (const std::string& strFile : b.m_arrFiles)
+                strNames += " " + strFile.substr(0, strFile.find('\n'));
             return strNames;
         }
         return "a file's bytes";
@@ -206,15 +217,16 @@ protected:
             const bool bWhole = !bThrew && strAnswer == strWanted;
             const CState after = Take();
             if (!(after == (bWhole ? wanted : before))) {
-                ADD_FAILURE() << "allocation " << nCall << (bThrew ? " threw" : " was answered '" + strAnswer + "'")
-                              << " and changed " << Describe(bWhole ? wanted : before, after);
+                ADD_FAILURE() << "allocation " << nCall
+                              << (bThrew ? " threw" : " was answered '" + strAnswer + "'") << " and changed "
+                              << Describe(bWhole ? wanted : before, after);
                 return counts;
             }
             if (bWhole) continue;
             const std::string strAgain = op();
             if (strAgain != strWanted || !(Take() == wanted)) {
-                ADD_FAILURE() << "after allocation " << nCall << " failed, the operation answered '" << strAgain
-                              << "' instead of '" << strWanted << "'";
+                ADD_FAILURE() << "after allocation " << nCall << " failed, the operation answered '"
+                              << strAgain << "' instead of '" << strWanted << "'";
                 return counts;
             }
         }

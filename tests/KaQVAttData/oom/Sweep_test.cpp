@@ -26,7 +26,8 @@ void Put(std::string& strOut, const CStringArray& arr)
 }
 void Put(std::string& strOut, const SectInfoStruct& sect)
 {
-    strOut += sect.m_strShape.Str() + "|" + std::to_string(sect.m_dWidth) + "|" + sect.m_strMaterial.Str() + "|";
+    strOut +=
+        sect.m_strShape.Str() + "|" + std::to_string(sect.m_dWidth) + "|" + sect.m_strMaterial.Str() + "|";
 }
 
 template <class... Parts>
@@ -71,72 +72,88 @@ const COp kOps[] = {
     {"Save", [](const CFiles&) { return Answer(CIAttDataFile::Save()); }},
     {"SaveAsNew", [](const CFiles& f) { return Answer(CIAttDataFile::SaveAs(Text(f.m_strSaveAs.c_str()))); }},
     {"SaveAsOver", [](const CFiles& f) { return Answer(CIAttDataFile::SaveAs(Text(f.m_strOther.c_str()))); }},
-    {"IsExistNode", [](const CFiles&) {
+    {"IsExistNode",
+     [](const CFiles&) {
          const bool bFound = CIAttData::IsExistNode(Text("Walls\\W7"));
          return Answer(bFound, CIAttData::IsExistNode(Text("Walls\\X")));
      }},
-    {"GetAllItem", [](const CFiles&) {
+    {"GetAllItem",
+     [](const CFiles&) {
          CStringArray arrAll;
          CStringArray arrBeams;
          const bool bAll = CIAttData::GetAllItem("", arrAll);
          const bool bBeams = CIAttData::GetAllItem("Beams", arrBeams);
          return Answer(bAll, arrAll, bBeams, arrBeams);
      }},
-    {"GetSubNodeNames", [](const CFiles&) {
+    {"GetSubNodeNames",
+     [](const CFiles&) {
          CStringArray arr;
          const bool b = CIAttData::GetSubNodeNames(Text("Walls"), arr);
          return Answer(b, arr);
      }},
     {"AddNewItem", [](const CFiles&) { return Answer(CIAttData::AddNewItem("Walls", "", false)); }},
-    {"AddNewItemTakenName", [](const CFiles&) { return Answer(CIAttData::AddNewItem("Walls", "W3", false)); }},
-    {"AddNewItemNumbered", [](const CFiles&) {
+    {"AddNewItemTakenName",
+     [](const CFiles&) { return Answer(CIAttData::AddNewItem("Walls", "W3", false)); }},
+    {"AddNewItemNumbered",
+     [](const CFiles&) {
          return Answer(CIAttData::AddNewItem("Beams\\Ring", Text("a-rather-long-new-item-name"), true));
      }},
     {"GetUniqueName", [](const CFiles&) { return Answer(CIAttData::GetUniqueName("Walls", "W")); }},
     {"CopyItem", [](const CFiles&) { return Answer(CIAttData::Copy("Walls\\W1", Text("Beams\\Ring"), "")); }},
-    {"CopyFolderNamed", [](const CFiles&) {
+    {"CopyFolderNamed",
+     [](const CFiles&) {
          return Answer(CIAttData::Copy("Walls", "Beams", Text("a-copy-of-the-walls-folder")));
      }},
-    {"ReSetName", [](const CFiles&) {
+    {"ReSetName",
+     [](const CFiles&) {
          return Answer(CIAttData::ReSetName("Walls\\W2", Text("a-new-name-long-enough-for-the-heap")));
      }},
     {"ReSetNameTaken", [](const CFiles&) { return Answer(CIAttData::ReSetName("Walls\\W2", "W3")); }},
     {"DeleteItem", [](const CFiles&) { return Answer(CIAttData::Delete("Walls\\W4")); }},
     {"DeleteFolder", [](const CFiles&) { return Answer(CIAttData::Delete("Walls")); }},
-    {"GetComTreePaths", [](const CFiles&) {
+    {"GetComTreePaths",
+     [](const CFiles&) {
          CStringArray arr;
          const bool b = CIAttData::GetComTreePaths(arr, "Beams");
          return Answer(b, arr);
      }},
-    {"Colours", [](const CFiles&) {
+    {"Colours",
+     [](const CFiles&) {
          const int nDetail = CIAttData::GetDetailColorIndex("Walls");
          return Answer(nDetail, CIAttData::GetDetailColorIndex_Main("Beams"));
      }},
-    {"SetDetailColorIndex", [](const CFiles&) { return Answer(CIAttData::SetDetailColorIndex("Walls", 12345678)); }},
+    {"SetDetailColorIndex",
+     [](const CFiles&) { return Answer(CIAttData::SetDetailColorIndex("Walls", 12345678)); }},
     {"SetDetailColorIndex_Main",
      [](const CFiles&) { return Answer(CIAttData::SetDetailColorIndex_Main(Text("Beams\\Ring"), 5)); }},
-    {"GetDeLibCode", [](const CFiles&) {
+    {"GetDeLibCode",
+     [](const CFiles&) {
          const CString strQD = CIAttData::GetDeLibCode("Walls", true);
          return Answer(strQD, CIAttData::GetDeLibCode("Walls", false));
      }},
-    {"SetDeLibCode", [](const CFiles&) {
+    {"SetDeLibCode",
+     [](const CFiles&) {
          return Answer(CIAttData::SetDeLibCode("Walls", Text("a-quota-library-code-long-enough"), false));
      }},
-    {"GetAttList", [](const CFiles&) {
+    {"GetAttList",
+     [](const CFiles&) {
          CStringArray arr;
          const bool b = CInterItem::GetAttList("Walls\\W5", arr);
          return Answer(b, arr);
      }},
-    {"SetAttList", [](const CFiles&) {
+    {"SetAttList",
+     [](const CFiles&) {
          const CStringArray arr = NewAttList();
          return Answer(CInterItem::SetAttList("Walls\\W5", arr));
      }},
-    {"GetSectInfo", [](const CFiles&) {
+    {"GetSectInfo",
+     [](const CFiles&) {
          SectInfoStruct sect;
          const bool b = CInterItem::GetSectInfo("Walls\\W5", sect);
          return Answer(b, sect);
      }},
-    {"SetSectInfo", [](const CFiles&) {
+    {"SetSectInfo",
+     [](const CFiles&) {
          SectInfoStruct sect;
          {
              kaqvtest::CPausedScope pause;
@@ -146,15 +163,18 @@ const COp kOps[] = {
          }
          return Answer(CInterItem::SetSectInfo("Walls\\W5", sect));
      }},
-    {"GetAttVal", [](const CFiles&) {
+    {"GetAttVal",
+     [](const CFiles&) {
          CString str;
          const bool b = CInterItem::GetAttVal("Walls\\W5", "KEY_1", str);
          return Answer(b, str);
      }},
-    {"SetAttVal", [](const CFiles&) {
+    {"SetAttVal",
+     [](const CFiles&) {
          return Answer(CInterItem::SetAttVal("Walls\\W5", "KEY_1", Text("a-value-long-enough-for-the-heap")));
      }},
-    {"GetObjLevelInfo", [](const CFiles&) {
+    {"GetObjLevelInfo",
+     [](const CFiles&) {
          CStringArray arr;
          const bool b = CInterItem::GetObjLevelInfo("Walls\\W5", arr);
          return Answer(b, arr);
@@ -172,9 +192,11 @@ public:
     void TearDown() override
     {
         if (g_nSweeps == 0) return;
-        std::printf("allocation-failure sweep: %ld sweeps, %ld runs, %ld failures injected, %ld thrown, %ld answered\n",
-                    g_nSweeps, g_total.m_nCalls, g_total.m_nFailures, g_total.m_nThrown,
-                    g_total.m_nFailures - g_total.m_nThrown);
+        std::printf(
+            "allocation-failure sweep: %ld sweeps, %ld runs, %ld failures injected, %ld thrown, %ld "
+            "answered\n",
+            g_nSweeps, g_total.m_nCalls, g_total.m_nFailures, g_total.m_nThrown,
+            g_total.m_nFailures - g_total.m_nThrown);
     }
 };
 
@@ -185,7 +207,10 @@ struct CSweepCase {
     bool m_bWarm;
 };
 
-void PrintTo(const CSweepCase& c, std::ostream* pOut) { *pOut << c.m_op.m_pszLabel << (c.m_bWarm ? "Warm" : "Cold"); }
+void PrintTo(const CSweepCase& c, std::ostream* pOut)
+{
+    *pOut << c.m_op.m_pszLabel << (c.m_bWarm ? "Warm" : "Cold");
+}
 
 std::vector<CSweepCase> AllCases()
 {

@@ -18,8 +18,8 @@ namespace {
 using kaqvtest::CFailingAlloc;
 using kaqvtest::CFailingScope;
 
-#define SKIP_WITHOUT_FAILING_ALLOC()                                                                     \
-    if (!CFailingAlloc::ReachesLibraries())                                                              \
+#define SKIP_WITHOUT_FAILING_ALLOC()                                                                       \
+    if (!CFailingAlloc::ReachesLibraries())                                                                \
     GTEST_SKIP() << "each Windows DLL keeps the allocator it was linked with, so a replaced operator new " \
                     "in the test program does not reach the libraries"
 
@@ -46,7 +46,8 @@ public:
         std::string strOut;
         const CExtra* pExtra = node.*(&CPeek::m_pExtra);
         if (pExtra == nullptr) return strOut;
-        for (const auto& att : trelis_impl::AttList(pExtra->m_atts)) strOut += " @" + att.first.Str() + "=" + att.second.Str();
+        for (const auto& att : trelis_impl::AttList(pExtra->m_atts))
+            strOut += " @" + att.first.Str() + "=" + att.second.Str();
         for (std::string_view str : pExtra->m_data) strOut += " v" + std::string(str);
         return strOut;
     }
@@ -62,9 +63,11 @@ std::string Dump(CXMLComposite& top)
             CXMLBase* pChild = node.GetChildAt(i);
             int nFirst = 0;
             while (node.GetChildAt(nFirst) != node.FindChildByName(pChild->GetNodeName())) ++nFirst;
-            strOut += std::to_string(nDepth) + " " + pChild->GetNodeName().Str() + " #" + pChild->GetNodeIndex().Str() +
-                      " (" + pChild->GetItemName().Str() + "/" + pChild->GetItemVal().Str() + ")" + CPeek::Atts(*pChild) +
-                      " first=" + std::to_string(nFirst) + (pChild->GetParent() == &node ? "" : " BAD-PARENT") + "\n";
+            strOut += std::to_string(nDepth) + " " + pChild->GetNodeName().Str() + " #" +
+                      pChild->GetNodeIndex().Str() + " (" + pChild->GetItemName().Str() + "/" +
+                      pChild->GetItemVal().Str() + ")" + CPeek::Atts(*pChild) +
+                      " first=" + std::to_string(nFirst) +
+                      (pChild->GetParent() == &node ? "" : " BAD-PARENT") + "\n";
             if (auto* pComposite = dynamic_cast<CXMLComposite*>(pChild)) walk(*pComposite, nDepth + 1);
         }
     };
@@ -136,7 +139,8 @@ TEST_P(FreeTest, RemovingASubtreeAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FreeTest,
-                         ::testing::Values(CShape{"Chain", 300, 1}, CShape{"Flat", 1, 40}, CShape{"Bushy", 3, 5}),
+                         ::testing::Values(CShape{"Chain", 300, 1}, CShape{"Flat", 1, 40},
+                                           CShape{"Bushy", 3, 5}),
                          [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 // ---- the name index ----
@@ -163,7 +167,8 @@ TEST(NameIndexNoMemoryTest, ALookupThatFindsNoMemoryLeavesNoHalfBuiltIndex)
         for (int i = 0; i < pTop->GetChildCount(); ++i) {
             CXMLBase* pChild = pTop->GetChildAt(i);
             CXMLBase* pFound = pTop->FindChildByName(pChild->GetNodeName());
-            EXPECT_EQ(pFound, i == 9 ? pTop->GetChildAt(3) : pChild) << "allocation " << nCall << ", child " << i;
+            EXPECT_EQ(pFound, i == 9 ? pTop->GetChildAt(3) : pChild)
+                << "allocation " << nCall << ", child " << i;
         }
     }
     EXPECT_GT(nFailed, 0);
@@ -183,14 +188,16 @@ void PrintTo(const CTreeOp& op, std::ostream* pOut) { *pOut << op.m_pszLabel; }
 std::string Flag(bool b) { return b ? "true" : "false"; }
 
 const CTreeOp kTreeOps[] = {
-    {"AddNewChild", true, [](CNode& top) {
+    {"AddNewChild", true,
+     [](CNode& top) {
          auto pNode = std::make_unique<CNode>();
          pNode->SetNodeName("fresh-and-long-enough-for-the-heap");
          const bool bAdded = top.Add(pNode.get());
          if (bAdded) static_cast<void>(pNode.release());
          return Flag(bAdded);
      }},
-    {"AddChildOfATakenName", true, [](CNode& top) {
+    {"AddChildOfATakenName", true,
+     [](CNode& top) {
          auto pNode = std::make_unique<CNode>();
          pNode->SetNodeName("c4");
          const bool bAdded = top.Add(pNode.get());
@@ -199,24 +206,30 @@ const CTreeOp kTreeOps[] = {
      }},
     {"RemoveFirstOfTwoAlike", false, [](CNode& top) { return Flag(top.Remove(top.GetChildAt(3), true)); }},
     {"RemoveWithItsSubtree", false, [](CNode& top) { return Flag(top.Remove(top.GetChildAt(4), true)); }},
-    {"RenameToAFreeName", true, [](CNode& top) {
+    {"RenameToAFreeName", true,
+     [](CNode& top) {
          top.GetChildAt(5)->SetNodeName("a-new-name-long-enough-for-the-heap");
          return std::string();
      }},
-    {"RenameToASiblingsName", false, [](CNode& top) {
+    {"RenameToASiblingsName", false,
+     [](CNode& top) {
          top.GetChildAt(12)->SetNodeName("c1");
          return std::string();
      }},
-    {"RenameTheFirstOfTwoAlike", true, [](CNode& top) {
+    {"RenameTheFirstOfTwoAlike", true,
+     [](CNode& top) {
          top.GetChildAt(3)->SetNodeName("c30");
          return std::string();
      }},
-    {"RenameEarlierOntoALaterName", false, [](CNode& top) {
+    {"RenameEarlierOntoALaterName", false,
+     [](CNode& top) {
          top.GetChildAt(0)->SetNodeName("c11");
          return std::string();
      }},
-    {"CopyDataFromASibling", true, [](CNode& top) { return Flag(top.GetChildAt(2)->CopyData(top.GetChildAt(8))); }},
-    {"SetAttTexts", true, [](CNode& top) {
+    {"CopyDataFromASibling", true,
+     [](CNode& top) { return Flag(top.GetChildAt(2)->CopyData(top.GetChildAt(8))); }},
+    {"SetAttTexts", true,
+     [](CNode& top) {
          CStringArray arrNames;
          CStringArray arrTexts;
          for (const char* psz : {"colour", "width-of-the-thing", "height-of-the-thing"}) {
@@ -225,16 +238,20 @@ const CTreeOp kTreeOps[] = {
          }
          return Flag(top.GetChildAt(1)->SetAttTexts(arrNames, arrTexts));
      }},
-    {"SetDataList", true, [](CNode& top) {
+    {"SetDataList", true,
+     [](CNode& top) {
          CStringArray arrData;
-         for (int i = 0; i < 5; ++i) arrData.Add(CString("entry-long-enough-for-the-heap-" + std::to_string(i)));
+         for (int i = 0; i < 5; ++i)
+             arrData.Add(CString("entry-long-enough-for-the-heap-" + std::to_string(i)));
          return Flag(top.GetChildAt(1)->SetDataList(arrData));
      }},
-    {"Clone", true, [](CNode& top) {
+    {"Clone", true,
+     [](CNode& top) {
          std::unique_ptr<CXMLBase> pCopy(top.Clone());
          return pCopy == nullptr ? std::string("null") : Dump(*dynamic_cast<CXMLComposite*>(pCopy.get()));
      }},
-    {"IndexArray", true, [](CNode& top) {
+    {"IndexArray", true,
+     [](CNode& top) {
          CCpsIndexAry* pAry = top.CreateIndexAry();
          if (pAry == nullptr) return std::string("null");
          const std::string strSize = std::to_string(pAry->GetSize());
@@ -286,7 +303,8 @@ TEST_P(TreeOpNoMemoryTest, CompletesOrChangesNothing)
         // operation that absorbed it must be the whole result.
         const bool bWhole = !bThrew && strAnswer == strWanted;
         // Fewer blocks is no leak: a rename may drop the index to rebuild it later.
-        if (!bWhole) EXPECT_LE(CFailingAlloc::LiveBlocks(), nLive) << "allocation " << nCall << ": blocks left behind";
+        if (!bWhole)
+            EXPECT_LE(CFailingAlloc::LiveBlocks(), nLive) << "allocation " << nCall << ": blocks left behind";
         ASSERT_EQ(Dump(*pTop), bWhole ? strWantedTree : strBefore) << "allocation " << nCall;
         if (bWhole) continue;
         EXPECT_EQ(GetParam().m_run(*pTop), strWanted) << "allocation " << nCall;

@@ -80,9 +80,11 @@ int main(int argc, char** argv)
     if (arrSectsBefore.empty()) return Fail("no section records in", pszProject);
     SectInfoStruct sectOther = arrSectsBefore.front().second;
     sectOther.m_dWidth += 1;
-    if (sectOther == arrSectsBefore.front().second) return Fail("a changed section record compares equal in", pszProject);
+    if (sectOther == arrSectsBefore.front().second)
+        return Fail("a changed section record compares equal in", pszProject);
 #if defined(_WIN32)
-    if (!HostWindowsFirst(arrSectsBefore.front().first.c_str())) return Fail("the host node class failed on", pszProject);
+    if (!HostWindowsFirst(arrSectsBefore.front().first.c_str()))
+        return Fail("the host node class failed on", pszProject);
 #endif
 
     if (!KAQV::CIAttDataFile::SaveAs(pszCopy)) return Fail("cannot save as", pszCopy);
@@ -91,7 +93,8 @@ int main(int argc, char** argv)
     if (g_nBoxes != 0) return Fail("message box during open or save of", pszProject);
 
     const std::string strBad = std::string(pszCopy) + ".missing/copy.xml";
-    if (KAQV::CIAttDataFile::SaveAs(strBad.c_str())) return Fail("saved into a missing folder", strBad.c_str());
+    if (KAQV::CIAttDataFile::SaveAs(strBad.c_str()))
+        return Fail("saved into a missing folder", strBad.c_str());
     if (g_nBoxes != 1) return Fail("a failed save did not show exactly one message box", strBad.c_str());
 
     CAttDataMng::DeleteInst();
