@@ -79,6 +79,16 @@ std::vector<CCase> Snippets()
         {"declaration quote past end", "<?xml version=\"?>\" encoding=\"GBK\"?>" + kRoot + "</node>"},
         {"declaration left open", "<?xml version=\"1.0\" encoding=\"GBK\">" + kRoot + "</node>?></xml>"},
         {"declaration cut", "<?xml version=\"1.0\" encoding=\"GBK\""},
+        // Left open by its '>', the declaration takes what follows an
+        // instruction inside it as more of its attributes, up to its "/>".
+        {"declaration open then instruction", "<?xml ><?K?>?>?"},
+        {"declaration continued", "<?xml ><?x?><?y?> version=\"1.0\" encoding=\"GBK\"/>" + kRoot + "</node>"},
+        {"declaration continued other version", "<?xml ><?x?><?y?> version=\"2.0\"/>" + kRoot + "</node>"},
+        {"declaration continued no version", "<?xml ><?x?><?y?> a=\"1\"/>" + kRoot + "</node>"},
+        {"declaration continued twice", "<?xml ><?x?><?y?> a=\"1\"><?z?> version=\"1.0\"/>" + kRoot + "</node>"},
+        {"declaration continued after version", "<?xml version=\"1.1\"><?x?><?y?> version=\"1.0\"/>" + kRoot + "</node>"},
+        {"declaration continued then fault", "<?xml ><?x?><?y?> a=\"1\">x<?z?> version=\"2.0\"/>" + kRoot + "</node>x"},
+        {"declaration continued inside element", "<?xml ><?x?><?y?> a=\"1\"><n><?z?> version=\"1.0\"/></n></xml>" + kRoot + "</node>"},
         {"tag junk", kDecl + kRoot + "<node =\"x\"/></node>"},
         {"attribute no value", kDecl + kRoot + "<node name/></node>"},
         {"attribute no quote", kDecl + kRoot + "<node name=x/></node>"},
