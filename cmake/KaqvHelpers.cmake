@@ -69,3 +69,13 @@ function(kaqv_link_internals target top)
   endforeach()
   message(FATAL_ERROR "kaqv_link_internals: no layer ${top}")
 endfunction()
+
+# kaqv_large_address_aware(TARGET): a 32-bit Windows program of ours gets the
+# whole 4 GB that 64-bit Windows (and wine) gives a large-address-aware
+# process, as a host should link its own: a plain one has 2 GB, and a large
+# project's tree does not fit there (docs/windows.md).
+function(kaqv_large_address_aware target)
+  if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE "LINKER:--large-address-aware")
+  endif()
+endfunction()

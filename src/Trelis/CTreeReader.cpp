@@ -51,7 +51,9 @@ private:
     bool ReadClass(CString& strClass);
     bool PassOverOwn();
     void Root(CXMLComposite& rTop);
-    bool VersionIs10() const;
+    enum EVersion { kVersion10, kVersionOther, kVersionNone };
+    EVersion Version() const;
+    void CheckVersion(bool bMore);
     bool ReadTopLevel(CXMLComposite& rTop);
 
     CXmlReader& m_reader;
@@ -66,6 +68,7 @@ private:
     std::string m_strNoName;
     std::unique_ptr<CXMLComposite> m_pFresh;
     bool m_bBuilt = false;
+    bool m_bVersionPending = false;  // the declaration, left open, has had no version yet
 };
 
 void CTreeReader::Pull()
@@ -328,12 +331,30 @@ void CTreeReader::Root(CXMLComposite& rTop)
     if (!m_bBuilt && m_strTree.empty()) m_strTree = m_strPath + ": the top node refused the file";
 }
 
-// The declaration's first version attribute says 1.0.
-bool CTreeReader::VersionIs10() const
+// The declaration's first version attribute: 1.0, another, or none among the
+// attributes of this item.
+CTreeReader::EVersion CTreeReader::Version() const
 {
     for (const CXmlAttr& attr : m_reader.Attrs())
-        if (attr.m_name == "version") return std::string_view(attr.m_pValue) == "1.0";
-    return false;
+        if (attr.m_name == "version")
+            return std::string_view(attr.m_pValue) == "1.0" ? kVersion10 : kVersionOther;
+    return kVersionNone;
+}
+
+// The declaration as the first top-level node: its version, unless it has none
+// yet and stays open, when more attributes may follow. A version fault outranks
+// every later top-level fault.
+void CTreeReader::CheckVersion(bool bMore)
+{
+    EVersion eVersion = Version();
+    if (eVersion == kVersionNone && !m_reader.SelfClosed() && m_reader.Depth() > 0) {
+        m_bVersionPending = true;
+        return;
+    }
+    m_bVersionPending = false;
+    if (eVersion == kVersion10) return;
+    if (bMore) m_strTop.clear();
+    TopFail(0, "only XML version 1.0 is read");
 }
 
 // The items outside the root, the root itself read through Root; true when there was a root.
@@ -345,6 +366,7 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
     for (;;) {
         Pull();
         if (m_eItem == CXmlReader::kFailed || m_eItem == CXmlReader::kEndOfFile) break;
+        if (m_bVersionPending && m_eItem == CXmlReader::kDeclaration) CheckVersion(true);
         if (m_reader.DepthBefore() > 0) continue;  // inside the root, or inside a declaration left open
         const bool bFirst = nTopNodes++ == 0;
         switch (m_eItem) {
@@ -353,7 +375,7 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
                     TopFail(0, "the XML declaration must open the file");
                     break;
                 }
-                if (!VersionIs10()) TopFail(0, "only XML version 1.0 is read");
+                CheckVersion(false);
                 break;
             case CXmlReader::kStart:
                 if (bRoot) {
@@ -379,6 +401,7 @@ bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
     const bool bRoot = ReadTopLevel(rTop);
     // The first failure of the highest rank is the one told.
     if (!m_strSyntax.empty()) return FailWith(strError, m_strSyntax);
+    if (m_bVersionPending) return FailWith(strError, At(0, "only XML version 1.0 is read"));
     if (!m_strTop.empty()) return FailWith(strError, m_strTop);
     if (!bRoot) return FailWith(strError, m_strPath + ": no root element");
     if (!m_bBuilt) return FailWith(strError, m_strTree);

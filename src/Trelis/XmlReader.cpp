@@ -288,6 +288,7 @@ CXmlReader::EItem CXmlReader::Next()
         char* pStart = m_s;
         bool bAfterLt = m_bAfterLt;
         m_bNeedMore = false;
+        m_bDeclarationMore = false;
         EItem eItem = Scan();
         if (m_bNeedMore) {
             if (m_pDeclSlash != nullptr) *m_pDeclSlash = '?';
@@ -305,6 +306,13 @@ void CXmlReader::PushOpen(std::string_view name)
 {
     m_arrOpen.push_back({m_strNames.size(), name.size()});
     m_strNames.append(name);
+}
+
+void CXmlReader::PopOpen()
+{
+    m_strNames.resize(m_arrOpen.back().m_nNameAt);
+    m_arrOpen.pop_back();
+    if (m_arrOpen.empty()) m_bDeclarationOpen = false;
 }
 
 std::string_view CXmlReader::OpenName() const
@@ -325,11 +333,15 @@ CXmlReader::EItem CXmlReader::Emit(EItem eItem, char* s)
             break;
         case kDeclaration:
             for (CXmlAttr& attr : m_arrAttrs) const_cast<char*>(attr.m_pValue)[attr.m_nValue] = '\0';
-            if (m_bOpenDeclaration) PushOpen(m_name);
+            if (m_bDeclarationMore) {
+                if (m_bSelfClosed) PopOpen();  // its "/>" closes the declaration
+            } else if (m_bOpenDeclaration) {
+                PushOpen(m_name);
+                m_bDeclarationOpen = true;
+            }
             break;
         case kEnd:
-            m_strNames.resize(m_arrOpen.back().m_nNameAt);
-            m_arrOpen.pop_back();
+            PopOpen();
             break;
         default:
             break;
@@ -523,7 +535,11 @@ CXmlReader::EItem CXmlReader::ScanQuestion(char* s)
             if (Nul(s) == ENul::Window) return More();
             return Throw(EXmlStatus::BadPi, s);
         }
-        m_s = s + (s[1] == '>' ? 2 : 1);
+        s += s[1] == '>' ? 2 : 1;
+        // Inside a declaration left open, what follows a passed-over
+        // instruction is read as more of the declaration's attributes.
+        if (m_bDeclarationOpen && m_arrOpen.size() == 1) return ScanMoreDeclaration(s);
+        m_s = s;
         return kSkipped;  // passed over: the next item follows
     }
     if (!m_arrOpen.empty()) return Throw(EXmlStatus::BadPi, s);
@@ -549,6 +565,18 @@ CXmlReader::EItem CXmlReader::ScanQuestion(char* s)
     *s = '/';
     m_pDeclSlash = s;
     return ScanAttributes(pValue, true);
+}
+
+// More attributes of the declaration left open: a kDeclaration item without a
+// name, at depth 1.
+CXmlReader::EItem CXmlReader::ScanMoreDeclaration(char* s)
+{
+    m_name = std::string_view();
+    m_arrAttrs.clear();
+    m_bSelfClosed = false;
+    m_bOpenDeclaration = false;
+    m_bDeclarationMore = true;
+    return ScanAttributes(s, true);
 }
 
 // At the '!' after '<'.

@@ -123,6 +123,7 @@ private:
     EItem ScanEndTag(char* s);
     EItem ScanExclamation(char* s);
     EItem ScanQuestion(char* s);
+    EItem ScanMoreDeclaration(char* s);
     char* DoctypeGroup(char* s);
     char* DoctypePrimitive(char* s);
     char* DoctypeIgnore(char* s);
@@ -140,6 +141,7 @@ private:
     }
     EItem Emit(EItem eItem, char* s);
     void PushOpen(std::string_view name);
+    void PopOpen();
     std::string_view OpenName() const;
     bool Refill();
     void Discard(std::size_t nKeepFrom);
@@ -168,6 +170,8 @@ private:
     std::vector<CXmlAttr> m_arrAttrs;
     bool m_bSelfClosed = false;
     bool m_bOpenDeclaration = false;
+    bool m_bDeclarationOpen = false;  // the outermost open element is the declaration, left open by its '>'
+    bool m_bDeclarationMore = false;  // the item is more attributes of that declaration
     std::size_t m_nDepthBefore = 0;
     std::string m_strNames;
     std::vector<COpen> m_arrOpen;

@@ -1,5 +1,7 @@
 // export: one row per item with its attributes, for a spreadsheet (CSV) or a
 // script (JSON lines). One walk gathers the rows and the union of the keys.
+#include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 #include "Commands.h"
@@ -15,15 +17,33 @@
 namespace kaqvtool {
 namespace {
 
+// A row keeps only the values it writes, their bytes in one block: a copy of
+// every item's whole attribute list would hold the project a second time.
 struct CRow {
+    struct CValue {
+        int m_nColumn;
+        std::uint32_t m_nAt;  // in m_strValues
+        std::uint32_t m_nLen;
+    };
     CString m_strPath;
     CString m_strFolder;
     CString m_strIndexPath;
-    CStringArray m_arrAtt;                         // the item's attribute list
-    std::vector<std::pair<int, int>> m_arrValues;  // column of a key, the value's entry in m_arrAtt
+    std::string m_strValues;
+    std::vector<CValue> m_arrValues;  // in the order of the item's records
     bool m_bHasSect = false;
     SectInfoStruct m_sect;
     CStringArray m_arrLevels;
+
+    void AddValue(int nColumn, std::string_view str)
+    {
+        m_arrValues.push_back({nColumn, static_cast<std::uint32_t>(m_strValues.size()),
+                               static_cast<std::uint32_t>(str.size())});
+        m_strValues.append(str);
+    }
+    std::string_view Value(const CValue& value) const
+    {
+        return std::string_view(m_strValues).substr(value.m_nAt, value.m_nLen);
+    }
 };
 
 // The rows and the attribute keys in the order they were first seen.
@@ -45,16 +65,19 @@ public:
         CString strName;
         trelis::SplitLast(row.m_strPath, row.m_strFolder, strName);
         row.m_strIndexPath = IndexPathOf(node.m_pNode, node.Path());
-        ReadAttList(node.m_pNode, row.m_arrAtt);
-        const CStringArray& arrAtt = row.m_arrAtt;
+        CStringArray& arrAtt = m_arrAtt;
+        arrAtt.RemoveAll();
+        ReadAttList(node.m_pNode, arrAtt);
         ++m_nRow;
         for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
             int nColumn = Column(arrAtt[i + 3], i / 4);
             // The first record of a key is the one the library reads.
             if (m_arrRowOfColumn[static_cast<size_t>(nColumn)] == m_nRow) continue;
             m_arrRowOfColumn[static_cast<size_t>(nColumn)] = m_nRow;
-            row.m_arrValues.emplace_back(nColumn, i + 2);
+            row.AddValue(nColumn, arrAtt[i + 2].View());
         }
+        row.m_strValues.shrink_to_fit();
+        row.m_arrValues.shrink_to_fit();
         row.m_bHasSect = ReadSection(node.m_pNode, row.m_sect);
         row.m_arrLevels = LevelRecords(arrAtt);
         m_table.m_arrRows.push_back(std::move(row));
@@ -81,6 +104,7 @@ private:
     }
 
     CTable& m_table;
+    CStringArray m_arrAtt;  // the attribute list of the item being read, its blocks reused
     int m_nRow = 0;
     std::vector<int> m_arrRowOfColumn;                       // the last row that gave the column a value
     std::vector<std::pair<std::string, int>> m_arrLastKeys;  // key and column of each record, as last seen
@@ -94,12 +118,13 @@ public:
     {
     }
 
-    void Field(const CString& strGbk)
+    void Field(const CString& strGbk) { Field(strGbk.View()); }
+    void Field(std::string_view strGbk)
     {
         if (m_bGbk) {
-            Text(strGbk.View());
+            Text(strGbk);
         } else {
-            Text(ToUtf8(strGbk.View()));
+            Text(ToUtf8(strGbk));
         }
     }
 
@@ -173,18 +198,17 @@ void WriteCsv(const CTable& table, bool bGbk, std::ostream& out)
     for (const char* pszColumn : kSectionColumns) csv.Text(pszColumn);
     csv.Text("levels");
     csv.EndRow();
-    std::vector<const CString*> arrCells(table.m_arrKeys.size());
+    std::vector<const CRow::CValue*> arrCells(table.m_arrKeys.size());
     for (const CRow& row : table.m_arrRows) {
         csv.Field(row.m_strPath);
         csv.Field(row.m_strFolder);
         csv.Field(row.m_strIndexPath);
         std::fill(arrCells.begin(), arrCells.end(), nullptr);
-        for (const auto& [nColumn, nEntry] : row.m_arrValues) {
-            arrCells[static_cast<size_t>(nColumn)] = &row.m_arrAtt[nEntry];
-        }
-        for (const CString* pCell : arrCells) {
+        for (const CRow::CValue& value : row.m_arrValues)
+            arrCells[static_cast<size_t>(value.m_nColumn)] = &value;
+        for (const CRow::CValue* pCell : arrCells) {
             if (pCell != nullptr) {
-                csv.Field(*pCell);
+                csv.Field(row.Value(*pCell));
             } else {
                 csv.Text("");
             }
@@ -213,11 +237,10 @@ void WriteJsonLines(const CTable& table, std::ostream& out)
                               ",\"indexPath\":" + CJsonWriter::Quote(ToUtf8(row.m_strIndexPath.View())) +
                               ",\"attributes\":{";
         bool bFirst = true;
-        for (const auto& [nColumn, nEntry] : row.m_arrValues) {
-            const CString& strValue = row.m_arrAtt[nEntry];
+        for (const CRow::CValue& value : row.m_arrValues) {
             strLine += (bFirst ? "" : ",") +
-                       CJsonWriter::Quote(ToUtf8(table.m_arrKeys[size_t(nColumn)].View())) + ":" +
-                       CJsonWriter::Quote(ToUtf8(strValue.View()));
+                       CJsonWriter::Quote(ToUtf8(table.m_arrKeys[size_t(value.m_nColumn)].View())) + ":" +
+                       CJsonWriter::Quote(ToUtf8(row.Value(value)));
             bFirst = false;
         }
         strLine += "},\"section\":";
