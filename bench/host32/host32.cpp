@@ -16,8 +16,10 @@
 // Exit status 0 when the project opened and saved, 1 when it did not open and
 // the previous project (if any) saved the same bytes again, 2 otherwise,
 // 3 for wrong arguments.
-#include <psapi.h>
+// windows.h first: psapi.h needs its types.
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
