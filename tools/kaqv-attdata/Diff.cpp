@@ -83,7 +83,7 @@ public:
     }
     std::string& Buffer() { return m_str; }
 
-private:
+    // A record's body alone, without the tag and the length before it.
     void Body(const CWalkNode& node, int nOccurrence)
     {
         CXMLBase* p = node.m_pNode;
@@ -135,12 +135,6 @@ public:
     explicit CReader(std::string str) : m_fd(-1), m_str(std::move(str)) {}
 
     char Tag() { return static_cast<char>(Byte()); }
-    // The body of a record that was written into this reader's text.
-    std::string BodyAfterTag()
-    {
-        Tag();
-        return Text();
-    }
     long long Int()
     {
         unsigned long long u = 0;
@@ -496,7 +490,7 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
     std::vector<std::pair<size_t, size_t>> arrLengths;  // path lengths per depth
     CComparer comparer(report);
     CNodeRecord rec;
-    std::string strOldBody;
+    CWriter old;  // the old node's record body, its block reused
     while ((chTag = reader.Tag()) == 'N') {
         std::string strBody = reader.Text();
         CReader head(strBody);
@@ -536,11 +530,10 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
         node.m_pShown = &strShown;
         if (nDepth == 0) continue;
         // Mostly the same: the bytes tell, and only a difference is read field by field.
-        CWriter old;
-        old.Record(node, rec.m_nOccurrence);
-        strOldBody = CReader(std::move(old.Buffer())).BodyAfterTag();
-        if (strOldBody != strBody)
-            comparer.Compare(CReader(strOldBody).Record(), CReader(strBody).Record(), strPath, strShown);
+        old.Buffer().clear();
+        old.Body(node, rec.m_nOccurrence);
+        if (old.Buffer() != strBody)
+            comparer.Compare(CReader(old.Buffer()).Record(), CReader(strBody).Record(), strPath, strShown);
     }
     if (chTag != 'Z') throw CToolError(ExitInternal, "the new file's reader sent what it should not");
     if (pOldData != nullptr) {

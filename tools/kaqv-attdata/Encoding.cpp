@@ -32,14 +32,6 @@ platform::CTextConverter& Utf8ToGbk()
     return s_converter;
 }
 
-bool IsAscii(std::string_view str)
-{
-    for (char ch : str) {
-        if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    }
-    return true;
-}
-
 // The code point of the UTF-8 sequence at the start of str, or -1 when the
 // bytes are not UTF-8.
 long DecodeUtf8(std::string_view str, size_t& nLength)
@@ -77,6 +69,14 @@ bool IsWide(long nCode)
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view str)
+{
+    for (char ch : str) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    }
+    return true;
+}
 
 std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
 {

@@ -10,6 +10,9 @@ namespace kaqvtool {
 // and the character when the text is not UTF-8 or a character has no GBK form.
 std::string ToGbk(std::string_view strUtf8, std::string_view strWhat);
 
+// Whether every byte is below 0x80 (the same text in GBK and in UTF-8).
+bool IsAscii(std::string_view str);
+
 // UTF-8 of GBK text; a byte that does not convert becomes U+FFFD.
 std::string ToUtf8(std::string_view strGbk);
 

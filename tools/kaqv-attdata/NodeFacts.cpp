@@ -1,5 +1,7 @@
 #include "NodeFacts.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "KaQVSysData/SysData.h"
@@ -58,6 +60,13 @@ bool ReadSection(CXMLBase* pItem, SectInfoStruct& sect)
 std::string FormatNumber(double d)
 {
     char buf[32];
+    // to_chars writes what "%g" does (six significant digits, the shorter of
+    // the two styles) without parsing a format; infinities and NaN keep the C
+    // library's spelling.
+    if (std::isfinite(d)) {
+        std::to_chars_result result = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 6);
+        return std::string(buf, result.ptr);
+    }
     std::snprintf(buf, sizeof buf, "%g", d);
     return buf;
 }
@@ -72,11 +81,16 @@ CStringArray SectionTexts(const SectInfoStruct& sect)
     return arr;
 }
 
+bool IsLevelRecord(const CStringArray& arrAtt, int nAt)
+{
+    return arrAtt[nAt] == "1" && arrAtt[nAt + 3].Find("LE_") >= 0;
+}
+
 CStringArray LevelRecords(const CStringArray& arrAtt)
 {
     CStringArray arrLevels;
     for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
-        if (arrAtt[i] != "1" || arrAtt[i + 3].Find("LE_") < 0) continue;
+        if (!IsLevelRecord(arrAtt, i)) continue;
         for (int j = 0; j < 4; ++j) arrLevels.Add(arrAtt[i + j]);
     }
     return arrLevels;
@@ -84,12 +98,22 @@ CStringArray LevelRecords(const CStringArray& arrAtt)
 
 CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath)
 {
+    return CIndexPaths().Of(pItem, strItemPath);
+}
+
+CString CIndexPaths::Of(CXMLBase* pItem, const CString& strItemPath)
+{
     CString strFolder;
     CString strName;
     trelis::SplitLast(strItemPath, strFolder, strName);
     CString strIndex = pItem->GetNodeIndex();
     if (strFolder.IsEmpty() || strIndex.IsEmpty()) return CString();
-    return KAQV::CISysAtt::getIndexPath(strFolder) + trelis::kPathSeparator + strIndex;
+    if (!m_bKnown || strFolder != m_strFolder) {
+        m_strFolderIndex = KAQV::CISysAtt::getIndexPath(strFolder);
+        m_strFolder = std::move(strFolder);
+        m_bKnown = true;
+    }
+    return m_strFolderIndex + trelis::kPathSeparator + strIndex;
 }
 
 }  // namespace kaqvtool

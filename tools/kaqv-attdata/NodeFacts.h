@@ -42,7 +42,21 @@ std::string FormatNumber(double d);
 CStringArray SectionTexts(const SectInfoStruct& sect);
 // The level records of an attribute list: flag "1" and a key holding "LE_".
 CStringArray LevelRecords(const CStringArray& arrAtt);
+// Whether the record at nAt (a multiple of four) of an attribute list is a level record.
+bool IsLevelRecord(const CStringArray& arrAtt, int nAt);
 // The item's index path, from its folder's path; empty when it has none.
 CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath);
+
+// The same for many items: the items of one folder come one after another,
+// so the folder's index path is looked up once for them.
+class CIndexPaths {
+public:
+    CString Of(CXMLBase* pItem, const CString& strItemPath);
+
+private:
+    bool m_bKnown = false;
+    CString m_strFolder;
+    CString m_strFolderIndex;
+};
 
 }  // namespace kaqvtool
