@@ -261,7 +261,9 @@ TEST_P(DefinitionsScanTest, LoadedFileAnswersAsTheSiblingScan)
         ExpectSameAnswers(ref, text);
     }
     // Clean shapes must load, or the answers above were never compared.
-    if (shape.m_nOddPerMille == 0 && shape.m_nChainDepth <= 64) EXPECT_EQ(nLoaded, 12);
+    if (shape.m_nOddPerMille == 0 && shape.m_nChainDepth <= 64) {
+        EXPECT_EQ(nLoaded, 12);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DefinitionsScanTest,

@@ -138,7 +138,9 @@ TEST_P(ToolProgressTest, LineOnlyOnATerminalThatWantsIt)
     EXPECT_EQ(run.m_nExit, 0) << run.m_strOut;
     EXPECT_EQ(run.m_strOut.find("\rreading 100%") != std::string::npos, GetParam().m_bShown) << run.m_strOut;
     // Once done, the line is cleared before the report.
-    if (GetParam().m_bShown) EXPECT_NE(run.m_strOut.find("\r\x1b[K"), std::string::npos);
+    if (GetParam().m_bShown) {
+        EXPECT_NE(run.m_strOut.find("\r\x1b[K"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolProgressTest,

@@ -303,8 +303,9 @@ TEST_P(TreeOpNoMemoryTest, CompletesOrChangesNothing)
         // operation that absorbed it must be the whole result.
         const bool bWhole = !bThrew && strAnswer == strWanted;
         // Fewer blocks is no leak: a rename may drop the index to rebuild it later.
-        if (!bWhole)
+        if (!bWhole) {
             EXPECT_LE(CFailingAlloc::LiveBlocks(), nLive) << "allocation " << nCall << ": blocks left behind";
+        }
         ASSERT_EQ(Dump(*pTop), bWhole ? strWantedTree : strBefore) << "allocation " << nCall;
         if (bWhole) continue;
         EXPECT_EQ(GetParam().m_run(*pTop), strWanted) << "allocation " << nCall;
