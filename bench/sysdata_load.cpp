@@ -83,6 +83,13 @@ double OpenSeconds(const std::string& strPath)
     return dBest;
 }
 
+// Both benchmarks over the same sibling counts, so that their ratio is per count.
+void SiblingCounts(benchmark::internal::Benchmark* pBench)
+{
+    for (int nSiblings : {1000, 4000, 16000, 64000}) pBench->Arg(nSiblings);
+    pBench->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 void BM_LoadDefinitions(benchmark::State& state)
 {
     const std::string strPath = DefinitionsFile(static_cast<int>(state.range(0)));
@@ -104,13 +111,7 @@ void BM_LoadDefinitions(benchmark::State& state)
     state.counters["ratio"] = dTotal / static_cast<double>(state.iterations()) / dOpen;
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadDefinitions)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(64000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_LoadDefinitions)->Apply(SiblingCounts);
 
 void BM_OpenSameFile(benchmark::State& state)
 {
@@ -123,13 +124,7 @@ void BM_OpenSameFile(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_OpenSameFile)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(64000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_OpenSameFile)->Apply(SiblingCounts);
 
 }  // namespace
 

@@ -320,13 +320,7 @@ TEST_F(ConcurrentSaveTest, TwoProcessesSavingOneFile)
     ASSERT_TRUE(kaqvtest::RunInTwoProcesses(
         [this, pMark](char cWho, int& nFailed) { return SaveRounds(*pMark, cWho, nFailed); }, a, b))
         << "the second process did not report";
-    EXPECT_EQ(a.m_nResult, 0) << "-1: a failed save without its message, -2: the file was no whole version";
-    EXPECT_EQ(b.m_nResult, 0) << "-1: a failed save without its message, -2: the file was no whole version";
-    EXPECT_EQ(a.m_nFailed, 0) << "saves of the first process that failed, of " << kRounds;
-    EXPECT_EQ(b.m_nFailed, 0) << "saves of the second process that failed, of " << kRounds;
-    RecordProperty("rounds_each", kRounds);
-    RecordProperty("failed_first", a.m_nFailed);
-    RecordProperty("failed_second", b.m_nFailed);
+    kaqvtest::ExpectEverySaveDone(a, b, kRounds);
     EXPECT_TRUE(TempFilesOf(m_strTarget).empty());
 }
 #endif  // !_WIN32

@@ -3,6 +3,7 @@
 #pragma once
 
 #if !defined(_WIN32)
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,20 @@ bool RunInTwoProcesses(FnWork fnWork, CWorkResult& a, CWorkResult& b)
     ::close(fds[0]);
     int nStatus = 0;
     return ::waitpid(pid, &nStatus, 0) == pid && bHeard && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+// Two processes that each saved one file nRounds times: both answered 0 and no
+// save failed; the counts go into the test's record.
+inline void ExpectEverySaveDone(const CWorkResult& a, const CWorkResult& b, int nRounds)
+{
+    const char* const pszMeaning = "-1: a failed save without its reason, -2: the file was no whole version";
+    EXPECT_EQ(a.m_nResult, 0) << pszMeaning;
+    EXPECT_EQ(b.m_nResult, 0) << pszMeaning;
+    EXPECT_EQ(a.m_nFailed, 0) << "saves of the first process that failed, of " << nRounds;
+    EXPECT_EQ(b.m_nFailed, 0) << "saves of the second process that failed, of " << nRounds;
+    ::testing::Test::RecordProperty("rounds_each", nRounds);
+    ::testing::Test::RecordProperty("failed_first", a.m_nFailed);
+    ::testing::Test::RecordProperty("failed_second", b.m_nFailed);
 }
 
 }  // namespace kaqvtest

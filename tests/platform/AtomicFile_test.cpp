@@ -466,13 +466,7 @@ TEST_F(AtomicFileTest, TwoProcessesSavingOneFile)
     ASSERT_TRUE(kaqvtest::RunInTwoProcesses(
         [&strTarget](char cWho, int& nFailed) { return SaveRounds(strTarget, cWho, nFailed); }, a, b))
         << "the second process did not report";
-    EXPECT_EQ(a.m_nResult, 0) << "-1: a save failed without a reason, -2: the file was no whole version";
-    EXPECT_EQ(b.m_nResult, 0) << "-1: a save failed without a reason, -2: the file was no whole version";
-    EXPECT_EQ(a.m_nFailed, 0) << "saves of the first process that failed, of " << kRounds;
-    EXPECT_EQ(b.m_nFailed, 0) << "saves of the second process that failed, of " << kRounds;
-    RecordProperty("rounds_each", kRounds);
-    RecordProperty("failed_first", a.m_nFailed);
-    RecordProperty("failed_second", b.m_nFailed);
+    kaqvtest::ExpectEverySaveDone(a, b, kRounds);
     EXPECT_TRUE(IsSomeVersion(kaqvtest::ReadFile(m_strTarget)));
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
