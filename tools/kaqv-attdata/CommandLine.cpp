@@ -39,6 +39,15 @@ void TakeSaveTarget(CLI::App* pSub, CCommandArgs& args)
     pSub->parse_complete_callback([&args, pOut]() { args.m_bOutGiven = pOut->count() > 0; });
 }
 
+// -o for a page: a file, or "-" for standard output.
+void TakePageOutput(CLI::App* pSub, CCommandArgs& args)
+{
+    CLI::Option* pOut =
+        pSub->add_option("-o,--output", args.m_strOut, "the page to write (\"-\": standard output)")
+            ->type_name("PAGE");
+    pSub->parse_complete_callback([&args, pOut]() { args.m_bOutGiven = pOut->count() > 0; });
+}
+
 // The change commands; bFile adds FILE and the save target to each.
 void DefineChanges(CLI::App& app, CCommandArgs& args, bool bFile)
 {
@@ -121,7 +130,7 @@ const std::vector<CCommandInfo>& CommandList()
         {"items", &RunItems, ECommandKind::Read},     {"show", &RunShow, ECommandKind::Read},
         {"header", &RunHeader, ECommandKind::Read},   {"validate", &RunValidate, ECommandKind::Own},
         {"find", &RunFind, ECommandKind::Read},       {"export", &RunExport, ECommandKind::Read},
-        {"diff", &RunDiff, ECommandKind::Own},        {"add", &RunAdd, ECommandKind::Change},
+        {"view", &RunView, ECommandKind::Own},        {"diff", &RunDiff, ECommandKind::Own},        {"add", &RunAdd, ECommandKind::Change},
         {"rename", &RunRename, ECommandKind::Change}, {"copy", &RunCopy, ECommandKind::Change},
         {"move", &RunMove, ECommandKind::Change},     {"delete", &RunDelete, ECommandKind::Change},
         {"set", &RunSet, ECommandKind::Change},       {"color", &RunColor, ECommandKind::Change},
@@ -182,7 +191,13 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
         AddSub(app, "diff", "what differs between two project files (exit 1 when they differ)", args);
     pDiff->add_option("OLD", args.m_strFile, "the first project file")->required();
     pDiff->add_option("NEW", args.m_strFile2, "the second project file")->required();
-    pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
+    CLI::Option* pJson = pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
+    pDiff->add_flag("--html", args.m_bHtml, "write the differences as an HTML page (to -o)")->excludes(pJson);
+    TakePageOutput(pDiff, args);
+
+    CLI::App* pView = AddSub(app, "view", "the project as one HTML page to open in a browser", args);
+    TakeFile(pView, args);
+    TakePageOutput(pView, args);
 
     DefineChanges(app, args, true);
 

@@ -3,7 +3,10 @@
 // the system can start one; one after the other elsewhere), and the second
 // sends its tree as a stream of node records that this one matches against
 // its own tree, node by node.
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 #include "NodeFacts.h"
 #include "NodeWalk.h"
 #include "Output.h"
+#include "Page.h"
 #include "Session.h"
 #include "ToolError.h"
 #include "Trelis/CProgress.h"
@@ -157,6 +161,8 @@ public:
         }
         return str;
     }
+    // What a memory reader has not read yet.
+    std::string Rest() const { return m_str.substr(std::min(m_nAt, m_str.size())); }
     CStringArray List()
     {
         CStringArray arr;
@@ -286,19 +292,34 @@ void RecordFile(const CCommandArgs& args, const std::string& strFile, CWriter& w
     writer.Tag('Z');
 }
 
+// A record body without its depth, occurrence and name: what a node is, wherever it is and whatever it is named.
+std::string Signature(const std::string& strBody)
+{
+    CReader reader(strBody);
+    reader.Int();
+    reader.Int();
+    reader.Text();
+    return reader.Rest();
+}
+
 // What differs, as it is found.
 class CReport {
 public:
-    CReport(bool bJson, std::ostream& out) : m_bJson(bJson), m_out(out), m_json(out) {}
+    CReport(bool bJson, std::ostream& out, CPageOutput* pPage = nullptr)
+        : m_bJson(bJson), m_out(out), m_json(out), m_pPage(pPage)
+    {
+    }
 
     void Begin(const CCommandArgs& args)
     {
+        m_pArgs = &args;
         if (!m_bJson) return;
         m_json.BeginObject().Key("old").String(args.m_strFile).Key("new").String(args.m_strFile2);
         m_json.Key("changes").BeginArray();
     }
     void End()
     {
+        if (m_pPage != nullptr) WritePage();
         if (m_bJson) m_json.EndArray().Key("equal").Bool(m_nChanges == 0).EndObject();
     }
     // nSign '+' added, '-' removed, '~' changed; strField empty for a whole node.
@@ -306,6 +327,10 @@ public:
                 const std::string& strField, const std::string& strOld, const std::string& strNew)
     {
         ++m_nChanges;
+        if (m_pPage != nullptr) {
+            Keep(nSign, strKind, pPath, strShown, strField, strOld, strNew);
+            return;
+        }
         CheckOutput(m_out);
         if (m_bJson) {
             m_json.BeginObject();
@@ -330,11 +355,106 @@ public:
         m_out << '\n';
     }
     int Changes() const { return m_nChanges; }
+    // For a page: what the node just told as added or removed is (its record's signature), so that
+    // a node removed in one place and added in another can be shown as renamed or moved.
+    void Signature(std::string strSignature)
+    {
+        if (m_pPage != nullptr && !m_arrRows.empty()) m_arrRows.back().m_strSignature = std::move(strSignature);
+    }
 
 private:
+    // One row of the page: a node with its changed fields, or a header field.
+    struct CRow {
+        std::string m_strChange;  // added, removed, changed, renamed, moved; header
+        std::string m_strKind;
+        std::string m_strPath;  // as component paths show it; empty for the header
+        std::string m_strFrom;  // renamed, moved: the old path
+        std::vector<std::array<std::string, 3>> m_arrFields;
+        std::string m_strSignature;
+    };
+
+    void Keep(char nSign, const std::string& strKind, const CString* pPath, const std::string& strShown,
+              const std::string& strField, const std::string& strOld, const std::string& strNew)
+    {
+        std::string strChange = nSign == '+' ? "added" : nSign == '-' ? "removed" : "changed";
+        bool bHeader = pPath == nullptr && !strField.empty();
+        if (bHeader) strChange = "header";
+        std::string strPath = pPath == nullptr ? std::string(bHeader ? "" : strKind) : strShown;
+        // The fields of one node come one after another.
+        bool bSameNode = !m_arrRows.empty() && nSign == '~' && m_arrRows.back().m_strChange == strChange &&
+                         m_arrRows.back().m_strPath == strPath;
+        if (!bSameNode) m_arrRows.push_back({strChange, strKind, strPath, "", {}, ""});
+        if (!strField.empty()) m_arrRows.back().m_arrFields.push_back({ShowText(strField), ShowText(strOld), ShowText(strNew)});
+    }
+
+    static std::pair<std::string_view, std::string_view> ParentAndName(std::string_view strPath)
+    {
+        size_t nAt = strPath.rfind('\\');
+        if (nAt == std::string_view::npos) return {std::string_view(), strPath};
+        return {strPath.substr(0, nAt), strPath.substr(nAt + 1)};
+    }
+
+    // A removed node and an added one of the same signature become one row: renamed when they have
+    // one parent, moved otherwise.
+    void PairMoves()
+    {
+        std::unordered_map<std::string, std::vector<size_t>> mapRemoved;
+        for (size_t i = 0; i < m_arrRows.size(); ++i) {
+            if (m_arrRows[i].m_strChange == "removed") mapRemoved[m_arrRows[i].m_strSignature].push_back(i);
+        }
+        std::vector<bool> arrGone(m_arrRows.size(), false);
+        for (CRow& row : m_arrRows) {
+            if (row.m_strChange != "added") continue;
+            auto it = mapRemoved.find(row.m_strSignature);
+            if (it == mapRemoved.end() || it->second.empty()) continue;
+            std::vector<size_t>& arr = it->second;
+            auto nParent = ParentAndName(row.m_strPath).first;
+            auto itPick = std::find_if(arr.begin(), arr.end(), [&](size_t n) {
+                return ParentAndName(m_arrRows[n].m_strPath).first == nParent;
+            });
+            if (itPick == arr.end()) itPick = arr.begin();
+            const CRow& removed = m_arrRows[*itPick];
+            row.m_strChange = ParentAndName(removed.m_strPath).first == nParent ? "renamed" : "moved";
+            row.m_strFrom = removed.m_strPath;
+            arrGone[*itPick] = true;
+            arr.erase(itPick);
+        }
+        std::vector<CRow> arrKept;
+        for (size_t i = 0; i < m_arrRows.size(); ++i) {
+            if (!arrGone[i]) arrKept.push_back(std::move(m_arrRows[i]));
+        }
+        m_arrRows = std::move(arrKept);
+    }
+
+    void WritePage()
+    {
+        PairMoves();
+        m_pPage->Begin(EPageKind::Diff, m_pArgs->m_strFile + " → " + m_pArgs->m_strFile2);
+        CPageJson json(m_pPage->Stream());
+        json.Raw("{\"old\":").String(ShowText(m_pArgs->m_strFile)).Raw(",\"new\":");
+        json.String(ShowText(m_pArgs->m_strFile2)).Raw(",\"equal\":").Raw(m_nChanges == 0 ? "true" : "false");
+        json.Raw(",\"changes\":[");
+        bool bFirst = true;
+        for (const CRow& row : m_arrRows) {
+            json.Comma(bFirst).Raw("[").String(row.m_strChange).Raw(",").String(row.m_strKind).Raw(",");
+            json.String(row.m_strPath).Raw(",").String(row.m_strFrom).Raw(",[");
+            bool bFirstField = true;
+            for (const auto& arrField : row.m_arrFields) {
+                json.Comma(bFirstField).Raw("[").String(arrField[0]).Raw(",").String(arrField[1]);
+                json.Raw(",").String(arrField[2]).Raw("]");
+            }
+            json.Raw("]]");
+        }
+        json.Raw("]}");
+        json.Flush(true);
+    }
+
     bool m_bJson;
     std::ostream& m_out;
     CJsonWriter m_json;
+    CPageOutput* m_pPage;
+    const CCommandArgs* m_pArgs = nullptr;
+    std::vector<CRow> m_arrRows;
     int m_nChanges = 0;
 };
 
@@ -459,6 +579,9 @@ public:
     {
         if (m_setMatched.count(node.m_pNode) != 0) return true;
         m_report.Change('-', KindName(node.m_nKind), &node.Path(), node.Shown(), "", "", "");
+        CWriter body;
+        body.Body(node, 1);
+        m_report.Signature(Signature(body.Buffer()));
         return false;
     }
 
@@ -518,6 +641,7 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
             // Only the top of an added subtree is told.
             if (nDepth > 0 && pParent != nullptr) {
                 report.Change('+', CReader(strBody).Record().m_strKind, &strPath, strShown, "", "", "");
+                report.Signature(Signature(strBody));
             }
             continue;
         }
@@ -568,7 +692,15 @@ void FlushToPipe(CWriter& writer)
 
 int RunDiff(const CCommandArgs& args, std::ostream& out)
 {
-    CReport report(args.m_bJson, out);
+    // A bad command line of diff exits 2, since 1 says the files differ.
+    if (args.m_bOutGiven && !args.m_bHtml)
+        throw CToolError(ExitCannotOpen, "diff: -o is where --html writes its page; without --html diff writes on "
+                                         "standard output");
+    if (args.m_bHtml && !args.m_bOutGiven)
+        throw CToolError(ExitCannotOpen, "diff: --html needs -o PAGE.html (\"-o -\": standard output)");
+    std::unique_ptr<CPageOutput> pPage;
+    if (args.m_bHtml) pPage = std::make_unique<CPageOutput>(args, std::vector<std::string>{args.m_strFile, args.m_strFile2});
+    CReport report(args.m_bJson, out, pPage.get());
 #if !defined(_WIN32)
     int arrFds[2];
     if (pipe(arrFds) != 0)
@@ -620,6 +752,7 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
     CReader reader(std::move(writer.Buffer()));
     CompareWithStream(reader, report, args);
 #endif
+    if (pPage) pPage->End();
     return report.Changes() == 0 ? ExitOk : ExitDiffer;
 }
 

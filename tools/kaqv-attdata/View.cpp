@@ -1,0 +1,203 @@
+// view: the project as one HTML page: header, counts and the component tree
+// with every folder's colours and codes and every item's records, the data
+// embedded once and the rows made by the page's script as they are shown.
+#include <cstdio>
+#include <unordered_map>
+
+#include "Commands.h"
+#include "Encoding.h"
+#include "ExitCode.h"
+#include "NodeFacts.h"
+#include "NodeWalk.h"
+#include "Nodes.h"
+#include "Output.h"
+#include "Page.h"
+#include "Session.h"
+
+namespace kaqvtool {
+namespace {
+
+// Node kinds as the page's script reads them.
+int PageKind(ENodeKind nKind)
+{
+    switch (nKind) {
+        case ENodeKind::Folder:
+            return 1;
+        case ENodeKind::Composite:
+            return 2;
+        case ENodeKind::Item:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+// Texts met again and again (keys, names, flags, values of a choice) are
+// written once, in the "texts" table, and named by their number.
+class CTexts {
+public:
+    int Of(const CString& strGbk)
+    {
+        auto [it, bNew] = m_mapIds.try_emplace(strGbk.Str(), static_cast<int>(m_arrTexts.size()));
+        if (bNew) m_arrTexts.push_back(&it->first);
+        return it->second;
+    }
+    void Write(CPageJson& json) const
+    {
+        json.Raw("[");
+        bool bFirst = true;
+        for (const std::string* pText : m_arrTexts) json.Comma(bFirst).String(ShowText(ToUtf8(*pText)));
+        json.Raw("]");
+    }
+
+private:
+    std::unordered_map<std::string, int> m_mapIds;
+    std::vector<const std::string*> m_arrTexts;
+};
+
+struct CCounts {
+    long long m_nFolders = 0;
+    long long m_nItems = 0;
+    long long m_nRecords = 0;
+    long long m_nOther = 0;
+};
+
+// One array per node below the data node, in the order tree shows them:
+//   [depth, kind, name, duplicate, ...]
+//   folder: colour, main colour, QD code, DE code
+//   item:   records (flag, name, value, key as text numbers; null: no attribute list),
+//           section (six texts, or null), level records (their numbers), index path
+//   other:  class
+// The name is written as component paths show it ("\" inside a name as \x5c).
+class CViewData : public CNodeVisitor {
+public:
+    CViewData(CPageJson& json, CTexts& texts) : m_json(json), m_texts(texts) {}
+
+    bool Enter(const CWalkNode& node) override
+    {
+        if (node.m_nDepth == 0) return true;
+        CXMLBase* p = node.m_pNode;
+        m_json.Comma(m_bFirst).Raw("[").Int(node.m_nDepth - 1).Raw(",").Int(PageKind(node.m_nKind)).Raw(",");
+        m_json.String(ShowName(p->NodeName().View(), true)).Raw(node.m_bShadowed ? ",1" : ",0");
+        switch (node.m_nKind) {
+            case ENodeKind::Folder:
+                WriteFolder(node);
+                break;
+            case ENodeKind::Item:
+                WriteItem(node);
+                break;
+            case ENodeKind::Composite:
+                ++m_counts.m_nOther;
+                break;
+            default:
+                ++m_counts.m_nOther;
+                m_json.Raw(",").String(ShowText(ToUtf8(p->GetClassIndex().View())));
+        }
+        m_json.Raw("]");
+        return true;
+    }
+
+    const CCounts& Counts() const { return m_counts; }
+
+private:
+    void WriteFolder(const CWalkNode& node)
+    {
+        ++m_counts.m_nFolders;
+        CFolderFacts facts = ReadFolder(node.m_pNode, node.Path());
+        m_json.Raw(",").Int(facts.m_nColor).Raw(",").Int(facts.m_nMainColor).Raw(",");
+        m_json.String(ShowText(ToUtf8(facts.m_strQd.View()))).Raw(",");
+        m_json.String(ShowText(ToUtf8(facts.m_strDe.View())));
+    }
+
+    void WriteItem(const CWalkNode& node)
+    {
+        ++m_counts.m_nItems;
+        CStringArray arrAtt;
+        bool bList = ReadAttList(node.m_pNode, arrAtt);
+        m_json.Raw(",");
+        if (bList) {
+            m_counts.m_nRecords += arrAtt.GetSize() / 4;
+            m_json.Raw("[");
+            bool bFirst = true;
+            // Whole records only, as show lists them.
+            int nWhole = arrAtt.GetSize() / 4 * 4;
+            for (int i = 0; i < nWhole; ++i) m_json.Comma(bFirst).Int(m_texts.Of(arrAtt[i]));
+            m_json.Raw("]");
+        } else {
+            m_json.Raw("null");
+        }
+        SectInfoStruct sect;
+        m_json.Raw(",");
+        if (ReadSection(node.m_pNode, sect)) {
+            m_json.Raw("[");
+            bool bFirst = true;
+            for (const CString& str : SectionTexts(sect)) m_json.Comma(bFirst).String(ShowText(ToUtf8(str.View())));
+            m_json.Raw("]");
+        } else {
+            m_json.Raw("null");
+        }
+        m_json.Raw(",[");
+        bool bFirst = true;
+        for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
+            if (IsLevelRecord(arrAtt, i)) m_json.Comma(bFirst).Int(i / 4);
+        }
+        m_json.Raw("],").String(ShowText(ToUtf8(m_index.Of(node.m_pNode, node.Path()).View())));
+    }
+
+    CPageJson& m_json;
+    CTexts& m_texts;
+    CIndexPaths m_index;
+    CCounts m_counts;
+    bool m_bFirst = true;
+};
+
+void WriteHeader(CPageJson& json)
+{
+    ISglComPar* pPar = ISglComPar::Instance();
+    char szElevation[64];
+    std::snprintf(szElevation, sizeof szElevation, "%.3f", static_cast<double>(pPar->GetElevation()));
+    const std::pair<const char*, std::string> arrFields[] = {
+        {"region (地区)", ToUtf8(pPar->GetArea().View())},
+        {"bill library file (清单库文件)", ToUtf8(pPar->GetQDFileName_QD().View())},
+        {"bill code (清单编号)", ToUtf8(pPar->GetQDCode_QD().View())},
+        {"bill/quota mode (QdDeMode)", std::to_string(pPar->GetQdDeMode())},
+        {"created by (CreateVer)", ToUtf8(pPar->GetCreateVersion().View())},
+        {"unit", std::to_string(pPar->GetUnit())},
+        {"elevation", szElevation},
+    };
+    json.Raw("\"header\":[");
+    bool bFirst = true;
+    for (const auto& [pszLabel, strValue] : arrFields) {
+        json.Comma(bFirst).Raw("[").String(pszLabel).Raw(",").String(ShowText(strValue)).Raw("]");
+    }
+    json.Raw("]");
+}
+
+}  // namespace
+
+int RunView(const CCommandArgs& args, std::ostream&)
+{
+    CPageOutput page(args, {args.m_strFile});
+    OpenProject(args);
+    page.Begin(EPageKind::View, args.m_strFile);
+    {
+        CPageJson json(page.Stream());
+        json.Raw("{\"file\":").String(ShowText(args.m_strFile)).Raw(",");
+        WriteHeader(json);
+        json.Raw(",\"nodes\":[");
+        CTexts texts;
+        CViewData data(json, texts);
+        if (CXMLBase* pData = DataNode()) WalkNodes(pData, CString(), std::string(), CWalkOptions(), data);
+        const CCounts& counts = data.Counts();
+        json.Raw("],\"counts\":{\"folders\":").Int(counts.m_nFolders).Raw(",\"items\":").Int(counts.m_nItems);
+        json.Raw(",\"records\":").Int(counts.m_nRecords).Raw(",\"other\":").Int(counts.m_nOther);
+        json.Raw("},\"dataNode\":").Raw(DataNode() != nullptr ? "true" : "false").Raw(",\"texts\":");
+        texts.Write(json);
+        json.Raw("}");
+        json.Flush(true);
+    }
+    page.End();
+    return ExitOk;
+}
+
+}  // namespace kaqvtool
