@@ -3,7 +3,7 @@
 #
 #   cmake -DOUT=Assets.cpp -DHEADER=Assets.h "-DFILES=a.html|b.css" "-DNAMES=kA|kB" -P EmbedFiles.cmake
 #
-# Each file becomes `extern const char NAME[]`, NUL-terminated, its bytes as they are.
+# Each file becomes `extern const unsigned char NAME[]`, NUL-terminated, its bytes as they are.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" FILES "${FILES}")
 string(REPLACE "|" ";" NAMES "${NAMES}")
@@ -16,11 +16,9 @@ foreach(_i RANGE ${_last})
   list(GET NAMES ${_i} _name)
   file(READ "${_file}" _hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
-  # Lines of a readable length.
-  string(REGEX REPLACE "((0x..,){24})" "\\1\n" _bytes "${_bytes}")
   get_filename_component(_base "${_file}" NAME)
-  string(APPEND _source "// ${_base}\nextern const char ${_name}[];\nconst char ${_name}[] = {\n${_bytes}0x00};\n\n")
-  string(APPEND _decls "extern const char ${_name}[];  // ${_base}\n")
+  string(APPEND _source "// ${_base}\nextern const unsigned char ${_name}[];\nconst unsigned char ${_name}[] = {\n${_bytes}0x00};\n\n")
+  string(APPEND _decls "extern const unsigned char ${_name}[];  // ${_base}\n")
 endforeach()
 get_filename_component(_dir "${OUT}" DIRECTORY)
 file(WRITE "${OUT}.tmp" "${_source}")

@@ -17,6 +17,9 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
+// The page's files, built into the tool as bytes.
+std::string_view Asset(const unsigned char* p) { return reinterpret_cast<const char*>(p); }
+
 // The template's text between two markers ("@NAME@"); the markers are the template's own, never data.
 std::string_view Part(std::string_view strTemplate, std::string_view strFrom, std::string_view strTo)
 {
@@ -146,9 +149,9 @@ CPageOutput::~CPageOutput() { delete m_pFile; }
 
 void CPageOutput::Begin(EPageKind nKind, const std::string& strTitle)
 {
-    std::string_view strHtml = kPageHtml;
+    std::string_view strHtml = Asset(kPageHtml);
     std::ostream& out = *m_pOut;
-    out << Part(strHtml, "", "@TITLE@") << HtmlText(strTitle) << Part(strHtml, "@TITLE@", "@STYLE@") << kPageCss
+    out << Part(strHtml, "", "@TITLE@") << HtmlText(strTitle) << Part(strHtml, "@TITLE@", "@STYLE@") << Asset(kPageCss)
         << Part(strHtml, "@STYLE@", "@KIND@") << (nKind == EPageKind::View ? "view" : "diff")
         << Part(strHtml, "@KIND@", "@DATA@");
     CheckOutput(out);
@@ -156,9 +159,9 @@ void CPageOutput::Begin(EPageKind nKind, const std::string& strTitle)
 
 void CPageOutput::End()
 {
-    std::string_view strHtml = kPageHtml;
+    std::string_view strHtml = Asset(kPageHtml);
     std::ostream& out = *m_pOut;
-    out << Part(strHtml, "@DATA@", "@SCRIPT@") << kPageJs << Part(strHtml, "@SCRIPT@", "");
+    out << Part(strHtml, "@DATA@", "@SCRIPT@") << Asset(kPageJs) << Part(strHtml, "@SCRIPT@", "");
     out.flush();
     if (m_pFile == nullptr) {
         CheckOutput(out);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "AciPalette.h"
 #include "Commands.h"
 #include "Encoding.h"
 #include "ExitCode.h"
@@ -173,6 +174,22 @@ void WriteHeader(CPageJson& json)
     json.Raw("]");
 }
 
+// The colour of every index the swatches show, null where the palette has none (0: by block).
+void WritePalette(CPageJson& json)
+{
+    json.Raw("[");
+    for (int i = 0; i < 256; ++i) {
+        CRgb rgb;
+        json.Raw(i == 0 ? "" : ",");
+        if (!AciColour(i, rgb)) {
+            json.Raw("null");
+            continue;
+        }
+        json.Raw("[").Int(rgb.m_r).Raw(",").Int(rgb.m_g).Raw(",").Int(rgb.m_b).Raw("]");
+    }
+    json.Raw("]");
+}
+
 }  // namespace
 
 int RunView(const CCommandArgs& args, std::ostream&)
@@ -191,7 +208,9 @@ int RunView(const CCommandArgs& args, std::ostream&)
         const CCounts& counts = data.Counts();
         json.Raw("],\"counts\":{\"folders\":").Int(counts.m_nFolders).Raw(",\"items\":").Int(counts.m_nItems);
         json.Raw(",\"records\":").Int(counts.m_nRecords).Raw(",\"other\":").Int(counts.m_nOther);
-        json.Raw("},\"dataNode\":").Raw(DataNode() != nullptr ? "true" : "false").Raw(",\"texts\":");
+        json.Raw("},\"palette\":");
+        WritePalette(json);
+        json.Raw(",\"dataNode\":").Raw(DataNode() != nullptr ? "true" : "false").Raw(",\"texts\":");
         texts.Write(json);
         json.Raw("}");
         json.Flush(true);
