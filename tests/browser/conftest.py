@@ -71,9 +71,9 @@ def tool():
     return path
 
 
-def run_tool(tool, *args, check=True):
+def run_tool(tool, *args, check=True, cwd=None):
     result = subprocess.run([tool, "--sysdata", str(REPO / "examples/sysdata.xml"), "--quiet", *args],
-                            capture_output=True)
+                            capture_output=True, cwd=cwd)
     if check and result.returncode not in (0, 1):
         raise AssertionError("kaqv-attdata %s: exit %d: %s" % (" ".join(args), result.returncode,
                                                                result.stderr.decode(errors="replace")))

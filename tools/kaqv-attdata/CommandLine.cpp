@@ -130,11 +130,12 @@ const std::vector<CCommandInfo>& CommandList()
         {"items", &RunItems, ECommandKind::Read},     {"show", &RunShow, ECommandKind::Read},
         {"header", &RunHeader, ECommandKind::Read},   {"validate", &RunValidate, ECommandKind::Own},
         {"find", &RunFind, ECommandKind::Read},       {"export", &RunExport, ECommandKind::Read},
-        {"view", &RunView, ECommandKind::Own},        {"diff", &RunDiff, ECommandKind::Own},        {"add", &RunAdd, ECommandKind::Change},
-        {"rename", &RunRename, ECommandKind::Change}, {"copy", &RunCopy, ECommandKind::Change},
-        {"move", &RunMove, ECommandKind::Change},     {"delete", &RunDelete, ECommandKind::Change},
-        {"set", &RunSet, ECommandKind::Change},       {"color", &RunColor, ECommandKind::Change},
-        {"code", &RunCode, ECommandKind::Change},     {"batch", nullptr, ECommandKind::Own},
+        {"view", &RunView, ECommandKind::Own},        {"diff", &RunDiff, ECommandKind::Own},
+        {"add", &RunAdd, ECommandKind::Change},       {"rename", &RunRename, ECommandKind::Change},
+        {"copy", &RunCopy, ECommandKind::Change},     {"move", &RunMove, ECommandKind::Change},
+        {"delete", &RunDelete, ECommandKind::Change}, {"set", &RunSet, ECommandKind::Change},
+        {"color", &RunColor, ECommandKind::Change},   {"code", &RunCode, ECommandKind::Change},
+        {"batch", nullptr, ECommandKind::Own},
     };
     return s_arr;
 }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -292,7 +292,8 @@ void RecordFile(const CCommandArgs& args, const std::string& strFile, CWriter& w
     writer.Tag('Z');
 }
 
-// A record body without its depth, occurrence and name: what a node is, wherever it is and whatever it is named.
+// A record body without its depth, occurrence and name: what a node is, wherever it is and whatever it is
+// named.
 std::string Signature(const std::string& strBody)
 {
     CReader reader(strBody);
@@ -359,7 +360,8 @@ public:
     // a node removed in one place and added in another can be shown as renamed or moved.
     void Signature(std::string strSignature)
     {
-        if (m_pPage != nullptr && !m_arrRows.empty()) m_arrRows.back().m_strSignature = std::move(strSignature);
+        if (m_pPage != nullptr && !m_arrRows.empty())
+            m_arrRows.back().m_strSignature = std::move(strSignature);
     }
 
 private:
@@ -384,7 +386,8 @@ private:
         bool bSameNode = !m_arrRows.empty() && nSign == '~' && m_arrRows.back().m_strChange == strChange &&
                          m_arrRows.back().m_strPath == strPath;
         if (!bSameNode) m_arrRows.push_back({strChange, strKind, strPath, "", {}, ""});
-        if (!strField.empty()) m_arrRows.back().m_arrFields.push_back({ShowText(strField), ShowText(strOld), ShowText(strNew)});
+        if (!strField.empty())
+            m_arrRows.back().m_arrFields.push_back({ShowText(strField), ShowText(strOld), ShowText(strNew)});
     }
 
     static std::pair<std::string_view, std::string_view> ParentAndName(std::string_view strPath)
@@ -694,12 +697,15 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
 {
     // A bad command line of diff exits 2, since 1 says the files differ.
     if (args.m_bOutGiven && !args.m_bHtml)
-        throw CToolError(ExitCannotOpen, "diff: -o is where --html writes its page; without --html diff writes on "
-                                         "standard output");
+        throw CToolError(ExitCannotOpen,
+                         "diff: -o is where --html writes its page; without --html diff writes on "
+                         "standard output");
     if (args.m_bHtml && !args.m_bOutGiven)
         throw CToolError(ExitCannotOpen, "diff: --html needs -o PAGE.html (\"-o -\": standard output)");
     std::unique_ptr<CPageOutput> pPage;
-    if (args.m_bHtml) pPage = std::make_unique<CPageOutput>(args, std::vector<std::string>{args.m_strFile, args.m_strFile2});
+    if (args.m_bHtml)
+        pPage =
+            std::make_unique<CPageOutput>(args, std::vector<std::string>{args.m_strFile, args.m_strFile2});
     CReport report(args.m_bJson, out, pPage.get());
 #if !defined(_WIN32)
     int arrFds[2];

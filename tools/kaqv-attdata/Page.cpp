@@ -127,8 +127,9 @@ CPageOutput::CPageOutput(const CCommandArgs& args, const std::vector<std::string
         return;
     }
     if (!args.m_bOutGiven) {
-        throw CToolError(ExitUsage, args.m_strCommand + ": -o PAGE.html says where the page goes (\"-o -\": "
-                                                        "standard output)");
+        throw CToolError(ExitUsage, args.m_strCommand +
+                                        ": -o PAGE.html says where the page goes (\"-o -\": "
+                                        "standard output)");
     }
     for (const std::string& strInput : arrInputs) {
         if (SameFile(args.m_strOut, strInput)) {
@@ -151,9 +152,9 @@ void CPageOutput::Begin(EPageKind nKind, const std::string& strTitle)
 {
     std::string_view strHtml = Asset(kPageHtml);
     std::ostream& out = *m_pOut;
-    out << Part(strHtml, "", "@TITLE@") << HtmlText(strTitle) << Part(strHtml, "@TITLE@", "@STYLE@") << Asset(kPageCss)
-        << Part(strHtml, "@STYLE@", "@KIND@") << (nKind == EPageKind::View ? "view" : "diff")
-        << Part(strHtml, "@KIND@", "@DATA@");
+    out << Part(strHtml, "", "@TITLE@") << HtmlText(strTitle) << Part(strHtml, "@TITLE@", "@STYLE@")
+        << Asset(kPageCss) << Part(strHtml, "@STYLE@", "@KIND@")
+        << (nKind == EPageKind::View ? "view" : "diff") << Part(strHtml, "@KIND@", "@DATA@");
     CheckOutput(out);
 }
 

@@ -132,7 +132,8 @@ private:
         if (ReadSection(node.m_pNode, sect)) {
             m_json.Raw("[");
             bool bFirst = true;
-            for (const CString& str : SectionTexts(sect)) m_json.Comma(bFirst).String(ShowText(ToUtf8(str.View())));
+            for (const CString& str : SectionTexts(sect))
+                m_json.Comma(bFirst).String(ShowText(ToUtf8(str.View())));
             m_json.Raw("]");
         } else {
             m_json.Raw("null");

@@ -59,7 +59,7 @@
       if (byPath[path]) return byPath[path];
       var cut = path.lastIndexOf("\\");
       var parent = cut < 0 ? null : at(path.slice(0, cut));
-      var node = add({depth: parent ? parent.depth + 1 : 0, kind: "composite", change: "unchanged",
+      var node = add({depth: parent ? parent.depth + 1 : 0, kind: "context", change: "unchanged",
                       name: cut < 0 ? path : path.slice(cut + 1), parent: parent, path: path, fields: []});
       if (parent) parent.children.push(node); else roots.push(node);
       byPath[path] = node;
