@@ -33,15 +33,39 @@ int PageKind(ENodeKind nKind)
     }
 }
 
+// Printable ASCII: the same bytes in GBK, in UTF-8 and as the terminal shows them.
+bool IsPlain(std::string_view str)
+{
+    for (char ch : str) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b >= 0x7F) return false;
+    }
+    return true;
+}
+
 // Texts met again and again (keys, names, flags, values of a choice) are
 // written once, in the "texts" table, and named by their number.
 class CTexts {
 public:
+    CTexts() { m_mapIds.reserve(1 << 16); }
+
     int Of(const CString& strGbk)
     {
         auto [it, bNew] = m_mapIds.try_emplace(strGbk.Str(), static_cast<int>(m_arrTexts.size()));
         if (bNew) m_arrTexts.push_back(&it->first);
         return it->second;
+    }
+    // The same for the text at place nAt of an attribute list: the items of a folder mostly
+    // hold the same keys, names and flags in the same places, so the last text met at each
+    // place is compared first and the table is looked into only when it differs.
+    int AtPlace(size_t nAt, const CString& strGbk)
+    {
+        if (nAt >= m_arrLast.size()) m_arrLast.resize(nAt + 1, {std::string(), -1});
+        auto& last = m_arrLast[nAt];
+        if (last.second >= 0 && last.first == strGbk.Str()) return last.second;
+        last.first = strGbk.Str();
+        last.second = Of(strGbk);
+        return last.second;
     }
     void Write(CPageJson& json) const
     {
@@ -54,6 +78,7 @@ public:
 private:
     std::unordered_map<std::string, int> m_mapIds;
     std::vector<const std::string*> m_arrTexts;
+    std::vector<std::pair<std::string, int>> m_arrLast;
 };
 
 struct CCounts {
@@ -66,7 +91,7 @@ struct CCounts {
 // One array per node below the data node, in the order tree shows them:
 //   [depth, kind, name, duplicate, ...]
 //   folder: colour, main colour, QD code, DE code
-//   item:   records (flag, name, value, key as text numbers; null: no attribute list),
+//   item:   records (flag, name, value, key: numbers of texts, or a value as it is; null: no attribute list),
 //           section (six texts, or null), level records (their numbers), index path
 //   other:  class
 // The name is written as component paths show it ("\" inside a name as \x5c).
@@ -120,9 +145,16 @@ private:
             m_counts.m_nRecords += arrAtt.GetSize() / 4;
             m_json.Raw("[");
             bool bFirst = true;
-            // Whole records only, as show lists them.
+            // Whole records only, as show lists them. A value is mostly a number, different in every
+            // item: ASCII without control bytes is the same text for the page, written as it is.
             int nWhole = arrAtt.GetSize() / 4 * 4;
-            for (int i = 0; i < nWhole; ++i) m_json.Comma(bFirst).Int(m_texts.Of(arrAtt[i]));
+            for (int i = 0; i < nWhole; ++i) {
+                m_json.Comma(bFirst);
+                if (i % 4 == 2 && IsPlain(arrAtt[i].View()))
+                    m_json.String(arrAtt[i].View());
+                else
+                    m_json.Int(m_texts.AtPlace(static_cast<size_t>(i), arrAtt[i]));
+            }
             m_json.Raw("]");
         } else {
             m_json.Raw("null");

@@ -271,7 +271,8 @@
     table.replaceChildren(body);
     table.setAttribute("data-path", pathOf(node));
   }
-  function text(i) { return data.texts[i]; }
+  // A record's text: its number in the table, or (a plain value) itself.
+  function text(i) { return typeof i === "number" ? data.texts[i] : i; }
   function viewDetails(node, body) {
     var a = node.raw;
     body.appendChild(tr([node.kind, pathOf(node)], "what"));
