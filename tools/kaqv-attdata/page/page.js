@@ -480,6 +480,8 @@
 
   makeVisible();
   // When the first rows were there, for the benchmark and for tests.
-  window.kaqvPage = {ready: performance.now(), visibleRows: function () { return visible.length; }};
+  window.kaqvPage = {ready: performance.now(), shown: null, visibleRows: function () { return visible.length; }};
+  // ... and once they were painted (the frame after them).
+  requestAnimationFrame(function () { setTimeout(function () { window.kaqvPage.shown = performance.now(); }, 0); });
   document.body.setAttribute("data-ready", "true");
 })();
