@@ -34,7 +34,7 @@ std::string_view Part(std::string_view strTemplate, std::string_view strFrom, st
 std::filesystem::path FsPath(const std::string& strUtf8)
 {
 #if defined(_WIN32)
-    return std::filesystem::u8path(strUtf8);
+    return std::filesystem::path(std::u8string(strUtf8.begin(), strUtf8.end()));
 #else
     return std::filesystem::path(NativePath(strUtf8));
 #endif
