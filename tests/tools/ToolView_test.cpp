@@ -65,22 +65,22 @@ TEST_F(ToolViewTest, DataHoldsEveryNodeTreeShowsWithItsColoursAndCounts)
     const CJson& nodes = page.m_json["nodes"];
     ASSERT_EQ(nodes.m_arr.size(), arrTree.size());
     for (size_t i = 0; i < arrTree.size(); ++i) {
-        const CJson& tree = *arrTree[i];
+        const CJson& want = *arrTree[i];
         const CJson& node = nodes[i];
-        SCOPED_TRACE(tree["path"].m_str);
-        EXPECT_EQ(node[2].m_str, tree["name"].m_str);
+        SCOPED_TRACE(want["path"].m_str);
+        EXPECT_EQ(node[2].m_str, want["name"].m_str);
         EXPECT_EQ(node[0].m_d, static_cast<double>(
-                                   std::count(tree["path"].m_str.begin(), tree["path"].m_str.end(), '\\')));
-        if (tree["kind"].m_str == "folder") {
+                                   std::count(want["path"].m_str.begin(), want["path"].m_str.end(), '\\')));
+        if (want["kind"].m_str == "folder") {
             EXPECT_EQ(node[1].m_d, 1);
-            EXPECT_EQ(node[4].m_d, tree["color"].m_d);
-            EXPECT_EQ(node[5].m_d, tree["mainColor"].m_d);
-            EXPECT_EQ(node[6].m_str, tree["qdCode"].m_str);
-            EXPECT_EQ(node[7].m_str, tree["deCode"].m_str);
+            EXPECT_EQ(node[4].m_d, want["color"].m_d);
+            EXPECT_EQ(node[5].m_d, want["mainColor"].m_d);
+            EXPECT_EQ(node[6].m_str, want["qdCode"].m_str);
+            EXPECT_EQ(node[7].m_str, want["deCode"].m_str);
         } else {
-            ASSERT_EQ(tree["kind"].m_str, "item");
+            ASSERT_EQ(want["kind"].m_str, "item");
             EXPECT_EQ(node[1].m_d, 3);
-            EXPECT_EQ(node[4].m_arr.size(), 4 * static_cast<size_t>(tree["attributes"].m_d));
+            EXPECT_EQ(node[4].m_arr.size(), 4 * static_cast<size_t>(want["attributes"].m_d));
         }
     }
     EXPECT_EQ(page.m_json["palette"].m_arr.size(), 256u);
@@ -168,6 +168,16 @@ TEST_F(ToolViewTest, DiffPageTellsRenamesAndMovesAndValuesOldAndNew)
         {"renamed", "梁\\框架梁\\KL-20", "梁\\框架梁\\KL-2"},
     };
     EXPECT_EQ(arrRows, arrExpected);
+}
+
+TEST_F(ToolViewTest, PageOnStandardOutputIsUtf8WhateverTheTerminalSpeaks)
+{
+    CToolRun utf8 = RunTool({"view", ExampleProject(), "-o", "-"}, {"LC_ALL=C.UTF-8"});
+    CToolRun gbk = RunTool({"view", ExampleProject(), "-o", "-"}, {"LC_ALL=zh_CN.GBK"});
+    ASSERT_EQ(utf8.m_nExit, 0) << utf8.m_strErr;
+    ASSERT_EQ(gbk.m_nExit, 0) << gbk.m_strErr;
+    EXPECT_NE(utf8.m_strOut.find("混凝土墙"), std::string::npos);
+    EXPECT_EQ(gbk.m_strOut, utf8.m_strOut);
 }
 
 // The page never goes over a file the command reads, by any name.

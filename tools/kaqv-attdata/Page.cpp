@@ -123,6 +123,8 @@ struct CPageOutput::CFile {
 CPageOutput::CPageOutput(const CCommandArgs& args, const std::vector<std::string>& arrInputs)
 {
     if (args.m_strOut == "-") {
+        // The page is UTF-8 whatever the terminal speaks.
+        ConvertOutput(false);
         m_pOut = &Out();
         return;
     }

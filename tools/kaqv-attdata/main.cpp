@@ -110,7 +110,7 @@ int Run(const CCommandArgs& args)
     const CCommandInfo& info = *FindCommand(args.m_strCommand);
     ShowProgress(!args.m_bQuiet);
     LoadDefinitions(args);
-    bool bText = !args.m_bJson && !args.m_bHtml && info.m_pfnRun != &RunExport && info.m_pfnRun != &RunView;
+    bool bText = !args.m_bJson && info.m_pfnRun != &RunExport;
     ConvertOutput(bText);
     if (args.m_strCommand == "batch") return RunChange(args, &RunBatchLines);
     switch (info.m_nKind) {
