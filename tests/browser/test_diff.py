@@ -97,3 +97,17 @@ def test_the_same_file_makes_an_empty_page(browser, tool, tmp_path):
     assert browser.find_elements(By.CSS_SELECTOR, ".row") == []
     assert "the same" in browser.find_element(By.CSS_SELECTOR, "#header tr.counts").text
     assert console_errors(browser) == []
+
+
+def test_header_changes_stand_in_the_header(browser, tool, tmp_path):
+    changed = tmp_path / "header.xml"
+    changed.write_bytes(open(EXAMPLE, "rb").read().replace(b'"010101001"', b'"010101002"'))
+    page = tmp_path / "header.html"
+    assert run_tool(tool, "diff", EXAMPLE, str(changed), "--html", "-o", str(page)).returncode == 1
+    open_page(browser, page)
+    rows = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+            for tr in browser.find_elements(By.CSS_SELECTOR, "#header tr.header-change")]
+    assert rows == [["header qdCode", "010101001", "010101002"]]
+    assert "1 header values changed" in browser.find_element(By.CSS_SELECTOR, "#header tr.counts").text
+    assert browser.find_elements(By.CSS_SELECTOR, ".row") == []
+    assert console_errors(browser) == []

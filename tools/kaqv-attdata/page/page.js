@@ -335,8 +335,9 @@
       body.appendChild(tr(["old", data.old], "value"));
       body.appendChild(tr(["new", data.new], "value"));
       var count = {};
-      data.changes.forEach(function (ch) { count[ch[0]] = (count[ch[0]] || 0) + 1; });
+      data.changes.forEach(function (ch) { if (ch[0] !== "header") count[ch[0]] = (count[ch[0]] || 0) + 1; });
       var parts = Object.keys(count).map(function (k) { return count[k] + " " + k; });
+      if (data.headerChanges) parts.push(data.headerChanges.length + " header values changed");
       body.appendChild(tr(["counts", data.equal ? "the files hold the same" : parts.join(", ")], "counts"));
       (data.headerChanges || []).forEach(function (f) {
         var r = tr(["header " + f[0], f[1] || "(none)", f[2] || "(none)"], "header-change");
