@@ -109,11 +109,11 @@ public:
         List(arrData);
         List(arrFolder);
         CStringArray arrAtt;
-        bool bHasAtt = node.m_nKind == ENodeKind::Item && ReadAttList(p, arrAtt);
+        bool bHasAtt = node.m_nKind == ENodeKind::Item && KAQV::AttRecordsOf(p, arrAtt);
         Int(bHasAtt);
         List(arrAtt);
         SectInfoStruct sect;
-        bool bHasSect = node.m_nKind == ENodeKind::Item && ReadSection(p, sect);
+        bool bHasSect = node.m_nKind == ENodeKind::Item && KAQV::SectionOf(p, sect);
         Int(bHasSect);
         List(bHasSect ? SectionTexts(sect) : CStringArray());
         CStringArray arrDeLib;

@@ -4,18 +4,9 @@
 #include "Encoding.h"
 #include "Nodes.h"
 #include "ToolError.h"
-#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
-
-CString ParentPath(const CString& strPath)
-{
-    CString strParent;
-    CString strName;
-    trelis::SplitLast(strPath, strParent, strName);
-    return strParent;
-}
 
 CXMLBase* RequireAnyNode(const CString& strPath, const std::string& strFile)
 {
@@ -59,14 +50,6 @@ CString NodeName(const std::string& strUtf8, bool bRequired)
     return CString(ToGbk(strUtf8, "name"));
 }
 
-CString NameOf(const CString& strPath)
-{
-    CString strParent;
-    CString strName;
-    trelis::SplitLast(strPath, strParent, strName);
-    return strName;
-}
-
 [[noreturn]] void Refuse(const std::string& strWhat)
 {
     throw CToolError(ExitRefused, strWhat + "; nothing was written");
@@ -97,7 +80,7 @@ int RunRename(const CCommandArgs& args, std::ostream& out)
     if (strPath.IsEmpty()) Refuse("the data node cannot be renamed");
     RequireAnyNode(strPath, args.m_strFile);
     CString strGiven = KAQV::CIAttData::ReSetName(strPath, strName);
-    CString strNewPath = JoinPath(ParentPath(strPath), strGiven);
+    CString strNewPath = JoinPath(FolderOf(strPath), strGiven);
     if (strGiven.IsEmpty() || !KAQV::CIAttData::IsExistNode(strNewPath)) {
         Refuse("the library did not rename " + ShowPath(strPath));
     }
@@ -124,7 +107,7 @@ int CopyOrMove(const CCommandArgs& args, bool bMove, std::ostream& out)
     if (strCopy.IsEmpty()) Refuse("the library did not copy " + ShowPath(strFrom) + " to " + ShowPath(strTo));
     // The copy is the last child of the target; the source is the first of its name (paths reach that one).
     if (bMove && !KAQV::CIAttData::Delete(strFrom)) Refuse("the library did not delete " + ShowPath(strFrom));
-    CString strAsked = strName.IsEmpty() ? NameOf(strFrom) : strName;
+    CString strAsked = strName.IsEmpty() ? LastNameOf(strFrom) : strName;
     out << (bMove ? "moved " : "copied ") << ShowPath(strFrom, false) << " to "
         << ShowPath(JoinPath(strTo, strCopy), false) << Renamed(strAsked, strCopy) << '\n';
     return ExitOk;

@@ -14,7 +14,6 @@
 #include "NodeWalk.h"
 #include "Output.h"
 #include "ToolError.h"
-#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
@@ -50,11 +49,10 @@ public:
         if (node.m_nKind != ENodeKind::Item) return true;
         CItemRow& row = m_row;
         row.m_pPath = &node.Path();
-        CString strName;
-        trelis::SplitLast(node.Path(), row.m_strFolder, strName);
+        row.m_strFolder = FolderOf(node.Path());
         row.m_strIndexPath = m_indexPaths.Of(node.m_pNode, node.Path());
         m_arrAtt.RemoveAll();
-        ReadAttList(node.m_pNode, m_arrAtt);
+        KAQV::AttRecordsOf(node.m_pNode, m_arrAtt);
         row.m_pAtt = &m_arrAtt;
         row.m_arrValues.clear();
         ++m_nRow;
@@ -65,7 +63,7 @@ public:
             m_arrRowOfColumn[static_cast<size_t>(nColumn)] = m_nRow;
             row.m_arrValues.emplace_back(nColumn, m_arrAtt[i + 2].View());
         }
-        row.m_bHasSect = ReadSection(node.m_pNode, row.m_sect);
+        row.m_bHasSect = KAQV::SectionOf(node.m_pNode, row.m_sect);
         m_sink.Row(row, m_arrKeys);
         return true;
     }
@@ -180,7 +178,7 @@ public:
         const CStringArray& arrAtt = *row.m_pAtt;
         m_strLevels.Empty();
         for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
-            if (!IsLevelRecord(arrAtt, i)) continue;
+            if (!KAQV::IsLevelRecord(arrAtt, i / 4)) continue;
             if (!m_strLevels.IsEmpty()) m_strLevels.Str() += "; ";
             m_strLevels.Str().append(arrAtt[i + 3].Str()).append(1, '=').append(arrAtt[i + 2].Str());
         }
@@ -326,7 +324,7 @@ public:
         const CStringArray& arrAtt = *row.m_pAtt;
         bFirst = true;
         for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
-            if (!IsLevelRecord(arrAtt, i)) continue;
+            if (!KAQV::IsLevelRecord(arrAtt, i / 4)) continue;
             strLine += bFirst ? "{\"key\":" : ",{\"key\":";
             strLine += Quote(m_texts.Of(arrAtt[i + 3].View()));
             strLine += ",\"name\":" + Quote(m_texts.Of(arrAtt[i + 1].View()));

@@ -192,7 +192,7 @@ private:
         if (m_tests.m_arrAttr.empty()) return true;
         if (node.m_nKind != ENodeKind::Item) return false;
         CStringArray arrAtt;
-        if (!ReadAttList(node.m_pNode, arrAtt)) return false;
+        if (!KAQV::AttRecordsOf(node.m_pNode, arrAtt)) return false;
         for (const CAttrTest& test : m_tests.m_arrAttr) {
             if (!Passes(test, arrAtt)) return false;
         }

@@ -4,57 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "KaQVSysData/SysData.h"
 #include "Nodes.h"
-#include "Trelis/NodePath.h"
-#include "platform/Mbcs.h"
 
 namespace kaqvtool {
-namespace {
-
-constexpr int kLastColor = 7;  // when neither the folder nor the definitions give one
-
-CString Text(CXMLBase* pNode, const char* pszName)
-{
-    CString strText;
-    pNode->GetAttText(pszName, strText);
-    return strText;
-}
-
-}  // namespace
-
 CFolderFacts ReadFolder(CXMLBase* pFolder, const CString& strPath)
 {
     CFolderFacts facts;
-    facts.m_nColor = platform::ParseInt(Text(pFolder, "ColorIndex").View());
-    if (facts.m_nColor <= 0) {
-        int nDefault = KAQV::CISysDetail::GetDefColor(strPath);
-        facts.m_nColor = nDefault > 0 ? nDefault : kLastColor;
-    }
-    facts.m_nMainColor = platform::ParseInt(Text(pFolder, "MainColor").View());
-    if (facts.m_nMainColor <= 0) {
-        KAQV::CISysDetail::GetMainColor(strPath, facts.m_nMainColor);
-        if (facts.m_nMainColor <= 0) facts.m_nMainColor = kLastColor;
-    }
-    facts.m_strQd = Text(pFolder, "DeLibCode_QD");
-    facts.m_strDe = Text(pFolder, "DeLibCode_DE");
+    facts.m_nColor = KAQV::DetailColorOf(pFolder, strPath);
+    facts.m_nMainColor = KAQV::MainColorOf(pFolder, strPath);
+    facts.m_strQd = KAQV::DeLibCodeOf(pFolder, true);
+    facts.m_strDe = KAQV::DeLibCodeOf(pFolder, false);
     return facts;
-}
-
-bool ReadAttList(CXMLBase* pItem, CStringArray& arrAtt)
-{
-    auto* pDesc = FirstChildOf<CItemAttDesc>(pItem);
-    if (pDesc == nullptr) return false;
-    pDesc->GetAttList(arrAtt);
-    return true;
-}
-
-bool ReadSection(CXMLBase* pItem, SectInfoStruct& sect)
-{
-    auto* pSect = FirstChildOf<CItemAttSect>(pItem);
-    if (pSect == nullptr) return false;
-    pSect->GetSectInfo(sect);
-    return true;
 }
 
 std::string FormatNumber(double d)
@@ -81,21 +41,6 @@ CStringArray SectionTexts(const SectInfoStruct& sect)
     return arr;
 }
 
-bool IsLevelRecord(const CStringArray& arrAtt, int nAt)
-{
-    return arrAtt[nAt] == "1" && arrAtt[nAt + 3].Find("LE_") >= 0;
-}
-
-CStringArray LevelRecords(const CStringArray& arrAtt)
-{
-    CStringArray arrLevels;
-    for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
-        if (!IsLevelRecord(arrAtt, i)) continue;
-        for (int j = 0; j < 4; ++j) arrLevels.Add(arrAtt[i + j]);
-    }
-    return arrLevels;
-}
-
 CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath)
 {
     return CIndexPaths().Of(pItem, strItemPath);
@@ -103,17 +48,13 @@ CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath)
 
 CString CIndexPaths::Of(CXMLBase* pItem, const CString& strItemPath)
 {
-    CString strFolder;
-    CString strName;
-    trelis::SplitLast(strItemPath, strFolder, strName);
-    CString strIndex = pItem->GetNodeIndex();
-    if (strFolder.IsEmpty() || strIndex.IsEmpty()) return CString();
+    CString strFolder = FolderOf(strItemPath);
     if (!m_bKnown || strFolder != m_strFolder) {
-        m_strFolderIndex = KAQV::CISysAtt::getIndexPath(strFolder);
+        m_strFolderIndex = KAQV::FolderIndexPathOf(strFolder);
         m_strFolder = std::move(strFolder);
         m_bKnown = true;
     }
-    return m_strFolderIndex + trelis::kPathSeparator + strIndex;
+    return KAQV::IndexPathOf(pItem, m_strFolder, m_strFolderIndex);
 }
 
 }  // namespace kaqvtool

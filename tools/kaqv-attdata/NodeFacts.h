@@ -1,11 +1,10 @@
-// What a folder or an item holds, read from the node itself (not through a
-// path, which some names cannot form), with the fall-backs the facades apply.
+// What a folder or an item holds as the tool shows it, asked of the library
+// by the node itself (not through a path, which some names cannot form).
 #pragma once
 
 #include <string>
 
 #include "KaQVAttData/KaQVAttData.h"
-#include "KaQVSysData/SysNodes.h"
 #include "Nodes.h"
 
 namespace kaqvtool {
@@ -31,20 +30,11 @@ T* FirstChildOf(CXMLBase* pNode)
     return nullptr;
 }
 
-// The item's attribute list (records of four: flag, name, value, key); false
-// when it has no attribute description.
-bool ReadAttList(CXMLBase* pItem, CStringArray& arrAtt);
-// The item's section record; false when it has no section node.
-bool ReadSection(CXMLBase* pItem, SectInfoStruct& sect);
 // A section field number as the tool writes it ("%g").
 std::string FormatNumber(double d);
 // The section record as six texts: shape, width, height, thick1, thick2, material.
 CStringArray SectionTexts(const SectInfoStruct& sect);
-// The level records of an attribute list: flag "1" and a key holding "LE_".
-CStringArray LevelRecords(const CStringArray& arrAtt);
-// Whether the record at nAt (a multiple of four) of an attribute list is a level record.
-bool IsLevelRecord(const CStringArray& arrAtt, int nAt);
-// The item's index path, from its folder's path; empty when it has none.
+// The item's index path (the library's rule), from its component path; empty when it has none.
 CString IndexPathOf(CXMLBase* pItem, const CString& strItemPath);
 
 // The same for many items: the items of one folder come one after another,

@@ -1,6 +1,5 @@
 #include "NodeWalk.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -8,30 +7,6 @@
 
 namespace kaqvtool {
 namespace {
-
-bool IsDigit(unsigned char ch) { return ch >= '0' && ch <= '9'; }
-bool IsLate(unsigned char ch) { return ch == '-' || ch == '.' || ch == '_'; }
-
-// Negative, zero or positive as the digit run at the start of a sorts against b's; both are moved past it.
-int CompareRuns(std::string_view& a, std::string_view& b)
-{
-    auto SkipZeros = [](std::string_view& s) {
-        while (!s.empty() && s.front() == '0') s.remove_prefix(1);
-    };
-    auto RunLength = [](std::string_view s) {
-        size_t n = 0;
-        while (n < s.size() && IsDigit(static_cast<unsigned char>(s[n]))) ++n;
-        return n;
-    };
-    SkipZeros(a);
-    SkipZeros(b);
-    size_t nA = RunLength(a);
-    size_t nB = RunLength(b);
-    int nResult = nA != nB ? (nA < nB ? -1 : 1) : a.substr(0, nA).compare(b.substr(0, nB));
-    a.remove_prefix(nA);
-    b.remove_prefix(nB);
-    return nResult;
-}
 
 // The children of one node as the walk hands them out: system copies left
 // out unless asked for, in shown order where an item is among them.
@@ -48,26 +23,19 @@ void ListChildren(CXMLBase* pNode, ENodeKind nKind, const CWalkOptions& options,
 {
     level.m_nKind = nKind;
     std::vector<CXMLBase*> arrAll = Children(pNode);
+    // The first child of a name is the one paths reach, whatever is shown.
     std::unordered_set<std::string_view> setNames;
-    bool bHoldsItems = false;
-    std::vector<std::pair<CXMLBase*, bool>> arrKept;
-    arrKept.reserve(arrAll.size());
+    std::unordered_set<CXMLBase*> setShadowed;
     for (CXMLBase* pChild : arrAll) {
-        // The first child of a name is the one paths reach, whatever is shown.
-        bool bShadowed = !setNames.insert(pChild->NodeName().View()).second;
-        ENodeKind nChild = KindOf(pChild);
-        bHoldsItems = bHoldsItems || nChild == ENodeKind::Item;
-        if (nChild == ENodeKind::SystemCopy && !options.m_bSystemCopies) continue;
-        arrKept.emplace_back(pChild, bShadowed);
+        if (!setNames.insert(pChild->NodeName().View()).second) setShadowed.insert(pChild);
     }
-    if (options.m_bShownOrder && bHoldsItems) {
-        std::stable_sort(arrKept.begin(), arrKept.end(), [](const auto& a, const auto& b) {
-            return NameBefore(a.first->NodeName().View(), b.first->NodeName().View());
-        });
-    }
-    for (const auto& [pChild, bShadowed] : arrKept) {
+    if (options.m_bShownOrder) KAQV::SubNodesOf(pNode, arrAll);
+    level.m_arrChildren.reserve(arrAll.size());
+    for (CXMLBase* pChild : arrAll) {
+        if (pChild == nullptr) continue;
+        if (KindOf(pChild) == ENodeKind::SystemCopy && !options.m_bSystemCopies) continue;
         level.m_arrChildren.push_back(pChild);
-        level.m_arrShadowed.push_back(bShadowed);
+        level.m_arrShadowed.push_back(setShadowed.count(pChild) != 0);
     }
 }
 
@@ -111,24 +79,6 @@ void Append(CString& strPath, std::string& strShown, const CString& strName)
 
 }  // namespace
 
-bool NameBefore(std::string_view a, std::string_view b)
-{
-    while (!a.empty() && !b.empty()) {
-        auto x = static_cast<unsigned char>(a.front());
-        auto y = static_cast<unsigned char>(b.front());
-        if (IsDigit(x) && IsDigit(y)) {
-            int nRuns = CompareRuns(a, b);
-            if (nRuns != 0) return nRuns < 0;
-            continue;
-        }
-        if (IsLate(x) != IsLate(y)) return IsLate(y);
-        if (x != y) return x < y;
-        a.remove_prefix(1);
-        b.remove_prefix(1);
-    }
-    return a.empty() && !b.empty();
-}
-
 void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strShown,
                const CWalkOptions& options, CNodeVisitor& visitor)
 {
@@ -159,19 +109,6 @@ void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strS
         node.m_nDepth = walk.Depth();
         if (!visitor.Enter(node)) walk.SkipChildren();
     }
-}
-
-void PathOf(CXMLBase* pNode, CString& strPath, std::string& strShown)
-{
-    strPath.Empty();
-    strShown.clear();
-    std::vector<CXMLBase*> arrChain;
-    for (CXMLBase* p = pNode; p != nullptr && KindOf(p) != ENodeKind::Data; p = p->GetParent()) {
-        if (KindOf(p) == ENodeKind::Root) return;
-        arrChain.push_back(p);
-    }
-    for (auto it = arrChain.rbegin(); it != arrChain.rend(); ++it)
-        Append(strPath, strShown, (*it)->NodeName());
 }
 
 }  // namespace kaqvtool

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "Nodes.h"
 
@@ -36,19 +35,11 @@ public:
 
 struct CWalkOptions {
     bool m_bSystemCopies = false;  // visit the system copies below items too
-    bool m_bShownOrder = true;     // natural name order where an item is among the children, as listings show
+    bool m_bShownOrder = true;     // the library's child order (CIAttData::GetSubNodeNames), as listings show
 };
 
 // Walks pStart (component path strPath, shown as strShown) and everything below it.
 void WalkNodes(CXMLBase* pStart, const CString& strPath, const std::string& strShown,
                const CWalkOptions& options, CNodeVisitor& visitor);
-
-// The component path of pNode and its terminal form, read from its ancestors up
-// to the data node (empty for the data node and for nodes outside it).
-void PathOf(CXMLBase* pNode, CString& strPath, std::string& strShown);
-
-// Natural order of node names as listings show them: digit runs compared by
-// value, '-' '.' '_' after every other byte, a name before its extensions.
-bool NameBefore(std::string_view strA, std::string_view strB);
 
 }  // namespace kaqvtool

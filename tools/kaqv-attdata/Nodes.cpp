@@ -2,7 +2,6 @@
 
 #include "Encoding.h"
 #include "ToolError.h"
-#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
@@ -75,7 +74,19 @@ CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat)
 
 CString JoinPath(const CString& strParent, const CString& strName)
 {
-    return trelis::ChildPath(strParent, strName);
+    return strParent.IsEmpty() ? strName : strParent + '\\' + strName;
+}
+
+CString FolderOf(const CString& strPath)
+{
+    const int nLast = strPath.ReverseFind('\\');
+    return nLast < 0 ? CString() : strPath.Left(nLast);
+}
+
+CString LastNameOf(const CString& strPath)
+{
+    const int nLast = strPath.ReverseFind('\\');
+    return nLast < 0 ? strPath : strPath.Mid(nLast + 1);
 }
 
 std::string ShowPath(const CString& strPath, bool bCut)

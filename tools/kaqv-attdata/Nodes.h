@@ -30,6 +30,10 @@ std::string WithArticle(ENodeKind nKind);
 CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat);
 // strParent "\\" strName, or strName alone below the data node.
 CString JoinPath(const CString& strParent, const CString& strName);
+// The path before the last separator (a separator ending a double-byte
+// character is none), empty when there is none; and the name after it.
+CString FolderOf(const CString& strPath);
+CString LastNameOf(const CString& strPath);
 // The path for messages, UTF-8, control bytes escaped and cut to a readable
 // length unless !bCut; "(data node)" for the empty path.
 std::string ShowPath(const CString& strPath, bool bCut = true);

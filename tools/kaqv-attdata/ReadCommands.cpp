@@ -83,9 +83,9 @@ CItemView ReadItem(CXMLBase* pItem, const CString& strPath)
 {
     CItemView view;
     view.m_strPath = strPath;
-    view.m_bHasList = ReadAttList(pItem, view.m_arrAtt);
-    view.m_bHasSect = ReadSection(pItem, view.m_sect);
-    view.m_arrLevels = LevelRecords(view.m_arrAtt);
+    view.m_bHasList = KAQV::AttRecordsOf(pItem, view.m_arrAtt);
+    view.m_bHasSect = KAQV::SectionOf(pItem, view.m_sect);
+    KAQV::LevelRecordsIn(view.m_arrAtt, view.m_arrLevels);
     view.m_strIndexPath = ToUtf8(IndexPathOf(pItem, strPath).View());
     return view;
 }

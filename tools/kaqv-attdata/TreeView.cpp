@@ -28,7 +28,7 @@ CTreeEntry Gather(const CWalkNode& node)
     entry.m_bDuplicate = node.m_bShadowed;
     if (entry.m_nKind == ENodeKind::Folder) entry.m_folder = ReadFolder(node.m_pNode, node.Path());
     CStringArray arrAtt;
-    if (entry.m_nKind == ENodeKind::Item && ReadAttList(node.m_pNode, arrAtt)) {
+    if (entry.m_nKind == ENodeKind::Item && KAQV::AttRecordsOf(node.m_pNode, arrAtt)) {
         entry.m_nAttributes = arrAtt.GetSize() / 4;
     }
     return entry;

@@ -78,7 +78,7 @@ private:
             Warning("item below another item (folder listings leave it out)");
         }
         CStringArray arrAtt;
-        if (!ReadAttList(node.m_pNode, arrAtt)) {
+        if (!KAQV::AttRecordsOf(node.m_pNode, arrAtt)) {
             Problem("item without an attribute description (its attribute calls fail)");
             return;
         }
