@@ -467,11 +467,11 @@ private:
     CReport& m_report;
 };
 
-// Compares the stream of the new file with the open old tree.
-void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& args)
+// The first record of the stream: the second reader's failure, or the new
+// header, compared with the old one field by field. Starts the report.
+void CompareHeaders(CReader& reader, CReport& report, const CCommandArgs& args)
 {
-    char chTag = reader.Tag();
-    if (chTag == 'E') {
+    if (reader.Tag() == 'E') {
         auto nExit = static_cast<ExitCode>(reader.Int());
         throw CToolError(nExit, reader.Text());
     }
@@ -482,68 +482,117 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
         if (strNew != strOld)
             report.Change('~', "header", nullptr, "", pszField, ToUtf8(strOld), ToUtf8(strNew));
     }
-    CXMLBase* pOldData = DataNode();
-    std::unordered_set<CXMLBase*> setMatched;
-    std::vector<CXMLBase*> arrOld;  // per depth: the old node of the record last read there
-    CString strPath;
-    std::string strShown;
-    std::vector<std::pair<size_t, size_t>> arrLengths;  // path lengths per depth
-    CComparer comparer(report);
-    CNodeRecord rec;
-    CWriter old;  // the old node's record body, its block reused
-    while ((chTag = reader.Tag()) == 'N') {
-        std::string strBody = reader.Text();
-        CReader head(strBody);
-        rec.m_nDepth = static_cast<int>(head.Int());
-        rec.m_nOccurrence = static_cast<int>(head.Int());
-        rec.m_strName = CString(head.Text());
-        auto nDepth = static_cast<size_t>(rec.m_nDepth);
-        arrOld.resize(nDepth);
-        arrLengths.resize(nDepth);
+}
+
+// The component path of the record last read, and its terminal form: each
+// record's parent is the one last read one level up.
+class CPathStack {
+public:
+    void Enter(size_t nDepth, const CString& strName)
+    {
+        m_arrLengths.resize(nDepth);
         if (nDepth > 0) {
-            strPath.Str().resize(arrLengths.back().first);
-            strShown.resize(arrLengths.back().second);
+            m_strPath.Str().resize(m_arrLengths.back().first);
+            m_strShown.resize(m_arrLengths.back().second);
             if (nDepth > 1) {
-                strPath.Str() += '\\';
-                strShown += '\\';
+                m_strPath.Str() += '\\';
+                m_strShown += '\\';
             }
-            strPath.Str() += rec.m_strName.Str();
-            strShown += ShowName(rec.m_strName.View(), true);
+            m_strPath.Str() += strName.Str();
+            m_strShown += ShowName(strName.View(), true);
         }
-        arrLengths.emplace_back(strPath.Str().size(), strShown.size());
-        CXMLBase* pParent = nDepth == 0 ? nullptr : arrOld.back();
-        CXMLBase* pOld = nDepth == 0 ? pOldData : (pParent != nullptr ? Counterpart(pParent, rec) : nullptr);
-        arrOld.push_back(pOld);
+        m_arrLengths.emplace_back(m_strPath.Str().size(), m_strShown.size());
+    }
+    const CString& Path() const { return m_strPath; }
+    const std::string& Shown() const { return m_strShown; }
+
+private:
+    CString m_strPath;
+    std::string m_strShown;
+    std::vector<std::pair<size_t, size_t>> m_arrLengths;  // path lengths per depth
+};
+
+// The records of the new file matched with the nodes of the open old tree,
+// one after the other; what differs goes to the report.
+class CRecordMatcher {
+public:
+    explicit CRecordMatcher(CReport& report) : m_report(report), m_comparer(report), m_pOldData(DataNode()) {}
+
+    // The record whose body strBody was just read.
+    void Match(const std::string& strBody)
+    {
+        CReader head(strBody);
+        m_rec.m_nDepth = static_cast<int>(head.Int());
+        m_rec.m_nOccurrence = static_cast<int>(head.Int());
+        m_rec.m_strName = CString(head.Text());
+        auto nDepth = static_cast<size_t>(m_rec.m_nDepth);
+        m_arrOld.resize(nDepth);
+        m_path.Enter(nDepth, m_rec.m_strName);
+        CXMLBase* pParent = nDepth == 0 ? nullptr : m_arrOld.back();
+        CXMLBase* pOld =
+            nDepth == 0 ? m_pOldData : (pParent != nullptr ? Counterpart(pParent, m_rec) : nullptr);
+        m_arrOld.push_back(pOld);
         if (pOld == nullptr) {
             // Only the top of an added subtree is told.
             if (nDepth > 0 && pParent != nullptr) {
-                report.Change('+', CReader(strBody).Record().m_strKind, &strPath, strShown, "", "", "");
+                m_report.Change('+', CReader(strBody).Record().m_strKind, &m_path.Path(), m_path.Shown(), "",
+                                "", "");
             }
-            continue;
+            return;
         }
-        setMatched.insert(pOld);
+        m_setMatched.insert(pOld);
+        if (nDepth > 0) CompareBodies(pOld, strBody);
+    }
+
+    // The old nodes no record matched, the topmost of each removed subtree.
+    void ReportRemovals()
+    {
+        if (m_pOldData == nullptr) return;
+        if (m_setMatched.count(m_pOldData) == 0) {
+            m_report.Change('-', "data node", nullptr, "", "", "", "");
+            return;
+        }
+        CRemovals removals(m_setMatched, m_report);
+        WalkNodes(m_pOldData, CString(), std::string(), DiffWalk(), removals);
+    }
+
+private:
+    // Mostly the same: the bytes tell, and only a difference is read field by field.
+    void CompareBodies(CXMLBase* pOld, const std::string& strBody)
+    {
         CWalkNode node;
         node.m_pNode = pOld;
         node.m_nKind = KindOf(pOld);
-        node.m_nDepth = rec.m_nDepth;
-        node.m_pPath = &strPath;
-        node.m_pShown = &strShown;
-        if (nDepth == 0) continue;
-        // Mostly the same: the bytes tell, and only a difference is read field by field.
-        old.Buffer().clear();
-        old.Body(node, rec.m_nOccurrence);
-        if (old.Buffer() != strBody)
-            comparer.Compare(CReader(old.Buffer()).Record(), CReader(strBody).Record(), strPath, strShown);
-    }
-    if (chTag != 'Z') throw CToolError(ExitInternal, "the new file's reader sent what it should not");
-    if (pOldData != nullptr) {
-        if (setMatched.count(pOldData) == 0) {
-            report.Change('-', "data node", nullptr, "", "", "", "");
-        } else {
-            CRemovals removals(setMatched, report);
-            WalkNodes(pOldData, CString(), std::string(), DiffWalk(), removals);
+        node.m_nDepth = m_rec.m_nDepth;
+        node.m_pPath = &m_path.Path();
+        node.m_pShown = &m_path.Shown();
+        m_old.Buffer().clear();
+        m_old.Body(node, m_rec.m_nOccurrence);
+        if (m_old.Buffer() != strBody) {
+            m_comparer.Compare(CReader(m_old.Buffer()).Record(), CReader(strBody).Record(), m_path.Path(),
+                               m_path.Shown());
         }
     }
+
+    CReport& m_report;
+    CComparer m_comparer;
+    CXMLBase* m_pOldData;
+    std::unordered_set<CXMLBase*> m_setMatched;
+    std::vector<CXMLBase*> m_arrOld;  // per depth: the old node of the record last read there
+    CPathStack m_path;
+    CNodeRecord m_rec;
+    CWriter m_old;  // the old node's record body, its block reused
+};
+
+// Compares the stream of the new file with the open old tree.
+void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& args)
+{
+    CompareHeaders(reader, report, args);
+    CRecordMatcher matcher(report);
+    char chTag = 0;
+    while ((chTag = reader.Tag()) == 'N') matcher.Match(reader.Text());
+    if (chTag != 'Z') throw CToolError(ExitInternal, "the new file's reader sent what it should not");
+    matcher.ReportRemovals();
     report.End();
 }
 
@@ -562,28 +611,50 @@ void FlushToPipe(CWriter& writer)
     }
     str.clear();
 }
-#endif
 
-}  // namespace
-
-int RunDiff(const CCommandArgs& args, std::ostream& out)
+[[noreturn]] void CannotStart()
 {
-    CReport report(args.m_bJson, out);
-#if !defined(_WIN32)
-    int arrFds[2];
-    if (pipe(arrFds) != 0)
-        throw CToolError(ExitInternal,
-                         std::string("cannot start the second reader: ") + std::strerror(errno));
+    throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
+}
+
+// The second reader: a process of its own that reads the new file and sends
+// its records through a pipe while this one opens the old file. Ends with
+// the end of the comparison, whatever it ended with.
+class CSecondReader {
+public:
+    explicit CSecondReader(const CCommandArgs& args)
+    {
+        int arrFds[2];
+        if (pipe(arrFds) != 0) CannotStart();
 #if defined(F_SETPIPE_SZ)
-    // A larger pipe lets the second reader run ahead while this one still reads (no harm when refused).
-    fcntl(arrFds[1], F_SETPIPE_SZ, 1 << 20);
+        // A larger pipe lets the second reader run ahead while this one still reads (no harm when refused).
+        fcntl(arrFds[1], F_SETPIPE_SZ, 1 << 20);
 #endif
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0)
-        throw CToolError(ExitInternal,
-                         std::string("cannot start the second reader: ") + std::strerror(errno));
-    if (pid == 0) {
+        std::fflush(nullptr);
+        m_pid = fork();
+        if (m_pid < 0) {
+            close(arrFds[0]);
+            close(arrFds[1]);
+            CannotStart();
+        }
+        if (m_pid == 0) RunChild(args, arrFds);
+        close(arrFds[1]);
+        m_fd = arrFds[0];
+    }
+    ~CSecondReader()
+    {
+        close(m_fd);
+        int nStatus = 0;
+        while (waitpid(m_pid, &nStatus, 0) < 0 && errno == EINTR) {}
+    }
+    CSecondReader(const CSecondReader&) = delete;
+    CSecondReader& operator=(const CSecondReader&) = delete;
+
+    int Fd() const { return m_fd; }
+
+private:
+    [[noreturn]] static void RunChild(const CCommandArgs& args, const int arrFds[2])
+    {
         // Only the first process shows progress.
         CProgress::SetHook(nullptr, nullptr);
         close(arrFds[0]);
@@ -599,27 +670,29 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
         close(arrFds[1]);
         _exit(nExit);
     }
-    close(arrFds[1]);
-    struct CChild {
-        pid_t m_pid;
-        int m_fd;
-        ~CChild()
-        {
-            close(m_fd);
-            int nStatus = 0;
-            while (waitpid(m_pid, &nStatus, 0) < 0 && errno == EINTR) {}
-        }
-    } child{pid, arrFds[0]};
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+};
+#endif
+
+}  // namespace
+
+int RunDiff(const CCommandArgs& args, std::ostream& out)
+{
+    CReport report(args.m_bJson, out);
+#if !defined(_WIN32)
+    CSecondReader second(args);
     OpenProject(args);
-    CReader reader(child.m_fd);
-    CompareWithStream(reader, report, args);
+    CReader reader(second.Fd());
 #else
+    // No fork: the new file is read first, into memory.
     CWriter writer;
     RecordFile(args, args.m_strFile2, writer, nullptr);
     OpenProject(args);
     CReader reader(std::move(writer.Buffer()));
-    CompareWithStream(reader, report, args);
 #endif
+    CompareWithStream(reader, report, args);
     return report.Changes() == 0 ? ExitOk : ExitDiffer;
 }
 
