@@ -34,10 +34,10 @@ int RunLine(const std::vector<std::string>& arrWords, const CCommandArgs& batchA
     app.require_subcommand(1);
     DefineBatchLine(app, args);
     const CCommandInfo* pInfo = FindCommand(arrWords.front());
-    if (pInfo == nullptr || pInfo->m_nKind != ECommandKind::Change) {
+    if (pInfo == nullptr || !pInfo->m_bBatchLine) {
         std::vector<std::string> arrChanges;
         for (const CCommandInfo& info : CommandList()) {
-            if (info.m_nKind == ECommandKind::Change) arrChanges.push_back(info.m_pszName);
+            if (info.m_bBatchLine) arrChanges.push_back(info.m_pszName);
         }
         std::string strNear = Nearest(arrWords.front(), arrChanges);
         std::string strList;

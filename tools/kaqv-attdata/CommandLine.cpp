@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Batch.h"
 #include "Commands.h"
 #include "Encoding.h"
 
@@ -116,16 +117,30 @@ size_t Distance(const std::string& a, const std::string& b)
 
 const std::vector<CCommandInfo>& CommandList()
 {
+    constexpr EOpen Nothing = EOpen::Nothing;
+    constexpr EOpen Read = EOpen::Read;
+    constexpr EOpen Write = EOpen::Write;
+    constexpr EOutput Text = EOutput::Text;
+    constexpr bool Line = true;  // a batch line may run it
     static const std::vector<CCommandInfo> s_arr = {
-        {"tree", &RunTree, ECommandKind::Read},       {"ls", &RunLs, ECommandKind::Read},
-        {"items", &RunItems, ECommandKind::Read},     {"show", &RunShow, ECommandKind::Read},
-        {"header", &RunHeader, ECommandKind::Read},   {"validate", &RunValidate, ECommandKind::Own},
-        {"find", &RunFind, ECommandKind::Read},       {"export", &RunExport, ECommandKind::Read},
-        {"diff", &RunDiff, ECommandKind::Own},        {"add", &RunAdd, ECommandKind::Change},
-        {"rename", &RunRename, ECommandKind::Change}, {"copy", &RunCopy, ECommandKind::Change},
-        {"move", &RunMove, ECommandKind::Change},     {"delete", &RunDelete, ECommandKind::Change},
-        {"set", &RunSet, ECommandKind::Change},       {"color", &RunColor, ECommandKind::Change},
-        {"code", &RunCode, ECommandKind::Change},     {"batch", nullptr, ECommandKind::Own},
+        {"tree", &RunTree, Read},
+        {"ls", &RunLs, Read},
+        {"items", &RunItems, Read},
+        {"show", &RunShow, Read},
+        {"header", &RunHeader, Read},
+        {"validate", &RunValidate, Nothing},
+        {"find", &RunFind, Read},
+        {"export", &RunExport, Read, EOutput::Bytes},
+        {"diff", &RunDiff, Nothing, Text, ExitCannotOpen},
+        {"add", &RunAdd, Write, Text, ExitUsage, Line},
+        {"rename", &RunRename, Write, Text, ExitUsage, Line},
+        {"copy", &RunCopy, Write, Text, ExitUsage, Line},
+        {"move", &RunMove, Write, Text, ExitUsage, Line},
+        {"delete", &RunDelete, Write, Text, ExitUsage, Line},
+        {"set", &RunSet, Write, Text, ExitUsage, Line},
+        {"color", &RunColor, Write, Text, ExitUsage, Line},
+        {"code", &RunCode, Write, Text, ExitUsage, Line},
+        {"batch", &RunBatchLines, Write},
     };
     return s_arr;
 }

@@ -9,21 +9,34 @@
 #include <vector>
 
 #include "CommandArgs.h"
+#include "ExitCode.h"
 
 namespace kaqvtool {
 
 using RunCommand = int (*)(const CCommandArgs&, std::ostream&);
 
-enum class ECommandKind {
-    Read,    // opens FILE and writes what it finds
-    Change,  // opens FILE, changes the tree, saves with -o or --in-place
-    Own,     // opens what it needs itself (validate, diff, batch)
+// What a command opens before it runs.
+enum class EOpen {
+    Nothing,  // opens what it needs itself (validate, diff)
+    Read,     // opens FILE
+    Write,    // needs -o or --in-place, locks FILE when in place, opens it, saves after the run
+};
+
+// How its output reaches standard output.
+enum class EOutput {
+    Text,   // text for the terminal, converted to its character set (JSON with --json is not)
+    Bytes,  // bytes in the encoding the command chose (export's --encoding)
 };
 
 struct CCommandInfo {
     const char* m_pszName;
     RunCommand m_pfnRun;
-    ECommandKind m_nKind;
+    EOpen m_nOpen;
+    EOutput m_nOutput = EOutput::Text;
+    // The exit of a bad command line: diff keeps 1 for "they differ", and it
+    // opens a second reader, so a bad line is told as a file it cannot open.
+    ExitCode m_nBadUsage = ExitUsage;
+    bool m_bBatchLine = false;  // a line of a batch script may run it
 };
 
 // Every command, in the order the help lists them.
