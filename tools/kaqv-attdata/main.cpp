@@ -8,15 +8,15 @@
 #include <optional>
 #include <sstream>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "Console.h"
-#include "Encoding.h"
-#include "FileLock.h"
-#include "Output.h"
-#include "Progress.h"
-#include "Session.h"
-#include "ToolError.h"
+#include "cli/CommandLine.h"
+#include "cli/ToolError.h"
+#include "commands/Commands.h"
+#include "project/FileLock.h"
+#include "project/Progress.h"
+#include "project/Session.h"
+#include "text/Console.h"
+#include "text/Encoding.h"
+#include "text/Output.h"
 
 using namespace kaqvtool;
 
