@@ -104,7 +104,7 @@ CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs, const CLI::A
             if (pOption == nullptr) UnknownOption(arrOptions, strArg);
             words.m_bVersion = words.m_bVersion || pOption == app.get_version_ptr();
             words.m_bHelp = words.m_bHelp || pOption == app.get_help_ptr();
-            if (pOption->get_type_size() > 0 && strArg.find('=') == std::string::npos) ++i;
+            if (pOption->get_items_expected_min() > 0 && strArg.find('=') == std::string::npos) ++i;
             continue;
         }
         if (strArg == "help") {
