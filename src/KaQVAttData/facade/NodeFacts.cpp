@@ -43,12 +43,11 @@ bool SubNodesOf(CXMLBase* pNode, std::vector<CXMLBase*>& arrChildren)
     CXMLComposite* pComposite = KindCast<CXMLComposite>(pNode);
     if (pComposite == nullptr) return false;
     std::vector<CXMLBase*> arrAll;
-    std::vector<CString> arrNames;
+    arrAll.reserve(static_cast<size_t>(pComposite->GetChildCount()));
     bool bHoldsItems = false;
     for (int i = 0; i < pComposite->GetChildCount(); ++i) {
         CXMLBase* pChild = pComposite->GetChildAt(i);
         arrAll.push_back(pChild);
-        arrNames.push_back(pChild->GetNodeName());
         if (KindCast<CAttDataItem>(pChild) != nullptr) bHoldsItems = true;
     }
     // Sub-folders' names take part in the sort like the items'.
@@ -56,7 +55,11 @@ bool SubNodesOf(CXMLBase* pNode, std::vector<CXMLBase*>& arrChildren)
         arrChildren.swap(arrAll);
         return true;
     }
+    std::vector<CString> arrNames;
+    arrNames.reserve(arrAll.size());
+    for (CXMLBase* pChild : arrAll) arrNames.push_back(pChild->GetNodeName());
     std::vector<const char*> arrTexts(arrNames.begin(), arrNames.end());
+    arrChildren.reserve(arrAll.size());
     for (int nPos : NodeNameOrder(arrTexts)) arrChildren.push_back(arrAll[static_cast<size_t>(nPos)]);
     return true;
 }
