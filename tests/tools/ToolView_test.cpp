@@ -55,6 +55,19 @@ std::string Text(const CPageData& page, const CJson& j)
     return page.m_json["texts"][static_cast<size_t>(j.m_d)].m_str;
 }
 
+// An item's records as flag, name, value, key: its layout's flags, names and keys with its values.
+std::vector<std::vector<std::string>> Records(const CPageData& page, const CJson& item)
+{
+    std::vector<std::vector<std::string>> arr;
+    const CJson& values = item[4];
+    const CJson& layout = page.m_json["layouts"][static_cast<size_t>(values[0].m_d)];
+    for (size_t i = 0; 3 * i < layout.m_arr.size(); ++i) {
+        arr.push_back({Text(page, layout[3 * i]), Text(page, layout[3 * i + 1]), Text(page, values[i + 1]),
+                       Text(page, layout[3 * i + 2])});
+    }
+    return arr;
+}
+
 using ToolViewTest = ToolTest;
 
 TEST_F(ToolViewTest, DataHoldsEveryNodeTreeShowsWithItsColoursAndCounts)
@@ -80,7 +93,7 @@ TEST_F(ToolViewTest, DataHoldsEveryNodeTreeShowsWithItsColoursAndCounts)
         } else {
             ASSERT_EQ(want["kind"].m_str, "item");
             EXPECT_EQ(node[1].m_d, 3);
-            EXPECT_EQ(node[4].m_arr.size(), 4 * static_cast<size_t>(want["attributes"].m_d));
+            EXPECT_EQ(Records(page, node).size(), static_cast<size_t>(want["attributes"].m_d));
         }
     }
     EXPECT_EQ(page.m_json["palette"].m_arr.size(), 256u);
@@ -99,22 +112,20 @@ TEST_F(ToolViewTest, AnItemsRecordsSectionLevelsAndIndexPathAreShowsAnswer)
         if (arrNames == std::vector<std::string>{"墙", "混凝土墙", "Q-1"}) pItem = &node;
     }
     ASSERT_NE(pItem, nullptr);
-    const CJson& records = (*pItem)[4];
+    std::vector<std::vector<std::string>> arrRecords = Records(page, *pItem);
     const CJson& attributes = show["attributes"];
-    ASSERT_EQ(records.m_arr.size(), 4 * attributes.m_arr.size());
+    ASSERT_EQ(arrRecords.size(), attributes.m_arr.size());
     for (size_t i = 0; i < attributes.m_arr.size(); ++i) {
-        EXPECT_EQ(Text(page, records[4 * i]), attributes[i]["flag"].m_str);
-        EXPECT_EQ(Text(page, records[4 * i + 1]), attributes[i]["name"].m_str);
-        EXPECT_EQ(Text(page, records[4 * i + 2]), attributes[i]["value"].m_str);
-        EXPECT_EQ(Text(page, records[4 * i + 3]), attributes[i]["key"].m_str);
+        const CJson& want = attributes[i];
+        EXPECT_EQ(arrRecords[i], (std::vector<std::string>{want["flag"].m_str, want["name"].m_str,
+                                                           want["value"].m_str, want["key"].m_str}));
     }
     EXPECT_EQ((*pItem)[5][0].m_str, show["section"]["shape"].m_str);
     EXPECT_EQ(std::stod((*pItem)[5][1].m_str), show["section"]["width"].m_d);
     const CJson& levels = (*pItem)[6];
     ASSERT_EQ(levels.m_arr.size(), show["levels"].m_arr.size());
     for (size_t i = 0; i < levels.m_arr.size(); ++i) {
-        EXPECT_EQ(Text(page, records[4 * static_cast<size_t>(levels[i].m_d) + 3]),
-                  show["levels"][i]["key"].m_str);
+        EXPECT_EQ(arrRecords[static_cast<size_t>(levels[i].m_d)][3], show["levels"][i]["key"].m_str);
     }
     EXPECT_EQ((*pItem)[7].m_str, show["indexPath"].m_str);
 }
@@ -136,7 +147,7 @@ TEST_F(ToolViewTest, NoTextFromTheFileCanEndTheDataBlock)
     for (const CJson& node : page.m_json["nodes"].m_arr) {
         if (node[2].m_str != strName) continue;
         bName = true;
-        for (const CJson& text : node[4].m_arr) bValue = bValue || Text(page, text) == strValue;
+        for (const auto& arrRecord : Records(page, node)) bValue = bValue || arrRecord[2] == strValue;
     }
     EXPECT_TRUE(bName);
     EXPECT_TRUE(bValue);

@@ -81,6 +81,38 @@ private:
     std::vector<std::pair<std::string, int>> m_arrLast;
 };
 
+// The layouts of attribute lists, each once: an item's flags, names and keys
+// as text numbers, three a record. The items of a folder mostly share one.
+class CLayouts {
+public:
+    int Of(const std::vector<int>& arrLayout)
+    {
+        if (m_nLast >= 0 && m_arrLayouts[static_cast<size_t>(m_nLast)] == arrLayout) return m_nLast;
+        std::string strKey(reinterpret_cast<const char*>(arrLayout.data()), arrLayout.size() * sizeof(int));
+        auto [it, bNew] = m_mapIds.try_emplace(std::move(strKey), static_cast<int>(m_arrLayouts.size()));
+        if (bNew) m_arrLayouts.push_back(arrLayout);
+        m_nLast = it->second;
+        return m_nLast;
+    }
+    void Write(CPageJson& json) const
+    {
+        json.Raw("[");
+        bool bFirst = true;
+        for (const std::vector<int>& arr : m_arrLayouts) {
+            json.Comma(bFirst).Raw("[");
+            bool bFirstText = true;
+            for (int n : arr) json.Comma(bFirstText).Int(n);
+            json.Raw("]");
+        }
+        json.Raw("]");
+    }
+
+private:
+    std::unordered_map<std::string, int> m_mapIds;
+    std::vector<std::vector<int>> m_arrLayouts;
+    int m_nLast = -1;
+};
+
 struct CCounts {
     long long m_nFolders = 0;
     long long m_nItems = 0;
@@ -91,13 +123,17 @@ struct CCounts {
 // One array per node below the data node, in the order tree shows them:
 //   [depth, kind, name, duplicate, ...]
 //   folder: colour, main colour, QD code, DE code
-//   item:   records (flag, name, value, key: numbers of texts, or a value as it is; null: no attribute list),
+//   item:   records (the number of their layout in "layouts", then the values: numbers of texts, or a
+//           value as it is; null: no attribute list),
 //           section (six texts, or null), level records (their numbers), index path
 //   other:  class
 // The name is written as component paths show it ("\" inside a name as \x5c).
 class CViewData : public CNodeVisitor {
 public:
-    CViewData(CPageJson& json, CTexts& texts) : m_json(json), m_texts(texts) {}
+    CViewData(CPageJson& json, CTexts& texts, CLayouts& layouts)
+        : m_json(json), m_texts(texts), m_layouts(layouts)
+    {
+    }
 
     bool Enter(const CWalkNode& node) override
     {
@@ -135,6 +171,29 @@ private:
         m_json.String(ShowText(ToUtf8(facts.m_strDe.View())));
     }
 
+    // Whole records only, as show lists them: the number of their layout (flags, names and keys), then
+    // the values. A value is mostly a number, different in every item: ASCII without control bytes is
+    // the same text for the page, written as it is.
+    void WriteRecords(const CStringArray& arrAtt)
+    {
+        int nRecords = arrAtt.GetSize() / 4;
+        m_counts.m_nRecords += nRecords;
+        m_arrLayout.clear();
+        for (int i = 0; i < nRecords * 4; i += 4) {
+            for (int j : {0, 1, 3})
+                m_arrLayout.push_back(m_texts.AtPlace(static_cast<size_t>(i + j), arrAtt[i + j]));
+        }
+        m_json.Raw("[").Int(m_layouts.Of(m_arrLayout));
+        for (int i = 2; i < nRecords * 4; i += 4) {
+            m_json.Raw(",");
+            if (IsPlain(arrAtt[i].View()))
+                m_json.String(arrAtt[i].View());
+            else
+                m_json.Int(m_texts.AtPlace(static_cast<size_t>(i), arrAtt[i]));
+        }
+        m_json.Raw("]");
+    }
+
     void WriteItem(const CWalkNode& node)
     {
         ++m_counts.m_nItems;
@@ -142,20 +201,7 @@ private:
         bool bList = KAQV::AttRecordsOf(node.m_pNode, arrAtt);
         m_json.Raw(",");
         if (bList) {
-            m_counts.m_nRecords += arrAtt.GetSize() / 4;
-            m_json.Raw("[");
-            bool bFirst = true;
-            // Whole records only, as show lists them. A value is mostly a number, different in every
-            // item: ASCII without control bytes is the same text for the page, written as it is.
-            int nWhole = arrAtt.GetSize() / 4 * 4;
-            for (int i = 0; i < nWhole; ++i) {
-                m_json.Comma(bFirst);
-                if (i % 4 == 2 && IsPlain(arrAtt[i].View()))
-                    m_json.String(arrAtt[i].View());
-                else
-                    m_json.Int(m_texts.AtPlace(static_cast<size_t>(i), arrAtt[i]));
-            }
-            m_json.Raw("]");
+            WriteRecords(arrAtt);
         } else {
             m_json.Raw("null");
         }
@@ -180,6 +226,8 @@ private:
 
     CPageJson& m_json;
     CTexts& m_texts;
+    CLayouts& m_layouts;
+    std::vector<int> m_arrLayout;
     CIndexPaths m_index;
     CCounts m_counts;
     bool m_bFirst = true;
@@ -236,13 +284,16 @@ int RunView(const CCommandArgs& args, std::ostream&)
         WriteHeader(json);
         json.Raw(",\"nodes\":[");
         CTexts texts;
-        CViewData data(json, texts);
+        CLayouts layouts;
+        CViewData data(json, texts, layouts);
         if (CXMLBase* pData = DataNode()) WalkNodes(pData, CString(), std::string(), CWalkOptions(), data);
         const CCounts& counts = data.Counts();
         json.Raw("],\"counts\":{\"folders\":").Int(counts.m_nFolders).Raw(",\"items\":").Int(counts.m_nItems);
         json.Raw(",\"records\":").Int(counts.m_nRecords).Raw(",\"other\":").Int(counts.m_nOther);
         json.Raw("},\"palette\":");
         WritePalette(json);
+        json.Raw(",\"layouts\":");
+        layouts.Write(json);
         json.Raw(",\"dataNode\":").Raw(DataNode() != nullptr ? "true" : "false").Raw(",\"texts\":");
         texts.Write(json);
         json.Raw("}");

@@ -159,7 +159,7 @@
       r.appendChild(el("span", "meta", "colour " + a[4] + "  main " + a[5] + "  QD " + (a[6] || "-") + "  DE " +
                                          (a[7] || "-")));
     } else if (node.kind === "item") {
-      var n = a[4] ? a[4].length / 4 : -1;
+      var n = a[4] ? a[4].length - 1 : -1;
       r.appendChild(el("span", "meta", n < 0 ? "(no attribute list)" : n + (n === 1 ? " attribute" : " attributes")));
     } else if (node.kind === "other") {
       r.appendChild(el("span", "meta", "[" + a[4] + "]"));
@@ -271,6 +271,16 @@
     table.replaceChildren(body);
     table.setAttribute("data-path", pathOf(node));
   }
+  // An item's records as [flag, name, value, key] texts: its layout's flags, names and keys with its values.
+  function records(n) {
+    var values = n.raw[4];
+    if (!values) return null;
+    var layout = data.layouts[values[0]];
+    var out = [];
+    for (var i = 0; 3 * i < layout.length; ++i)
+      out.push([text(layout[3 * i]), text(layout[3 * i + 1]), text(values[i + 1]), text(layout[3 * i + 2])]);
+    return out;
+  }
   // A record's text: its number in the table, or (a plain value) itself.
   function text(i) { return typeof i === "number" ? data.texts[i] : i; }
   function viewDetails(node, body) {
@@ -285,14 +295,13 @@
     }
     if (node.kind !== "item") return;
     body.appendChild(tr(["index path", a[7] || "-"], "index-path"));
-    var rec = a[4];
-    if (!rec) {
+    var rec = records(node) || [];
+    if (!a[4]) {
       body.appendChild(tr(["attributes", "none (the item has no attribute description)"]));
     } else {
-      group(body, "attributes (" + rec.length / 4 + ")", 4);
+      group(body, "attributes (" + rec.length + ")", 4);
       body.appendChild(tr(["key", "name", "value", "flag"], "head", true));
-      for (var i = 0; i + 3 < rec.length; i += 4)
-        body.appendChild(tr([text(rec[i + 3]), text(rec[i + 1]), text(rec[i + 2]), text(rec[i])], "record"));
+      rec.forEach(function (r) { body.appendChild(tr([r[3], r[1], r[2], r[0]], "record")); });
     }
     if (a[5]) {
       group(body, "section", 4);
@@ -304,8 +313,8 @@
     }
     group(body, "levels (" + a[6].length + ")", 4);
     a[6].forEach(function (n) {
-      var j = n * 4;
-      body.appendChild(tr([text(rec[j + 3]), text(rec[j + 1]), text(rec[j + 2]), text(rec[j])], "level"));
+      var r = rec[n];
+      body.appendChild(tr([r[3], r[1], r[2], r[0]], "level"));
     });
   }
   function diffDetails(node, body) {
@@ -417,9 +426,10 @@
   }
   // The first record of a key counts, as for find and set.
   function valueOf(n, key) {
-    var rec = n.kind === "item" && n.raw[4];
-    if (!rec) return null;
-    for (var i = 0; i + 3 < rec.length; i += 4) if (text(rec[i + 3]) === key) return text(rec[i + 2]);
+    var values = n.kind === "item" && n.raw[4];
+    if (!values) return null;
+    var layout = data.layouts[values[0]];
+    for (var i = 0; 3 * i < layout.length; ++i) if (text(layout[3 * i + 2]) === key) return text(values[i + 1]);
     return null;
   }
   // The folder a node is or is in.
