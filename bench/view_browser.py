@@ -21,6 +21,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests/browser"))
+sys.dont_write_bytecode = True  # nothing left in the source tree
 from conftest import start_browser  # noqa: E402  (the browser exactly as the tests start it)
 
 SEARCHES = ["DJ-1", "LE_TOP>100", "colour:3", "name:*-1?", "CONC_GRADE=C30 has:LE_TOP"]
