@@ -126,6 +126,7 @@ const std::vector<CCommandInfo>& CommandList()
         {"move", &RunMove, ECommandKind::Change},     {"delete", &RunDelete, ECommandKind::Change},
         {"set", &RunSet, ECommandKind::Change},       {"color", &RunColor, ECommandKind::Change},
         {"code", &RunCode, ECommandKind::Change},     {"batch", nullptr, ECommandKind::Own},
+        {"merge", &RunMerge, ECommandKind::Own},      {"textconv", &RunTextconv, ECommandKind::Read},
     };
     return s_arr;
 }
@@ -183,6 +184,21 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     pDiff->add_option("OLD", args.m_strFile, "the first project file")->required();
     pDiff->add_option("NEW", args.m_strFile2, "the second project file")->required();
     pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
+
+    CLI::App* pMerge =
+        AddSub(app, "merge",
+               "three-way merge of two edited copies (git merge-file's order; exit 1 on conflicts)", args);
+    pMerge->add_option("OURS", args.m_strFile, "our copy; the result goes here unless -o")->required();
+    pMerge->add_option("BASE", args.m_strFile2, "the common ancestor")->required();
+    pMerge->add_option("THEIRS", args.m_strFile3, "their copy")->required();
+    CLI::Option* pMergeOut =
+        pMerge->add_option("-o,--output", args.m_strOut, "write the result as OUT instead");
+    pMerge->add_flag("--json", args.m_bJson, "write the conflicts as JSON for scripts");
+    pMerge->parse_complete_callback([&args, pMergeOut]() { args.m_bOutGiven = pMergeOut->count() > 0; });
+
+    CLI::App* pTextconv =
+        AddSub(app, "textconv", "the project one line per field, for line diffs (git textconv)", args);
+    TakeFile(pTextconv, args);
 
     DefineChanges(app, args, true);
 

@@ -110,7 +110,8 @@ int Run(const CCommandArgs& args)
     const CCommandInfo& info = *FindCommand(args.m_strCommand);
     ShowProgress(!args.m_bQuiet);
     LoadDefinitions(args);
-    bool bText = !args.m_bJson && info.m_pfnRun != &RunExport;
+    // Exports and the line listing are UTF-8 whatever the terminal speaks.
+    bool bText = !args.m_bJson && info.m_pfnRun != &RunExport && info.m_pfnRun != &RunTextconv;
     ConvertOutput(bText);
     if (args.m_strCommand == "batch") return RunChange(args, &RunBatchLines);
     switch (info.m_nKind) {
@@ -181,7 +182,8 @@ int Main(int argc, char** argv)
         throw CToolError(ExitUsage,
                          "no command given; the commands are " + strList + " (see " + kToolName + " --help)");
     }
-    bool bDiff = arrArgs[words.m_nCommand] == "diff";
+    // diff and merge answer 1 for what they found, so a bad command line is 2 there.
+    bool bDiff = arrArgs[words.m_nCommand] == "diff" || arrArgs[words.m_nCommand] == "merge";
     std::vector<char*> arrArgv;
     for (std::string& str : arrArgs) arrArgv.push_back(str.data());
     try {
@@ -209,7 +211,7 @@ int Main(int argc, char** argv)
         if (!strExtra.empty()) return Fail(bDiff ? ExitCannotOpen : ExitUsage, strExtra);
     }
     if (args.m_bOutGiven && args.m_strOut.empty()) {
-        return Fail(ExitUsage,
+        return Fail(bDiff ? ExitCannotOpen : ExitUsage,
                     args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
     }
     int nExit = Run(args);
