@@ -430,11 +430,8 @@ private:
         int nTarget = m_o.m_arrOf[static_cast<size_t>(nParentBase)];
         CString strPath = m_theirs.PathOf(t);
         auto* pTarget = nTarget < 0 ? nullptr : KindCast<CXMLComposite>(At(m_ours, nTarget).m_pNode);
-        if (pTarget == nullptr) {
-            Conflict(strPath, "node", std::nullopt, std::nullopt, "added",
-                     "ours deleted its parent; it is not added");
-            return;
-        }
+        // Below a node ours deleted: the conflict on that node tells it.
+        if (pTarget == nullptr) return;
         CXMLBase* pHolder = pTarget->FindChildByName(added.m_strName);
         if (pHolder != nullptr && SameAddition(pHolder, added)) return;
         std::unique_ptr<CXMLBase> pCopy(CopyOf(added.m_pNode));
