@@ -127,6 +127,7 @@ const std::vector<CCommandInfo>& CommandList()
         {"set", &RunSet, ECommandKind::Change},       {"color", &RunColor, ECommandKind::Change},
         {"code", &RunCode, ECommandKind::Change},     {"batch", nullptr, ECommandKind::Own},
         {"merge", &RunMerge, ECommandKind::Own},      {"textconv", &RunTextconv, ECommandKind::Read},
+        {"import", &RunImport, ECommandKind::Own},
     };
     return s_arr;
 }
@@ -199,6 +200,15 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     CLI::App* pTextconv =
         AddSub(app, "textconv", "the project one line per field, for line diffs (git textconv)", args);
     TakeFile(pTextconv, args);
+
+    CLI::App* pImport =
+        AddSub(app, "import", "set the values of an edited export back, all or nothing", args);
+    TakeFile(pImport, args);
+    pImport->add_option("TABLE", args.m_strTable, "a table export wrote: CSV (UTF-8 or GBK) or JSON lines")
+        ->required();
+    TakeSaveTarget(pImport, args);
+    pImport->add_flag("--exact", args.m_bExact, "also set numbers the table only spells differently");
+    pImport->add_flag("--dry-run", args.m_bDryRun, "list the values it would set and save nothing");
 
     DefineChanges(app, args, true);
 

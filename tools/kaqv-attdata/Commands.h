@@ -24,6 +24,8 @@ int RunDiff(const CCommandArgs& args, std::ostream& out);
 int RunMerge(const CCommandArgs& args, std::ostream& out);
 // The project one line per field, for git's textconv.
 int RunTextconv(const CCommandArgs& args, std::ostream& out);
+// Opens the project and the table itself; saves only what the table changes.
+int RunImport(const CCommandArgs& args, std::ostream& out);
 
 // Changing the tree in memory; the caller saves afterwards.
 int RunAdd(const CCommandArgs& args, std::ostream& out);
