@@ -111,17 +111,22 @@ public:
                              m_args.m_strTable + ": column " + m_table.ColumnName(static_cast<int>(nColumn)) +
                                  ": no item of " + m_args.m_strFile + " has this key; nothing was written");
         }
+        if (!m_strPending.empty()) throw CToolError(ExitRefused, m_strPending);
     }
 
     const std::vector<CItemChange>& Changes() const { return m_arrChanges; }
     int Respellings() const { return m_nRespellings; }
 
 private:
+    std::string Refusal(const CTableRow& row, int nColumn, const std::string& strWhat) const
+    {
+        return m_args.m_strTable + ": row " + std::to_string(row.m_nRow) + ", column " +
+               m_table.ColumnName(nColumn) + ": " + strWhat + "; nothing was written";
+    }
+
     [[noreturn]] void Refuse(const CTableRow& row, int nColumn, const std::string& strWhat) const
     {
-        throw CToolError(ExitRefused, m_args.m_strTable + ": row " + std::to_string(row.m_nRow) +
-                                          ", column " + m_table.ColumnName(nColumn) + ": " + strWhat +
-                                          "; nothing was written");
+        throw CToolError(ExitRefused, Refusal(row, nColumn, strWhat));
     }
 
     void Compare(const CTableRow& row, const CWalkNode& node, bool bHasAtt)
@@ -172,7 +177,9 @@ private:
             if (m_arrAtt[i + 3].Str() == strKey) nAt = i;
         }
         if (nAt < 0) {
-            if (!strCell.empty()) Refuse(row, nColumn, "the item has no record of this key");
+            // Told after the walk, once it is known whether any item has the key.
+            if (!strCell.empty() && m_strPending.empty())
+                m_strPending = Refusal(row, nColumn, "the item has no record of this key");
             return;
         }
         CString& strValue = m_arrAtt[nAt + 2];
@@ -280,6 +287,7 @@ private:
     CIndexPaths m_indexPaths;
     std::vector<CItemChange> m_arrChanges;
     int m_nRespellings = 0;
+    std::string m_strPending;  // the first refusal told after the walk
 };
 
 void Apply(const std::vector<CItemChange>& arrChanges)
