@@ -16,6 +16,7 @@
 #endif
 
 #include "Commands.h"
+#include "DiffMoves.h"
 #include "Encoding.h"
 #include "JsonWriter.h"
 #include "NodeFacts.h"
@@ -24,6 +25,7 @@
 #include "Session.h"
 #include "ToolError.h"
 #include "Trelis/CProgress.h"
+#include "Trelis/NodePath.h"
 
 namespace kaqvtool {
 namespace {
@@ -164,6 +166,8 @@ public:
         for (long long i = 0; i < nCount; ++i) arr.Add(CString(Text()));
         return arr;
     }
+    // What is left of a record read from memory.
+    std::string_view Rest() const { return std::string_view(m_str).substr(m_nAt); }
     // Depth and occurrence, name, kind, class, index, item name and value, data list, folder values,
     // attribute list (with whether there is one), section (likewise), default quota-library codes.
     CNodeRecord Record()
@@ -331,12 +335,83 @@ public:
     }
     int Changes() const { return m_nChanges; }
 
+    // A node added or removed whole: told at the end, where renames and moves are paired.
+    CNodeEnd& AddEnd()
+    {
+        m_arrEnds.emplace_back();
+        return m_arrEnds.back();
+    }
+    std::vector<CNodeEnd>& Ends() { return m_arrEnds; }
+
+    // A node renamed ('r') or moved ('m').
+    void Pair(char nSign, const CNodeEnd& from, const CNodeEnd& to)
+    {
+        ++m_nChanges;
+        CheckOutput(m_out);
+        if (m_bJson) {
+            m_json.BeginObject().Key("change").String(nSign == 'r' ? "renamed" : "moved");
+            m_json.Key("kind").String(to.m_strKind).Key("path").String(ToUtf8(to.m_strPath.View()));
+            m_json.Key("oldPath").String(ToUtf8(from.m_strPath.View())).EndObject();
+            return;
+        }
+        m_out << nSign << ' ' << to.m_strKind << ' ' << from.m_strShown << " → " << to.m_strShown << '\n';
+    }
+
 private:
     bool m_bJson;
     std::ostream& m_out;
     CJsonWriter m_json;
     int m_nChanges = 0;
+    std::vector<CNodeEnd> m_arrEnds;
 };
+
+// Skips a record body's depth and occurrence (and, for the top of a subtree, its name and index: a
+// renamed or moved node keeps its content), and hashes the rest.
+void HashBody(CContentHash& hash, std::string_view strBody, long long nRelativeDepth)
+{
+    CReader reader{std::string(strBody)};
+    reader.Int();
+    reader.Int();
+    hash.Add(nRelativeDepth);
+    if (nRelativeDepth > 0) {
+        hash.Add(reader.Rest());
+        return;
+    }
+    reader.Text();
+    hash.Add(reader.Text());  // kind
+    hash.Add(reader.Text());  // class
+    reader.Text();
+    hash.Add(reader.Rest());
+}
+
+// Fills end with the subtree of an old node: its place, its record and the hash of its content.
+class CSubtreeHasher : public CNodeVisitor {
+public:
+    explicit CSubtreeHasher(CNodeEnd& end) : m_end(end) {}
+    bool Enter(const CWalkNode& node) override
+    {
+        m_writer.Buffer().clear();
+        m_writer.Body(node, 1);
+        HashBody(m_end.m_content, m_writer.Buffer(), node.m_nDepth);
+        if (node.m_nDepth == 0) m_end.m_strBody = m_writer.Buffer();
+        return true;
+    }
+
+private:
+    CNodeEnd& m_end;
+    CWriter m_writer;
+};
+
+void PlaceEnd(CNodeEnd& end, bool bAdded, std::string strKind, const CString& strPath,
+              const std::string& strShown, const CString& strIndex)
+{
+    end.m_bAdded = bAdded;
+    end.m_strKind = std::move(strKind);
+    end.m_strPath = strPath;
+    end.m_strShown = strShown;
+    trelis::SplitLast(strPath, end.m_strParent, end.m_strName);
+    end.m_strIndex = strIndex;
+}
 
 // First record of each key: flag, name, value.
 std::vector<std::pair<std::string, const CString*>> Records(const CStringArray& arr)
@@ -458,7 +533,10 @@ public:
     bool Enter(const CWalkNode& node) override
     {
         if (m_setMatched.count(node.m_pNode) != 0) return true;
-        m_report.Change('-', KindName(node.m_nKind), &node.Path(), node.Shown(), "", "", "");
+        CNodeEnd& end = m_report.AddEnd();
+        PlaceEnd(end, false, KindName(node.m_nKind), node.Path(), node.Shown(), node.m_pNode->NodeIndex());
+        CSubtreeHasher hasher(end);
+        WalkNodes(node.m_pNode, node.Path(), node.Shown(), DiffWalk(), hasher);
         return false;
     }
 
@@ -466,6 +544,32 @@ private:
     const std::unordered_set<CXMLBase*>& m_setMatched;
     CReport& m_report;
 };
+
+// The nodes added and removed whole: a pair that is one node renamed or moved as one line (a renamed
+// node's own fields that changed after it), the others as they are.
+void ReportEnds(CReport& report, CComparer& comparer)
+{
+    std::vector<CNodeEnd>& arrEnds = report.Ends();
+    PairEnds(arrEnds);
+    std::vector<bool> arrPaired(arrEnds.size(), false);
+    for (const CNodeEnd& end : arrEnds) {
+        if (end.m_nPair >= 0) arrPaired[static_cast<size_t>(end.m_nPair)] = true;
+    }
+    for (size_t i = 0; i < arrEnds.size(); ++i) {
+        const CNodeEnd& end = arrEnds[i];
+        if (end.m_nPair < 0) {
+            if (!arrPaired[i])
+                report.Change(end.m_bAdded ? '+' : '-', end.m_strKind, &end.m_strPath, end.m_strShown, "", "",
+                              "");
+            continue;
+        }
+        const CNodeEnd& from = arrEnds[static_cast<size_t>(end.m_nPair)];
+        report.Pair(end.m_bMoved ? 'm' : 'r', from, end);
+        if (end.m_bMoved || from.m_content.Value() == end.m_content.Value()) continue;
+        comparer.Compare(CReader(from.m_strBody).Record(), CReader(end.m_strBody).Record(), end.m_strPath,
+                         end.m_strShown);
+    }
+}
 
 // Compares the stream of the new file with the open old tree.
 void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& args)
@@ -490,7 +594,9 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
     std::vector<std::pair<size_t, size_t>> arrLengths;  // path lengths per depth
     CComparer comparer(report);
     CNodeRecord rec;
-    CWriter old;  // the old node's record body, its block reused
+    CWriter old;                                 // the old node's record body, its block reused
+    size_t nAddedDepth = 0;                      // of the added subtree being read
+    size_t nAddedEnd = static_cast<size_t>(-1);  // its entry in report's ends
     while ((chTag = reader.Tag()) == 'N') {
         std::string strBody = reader.Text();
         CReader head(strBody);
@@ -515,9 +621,18 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
         CXMLBase* pOld = nDepth == 0 ? pOldData : (pParent != nullptr ? Counterpart(pParent, rec) : nullptr);
         arrOld.push_back(pOld);
         if (pOld == nullptr) {
-            // Only the top of an added subtree is told.
+            // Only the top of an added subtree is told; what is below goes into its content's hash.
             if (nDepth > 0 && pParent != nullptr) {
-                report.Change('+', CReader(strBody).Record().m_strKind, &strPath, strShown, "", "", "");
+                CNodeRecord added = CReader(strBody).Record();
+                CNodeEnd& end = report.AddEnd();
+                PlaceEnd(end, true, added.m_strKind, strPath, strShown, added.m_strIndex);
+                end.m_strBody = strBody;
+                nAddedDepth = nDepth;
+                nAddedEnd = report.Ends().size() - 1;
+            }
+            if (nDepth >= nAddedDepth && nAddedEnd < report.Ends().size()) {
+                HashBody(report.Ends()[nAddedEnd].m_content, strBody,
+                         static_cast<long long>(nDepth - nAddedDepth));
             }
             continue;
         }
@@ -544,6 +659,7 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
             WalkNodes(pOldData, CString(), std::string(), DiffWalk(), removals);
         }
     }
+    ReportEnds(report, comparer);
     report.End();
 }
 
