@@ -1,7 +1,15 @@
 // merge OURS BASE THEIRS: theirs' changes against the common ancestor put
 // into ours, node by node and field by field, and saved as one whole project
 // (over OURS, or as OUT), as git's merge driver expects it.
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <optional>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "Commands.h"
 #include "Console.h"
@@ -14,6 +22,7 @@
 #include "ThreeWayMerge.h"
 #include "ToolError.h"
 #include "TreeSnapshot.h"
+#include "Trelis/CProgress.h"
 
 namespace kaqvtool {
 namespace {
@@ -78,6 +87,98 @@ void WriteJson(const CMergeResult& result, const std::string& strSaved, std::ost
     json.EndObject();
 }
 
+// The common ancestor's snapshot, or the failure to read it, as bytes.
+std::string ReadBase(const std::string& strFile)
+{
+    try {
+        CSideTree tree(strFile);
+        return 'S' + WriteSnapshot(ReadSnapshot(tree.DataNode(), true));
+    } catch (const CToolError& e) {
+        return 'E' + std::string(1, static_cast<char>(e.Exit())) + e.what();
+    } catch (const std::bad_alloc&) {
+        return 'E' + std::string(1, static_cast<char>(ExitNoMemory)) + "out of memory";
+    }
+}
+
+CTreeSnapshot ParseBase(std::string_view strBytes)
+{
+    if (strBytes.size() >= 2 && strBytes[0] == 'E')
+        throw CToolError(static_cast<ExitCode>(strBytes[1]), std::string(strBytes.substr(2)));
+    if (strBytes.empty() || strBytes[0] != 'S')
+        throw CToolError(ExitInternal, "the common ancestor's reader ended early");
+    return ParseSnapshot(strBytes.substr(1));
+}
+
+// The common ancestor is read by a second process while this one reads the
+// two sides (where the system can start one; before them elsewhere).
+class CBaseReader {
+public:
+    explicit CBaseReader(const std::string& strFile)
+    {
+#if !defined(_WIN32)
+        int arrFds[2];
+        if (pipe(arrFds) != 0)
+            throw CToolError(ExitInternal, std::string("cannot start a reader: ") + std::strerror(errno));
+        std::fflush(nullptr);
+        m_pid = fork();
+        if (m_pid < 0)
+            throw CToolError(ExitInternal, std::string("cannot start a reader: ") + std::strerror(errno));
+        if (m_pid == 0) {
+            CProgress::SetHook(nullptr, nullptr);
+            close(arrFds[0]);
+            std::string strBytes = ReadBase(strFile);
+            for (size_t nAt = 0; nAt < strBytes.size();) {
+                ssize_t n = write(arrFds[1], strBytes.data() + nAt, strBytes.size() - nAt);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) _exit(ExitInternal);
+                nAt += static_cast<size_t>(n);
+            }
+            _exit(ExitOk);
+        }
+        close(arrFds[1]);
+        m_fd = arrFds[0];
+#else
+        m_strBytes = ReadBase(strFile);
+#endif
+    }
+    ~CBaseReader() { Finish(); }
+    CBaseReader(const CBaseReader&) = delete;
+    CBaseReader& operator=(const CBaseReader&) = delete;
+
+    CTreeSnapshot Take()
+    {
+#if !defined(_WIN32)
+        char buf[1 << 16];
+        while (true) {
+            ssize_t n = read(m_fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            m_strBytes.append(buf, static_cast<size_t>(n));
+        }
+        Finish();
+#endif
+        return ParseBase(m_strBytes);
+    }
+
+private:
+    void Finish()
+    {
+#if !defined(_WIN32)
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+        int nStatus = 0;
+        while (m_pid > 0 && waitpid(m_pid, &nStatus, 0) < 0 && errno == EINTR) {}
+        m_pid = -1;
+#endif
+    }
+
+#if !defined(_WIN32)
+    pid_t m_pid = -1;
+    int m_fd = -1;
+#endif
+    std::string m_strBytes;
+};
+
 }  // namespace
 
 int RunMerge(const CCommandArgs& args, std::ostream& out)
@@ -86,15 +187,12 @@ int RunMerge(const CCommandArgs& args, std::ostream& out)
     save.m_bInPlace = args.m_strOut.empty();
     // The file written is locked from before OURS is read, as --in-place does.
     LockForEdit(NativePath(save.m_bInPlace ? args.m_strFile : args.m_strOut));
-    CTreeSnapshot base;
-    {
-        CSideTree baseTree(args.m_strFile2);
-        base = ReadSnapshot(baseTree.DataNode());
-    }
+    CBaseReader baseReader(args.m_strFile2);
     CSideTree theirsTree(args.m_strFile3);
-    CTreeSnapshot theirs = ReadSnapshot(theirsTree.DataNode());
+    CTreeSnapshot theirs = ReadSnapshot(theirsTree.DataNode(), false);
     OpenProject(args);
-    CTreeSnapshot ours = ReadSnapshot(DataNode());
+    CTreeSnapshot ours = ReadSnapshot(DataNode(), false);
+    CTreeSnapshot base = baseReader.Take();
     MatchToBase(base, ours);
     MatchToBase(base, theirs);
     CMergeResult result = MergeInto(base, ours, theirs);

@@ -152,7 +152,7 @@ CSideView ViewOf(const CTreeSnapshot& base, const CTreeSnapshot& side)
         if (!bChanged) {
             const CTreeNode& other = At(side, nSide);
             bChanged = other.m_strName != node.m_strName || other.m_strIndex != node.m_strIndex ||
-                       other.m_strFields != node.m_strFields ||
+                       other.m_nFields != node.m_nFields ||
                        (b > 0 && view.ParentBase(nSide) != node.m_nParent);
             for (int nChild : other.m_arrChildren) {
                 int nChildBase = At(side, nChild).m_nBase;
@@ -273,10 +273,10 @@ private:
         const CTreeNode& base = At(m_base, b);
         const CTreeNode& ours = At(m_ours, o);
         const CTreeNode& theirs = At(m_theirs, t);
-        if (theirs.m_strFields == base.m_strFields || theirs.m_strFields == ours.m_strFields) return;
-        CFieldList arrBase = UnpackFields(base.m_strFields);
-        CFieldList arrOurs = UnpackFields(ours.m_strFields);
-        CFieldList arrTheirs = UnpackFields(theirs.m_strFields);
+        if (theirs.m_nFields == base.m_nFields || theirs.m_nFields == ours.m_nFields) return;
+        CFieldList arrBase = m_base.FieldsOf(b);
+        CFieldList arrOurs = m_ours.FieldsOf(o);
+        CFieldList arrTheirs = m_theirs.FieldsOf(t);
         std::vector<std::string> arrNames;
         std::unordered_set<std::string> setNames;
         for (const CFieldList* pList : {&arrTheirs, &arrBase}) {

@@ -8,6 +8,7 @@
 #include "KaQVSysData/SysData.h"
 #include "NodeFacts.h"
 #include "NodeWalk.h"
+#include "ToolError.h"
 
 namespace kaqvtool {
 namespace {
@@ -40,21 +41,92 @@ constexpr char kTagName = 'n';
 constexpr char kTagFlag = 'f';
 constexpr char kTagOther = 'o';
 
-void AddAtts(CXMLBase* pNode, const CAttField* pFields, size_t nCount, CFieldList& arrFields)
+// Where a node's fields go as they are read: a list, a hash or a packed text.
+class CFieldSink {
+public:
+    virtual ~CFieldSink() = default;
+    virtual void Field(char chTag, std::string_view strName, std::string_view strValue) = 0;
+};
+
+class CListSink : public CFieldSink {
+public:
+    CFieldList m_arrFields;
+    void Field(char chTag, std::string_view strName, std::string_view strValue) override
+    {
+        CField& field = m_arrFields.emplace_back();
+        field.m_strName.reserve(strName.size() + 1);
+        field.m_strName += chTag;
+        field.m_strName += strName;
+        field.m_strValue = strValue;
+    }
+};
+
+void HashBytes(std::uint64_t& nHash, std::string_view str);
+
+class CHashSink : public CFieldSink {
+public:
+    std::uint64_t m_nHash = 0xcbf29ce484222325ULL;
+    void Field(char chTag, std::string_view strName, std::string_view strValue) override
+    {
+        HashBytes(m_nHash, std::string_view(&chTag, 1));
+        HashBytes(m_nHash, strName);
+        HashBytes(m_nHash, strValue);
+    }
+};
+
+void PackText(std::string& str, std::string_view strText)
 {
+    auto nSize = static_cast<std::uint32_t>(strText.size());
+    str.append(reinterpret_cast<const char*>(&nSize), sizeof nSize);
+    str += strText;
+}
+
+class CPackSink : public CFieldSink {
+public:
+    explicit CPackSink(std::string& str) : m_str(str) {}
+    void Field(char chTag, std::string_view strName, std::string_view strValue) override
+    {
+        auto nSize = static_cast<std::uint32_t>(strName.size() + 1);
+        m_str.append(reinterpret_cast<const char*>(&nSize), sizeof nSize);
+        m_str += chTag;
+        m_str += strName;
+        PackText(m_str, strValue);
+    }
+
+private:
+    std::string& m_str;
+};
+
+// Both at once, for a snapshot that keeps its fields.
+class CTwoSinks : public CFieldSink {
+public:
+    CTwoSinks(CFieldSink& a, CFieldSink& b) : m_a(a), m_b(b) {}
+    void Field(char chTag, std::string_view strName, std::string_view strValue) override
+    {
+        m_a.Field(chTag, strName, strValue);
+        m_b.Field(chTag, strName, strValue);
+    }
+
+private:
+    CFieldSink& m_a;
+    CFieldSink& m_b;
+};
+
+void AddAtts(CXMLBase* pNode, const CAttField* pFields, size_t nCount, CFieldSink& sink)
+{
+    CString strText;
     for (size_t i = 0; i < nCount; ++i) {
-        CString strText;
         if (pNode->GetAttText(pFields[i].m_pszAtt, strText))
-            arrFields.push_back({std::string(1, kTagOther) + pFields[i].m_pszField, strText.Str()});
+            sink.Field(kTagOther, pFields[i].m_pszField, strText.View());
     }
 }
 
-void AddOther(const char* pszName, const CString& strValue, CFieldList& arrFields)
+void AddOther(const char* pszName, const CString& strValue, CFieldSink& sink)
 {
-    if (!strValue.IsEmpty()) arrFields.push_back({std::string(1, kTagOther) + pszName, strValue.Str()});
+    if (!strValue.IsEmpty()) sink.Field(kTagOther, pszName, strValue.View());
 }
 
-void AddRecords(const CStringArray& arrAtt, CFieldList& arrFields)
+void AddRecords(const CStringArray& arrAtt, CFieldSink& sink)
 {
     std::vector<std::string_view> arrSeen;
     for (int i = 0; i + 3 < arrAtt.GetSize(); i += 4) {
@@ -64,9 +136,9 @@ void AddRecords(const CStringArray& arrAtt, CFieldList& arrFields)
         for (std::string_view str : arrSeen) bSeen = bSeen || str == strKey;
         if (bSeen) continue;
         arrSeen.push_back(strKey);
-        arrFields.push_back({kTagValue + strKey, arrAtt[i + 2].Str()});
-        arrFields.push_back({kTagName + strKey, arrAtt[i + 1].Str()});
-        arrFields.push_back({kTagFlag + strKey, arrAtt[i].Str()});
+        sink.Field(kTagValue, strKey, arrAtt[i + 2].View());
+        sink.Field(kTagName, strKey, arrAtt[i + 1].View());
+        sink.Field(kTagFlag, strKey, arrAtt[i].View());
     }
 }
 
@@ -103,9 +175,11 @@ void HashBytes(std::uint64_t& nHash, std::string_view str)
     nHash *= 0x100000001b3ULL;
 }
 
+void VisitFields(CXMLBase* pNode, ENodeKind nKind, CFieldSink& sink);
+
 class CSnapshotReader : public CNodeVisitor {
 public:
-    explicit CSnapshotReader(CTreeSnapshot& snapshot) : m_snapshot(snapshot) {}
+    CSnapshotReader(CTreeSnapshot& snapshot, bool bPack) : m_snapshot(snapshot), m_bPack(bPack) {}
 
     bool Enter(const CWalkNode& node) override
     {
@@ -118,7 +192,15 @@ public:
         added.m_strIndex = node.m_pNode->NodeIndex();
         added.m_nKind = node.m_nKind;
         added.m_pNode = node.m_pNode;
-        added.m_strFields = PackFields(ReadFields(node.m_pNode, node.m_nKind));
+        CHashSink hash;
+        if (m_bPack) {
+            CPackSink pack(added.m_strFields);
+            CTwoSinks both(hash, pack);
+            VisitFields(node.m_pNode, node.m_nKind, both);
+        } else {
+            VisitFields(node.m_pNode, node.m_nKind, hash);
+        }
+        added.m_nFields = hash.m_nHash;
         if (added.m_nParent >= 0) arrNodes[static_cast<size_t>(added.m_nParent)].m_arrChildren.push_back(n);
         m_arrOpen.push_back(n);
         return true;
@@ -127,6 +209,7 @@ public:
 
 private:
     CTreeSnapshot& m_snapshot;
+    bool m_bPack;
     std::vector<int> m_arrOpen;  // the nodes entered and not yet left
 };
 
@@ -137,7 +220,8 @@ void HashSubtrees(std::vector<CTreeNode>& arrNodes)
         CTreeNode& node = arrNodes[i];
         std::uint64_t nHash = 0xcbf29ce484222325ULL;
         HashBytes(nHash, KindName(node.m_nKind));
-        HashBytes(nHash, node.m_strFields);
+        HashBytes(nHash,
+                  std::string_view(reinterpret_cast<const char*>(&node.m_nFields), sizeof node.m_nFields));
         for (int nChild : node.m_arrChildren) {
             const CTreeNode& child = arrNodes[static_cast<size_t>(nChild)];
             HashBytes(nHash, child.m_strName.View());
@@ -217,7 +301,36 @@ bool ChangeOther(CXMLBase* pNode, const CFieldChange& change)
     return ChangeAtt(FirstChildOf<KAQV::CItemDefDeLib>(pNode), kDeLibFields, std::size(kDeLibFields), change);
 }
 
+void VisitFields(CXMLBase* pNode, ENodeKind nKind, CFieldSink& sink)
+{
+    AddOther(kItemName, pNode->GetItemName(), sink);
+    AddOther(kItemValue, pNode->GetItemVal(), sink);
+    if (nKind == ENodeKind::Folder) AddAtts(pNode, kFolderFields, std::size(kFolderFields), sink);
+    if (nKind != ENodeKind::Item) {
+        CStringArray arrData;
+        pNode->GetDataList(arrData);
+        if (arrData.GetSize() > 0) sink.Field(kTagOther, kDataList, JoinList(arrData));
+        return;
+    }
+    auto* pDesc = FirstChildOf<CItemAttDesc>(pNode);
+    if (pDesc != nullptr) {
+        CStringArray arrAtt;
+        pDesc->GetAttList(arrAtt);
+        AddRecords(arrAtt, sink);
+    }
+    if (auto* pSect = FirstChildOf<CItemAttSect>(pNode))
+        AddAtts(pSect, kSectFields, std::size(kSectFields), sink);
+    if (auto* pDeLib = FirstChildOf<KAQV::CItemDefDeLib>(pNode))
+        AddAtts(pDeLib, kDeLibFields, std::size(kDeLibFields), sink);
+}
+
 }  // namespace
+
+CFieldList CTreeSnapshot::FieldsOf(int n) const
+{
+    const CTreeNode& node = m_arrNodes[static_cast<size_t>(n)];
+    return m_bPacked ? UnpackFields(node.m_strFields) : ReadFields(node.m_pNode, node.m_nKind);
+}
 
 CString CTreeSnapshot::PathOf(int n) const
 {
@@ -233,24 +346,9 @@ CString CTreeSnapshot::PathOf(int n) const
 
 CFieldList ReadFields(CXMLBase* pNode, ENodeKind nKind)
 {
-    CFieldList arrFields;
-    AddOther(kItemName, pNode->GetItemName(), arrFields);
-    AddOther(kItemValue, pNode->GetItemVal(), arrFields);
-    if (nKind == ENodeKind::Folder) AddAtts(pNode, kFolderFields, std::size(kFolderFields), arrFields);
-    if (nKind != ENodeKind::Item) {
-        CStringArray arrData;
-        pNode->GetDataList(arrData);
-        if (arrData.GetSize() > 0)
-            arrFields.push_back({std::string(1, kTagOther) + kDataList, JoinList(arrData)});
-        return arrFields;
-    }
-    CStringArray arrAtt;
-    if (ReadAttList(pNode, arrAtt)) AddRecords(arrAtt, arrFields);
-    if (auto* pSect = FirstChildOf<CItemAttSect>(pNode))
-        AddAtts(pSect, kSectFields, std::size(kSectFields), arrFields);
-    if (auto* pDeLib = FirstChildOf<KAQV::CItemDefDeLib>(pNode))
-        AddAtts(pDeLib, kDeLibFields, std::size(kDeLibFields), arrFields);
-    return arrFields;
+    CListSink sink;
+    VisitFields(pNode, nKind, sink);
+    return std::move(sink.m_arrFields);
 }
 
 CFieldList ReadHeader()
@@ -277,12 +375,13 @@ void WriteHeader(const CFieldList& arrFields)
     }
 }
 
-CTreeSnapshot ReadSnapshot(CXMLBase* pData)
+CTreeSnapshot ReadSnapshot(CXMLBase* pData, bool bPack)
 {
     CTreeSnapshot snapshot;
+    snapshot.m_bPacked = bPack;
     snapshot.m_arrHeader = ReadHeader();
     if (pData == nullptr) return snapshot;
-    CSnapshotReader reader(snapshot);
+    CSnapshotReader reader(snapshot, bPack);
     CWalkOptions options;
     options.m_bShownOrder = false;
     WalkNodes(pData, CString(), std::string(), options, reader);
@@ -294,13 +393,97 @@ std::string PackFields(const CFieldList& arrFields)
 {
     std::string str;
     for (const CField& field : arrFields) {
-        for (const std::string* p : {&field.m_strName, &field.m_strValue}) {
-            auto nSize = static_cast<std::uint32_t>(p->size());
-            str.append(reinterpret_cast<const char*>(&nSize), sizeof nSize);
-            str += *p;
-        }
+        PackText(str, field.m_strName);
+        PackText(str, field.m_strValue);
     }
     return str;
+}
+
+namespace {
+
+class CSnapshotBytes {
+public:
+    explicit CSnapshotBytes(std::string_view str) : m_str(str) {}
+    std::uint64_t Number()
+    {
+        std::uint64_t n = 0;
+        if (m_str.size() < sizeof n)
+            throw CToolError(ExitInternal, "the second reader sent a short snapshot");
+        std::memcpy(&n, m_str.data(), sizeof n);
+        m_str.remove_prefix(sizeof n);
+        return n;
+    }
+    std::string_view Text()
+    {
+        auto nSize = static_cast<size_t>(Number());
+        if (m_str.size() < nSize) throw CToolError(ExitInternal, "the second reader sent a short snapshot");
+        std::string_view str = m_str.substr(0, nSize);
+        m_str.remove_prefix(nSize);
+        return str;
+    }
+
+private:
+    std::string_view m_str;
+};
+
+void PutNumber(std::string& str, std::uint64_t n) { str.append(reinterpret_cast<const char*>(&n), sizeof n); }
+void PutText(std::string& str, std::string_view strText)
+{
+    PutNumber(str, strText.size());
+    str += strText;
+}
+
+}  // namespace
+
+std::string WriteSnapshot(const CTreeSnapshot& snapshot)
+{
+    std::string str;
+    PutNumber(str, snapshot.m_arrHeader.size());
+    for (const CField& field : snapshot.m_arrHeader) {
+        PutText(str, field.m_strName);
+        PutText(str, field.m_strValue);
+    }
+    PutNumber(str, snapshot.m_arrNodes.size());
+    for (const CTreeNode& node : snapshot.m_arrNodes) {
+        PutNumber(str, static_cast<std::uint64_t>(node.m_nParent + 1));
+        PutNumber(str, static_cast<std::uint64_t>(node.m_nDepth));
+        PutNumber(str, static_cast<std::uint64_t>(node.m_nKind));
+        PutNumber(str, node.m_nFields);
+        PutNumber(str, node.m_nHash);
+        PutText(str, node.m_strName.View());
+        PutText(str, node.m_strIndex.View());
+        PutText(str, node.m_strFields);
+    }
+    return str;
+}
+
+CTreeSnapshot ParseSnapshot(std::string_view strBytes)
+{
+    CSnapshotBytes bytes(strBytes);
+    CTreeSnapshot snapshot;
+    snapshot.m_bPacked = true;
+    for (std::uint64_t i = bytes.Number(); i > 0; --i) {
+        CField& field = snapshot.m_arrHeader.emplace_back();
+        field.m_strName = bytes.Text();
+        field.m_strValue = bytes.Text();
+    }
+    auto nNodes = static_cast<size_t>(bytes.Number());
+    snapshot.m_arrNodes.resize(nNodes);
+    for (size_t n = 0; n < nNodes; ++n) {
+        CTreeNode& node = snapshot.m_arrNodes[n];
+        node.m_nParent = static_cast<int>(bytes.Number()) - 1;
+        node.m_nDepth = static_cast<int>(bytes.Number());
+        node.m_nKind = static_cast<ENodeKind>(bytes.Number());
+        node.m_nFields = bytes.Number();
+        node.m_nHash = bytes.Number();
+        node.m_strName = CString(std::string(bytes.Text()));
+        node.m_strIndex = CString(std::string(bytes.Text()));
+        node.m_strFields = bytes.Text();
+        if (node.m_nParent >= 0 && static_cast<size_t>(node.m_nParent) < n)
+            snapshot.m_arrNodes[static_cast<size_t>(node.m_nParent)].m_arrChildren.push_back(
+                static_cast<int>(n));
+    }
+    return snapshot;
 }
 
 CFieldList UnpackFields(std::string_view strPacked)

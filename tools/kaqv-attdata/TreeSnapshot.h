@@ -29,7 +29,8 @@ struct CTreeNode {
     CString m_strName;
     CString m_strIndex;
     ENodeKind m_nKind = ENodeKind::Unknown;
-    std::string m_strFields;  // PackFields of the node's fields
+    std::uint64_t m_nFields = 0;  // hash of the node's fields
+    std::string m_strFields;      // PackFields of them, in a snapshot that keeps them
     std::uint64_t m_nHash =
         0;  // of the subtree's content: fields and children, not this node's name or index
     CXMLBase* m_pNode = nullptr;  // the node in the open tree it was read from
@@ -39,14 +40,23 @@ struct CTreeNode {
 struct CTreeSnapshot {
     std::vector<CTreeNode> m_arrNodes;  // pre-order; [0] is the data node
     CFieldList m_arrHeader;             // the project header, but for the version every save writes
+    bool m_bPacked = false;             // the nodes keep their fields (else they are read from m_pNode)
+
+    // The fields of node n.
+    CFieldList FieldsOf(int n) const;
 
     // GBK component path of node n, the names joined by "\\".
     CString PathOf(int n) const;
 };
 
 // Reads the tree below pData (the header from the common parameters, which
-// the last open set). The snapshot's m_pNode live as long as that tree.
-CTreeSnapshot ReadSnapshot(CXMLBase* pData);
+// the last open set). The snapshot's m_pNode live as long as that tree;
+// bPack keeps the fields themselves, for a snapshot that outlives it.
+CTreeSnapshot ReadSnapshot(CXMLBase* pData, bool bPack);
+
+// A packed snapshot as bytes, and back (a second process reads one file).
+std::string WriteSnapshot(const CTreeSnapshot& snapshot);
+CTreeSnapshot ParseSnapshot(std::string_view strBytes);
 
 // The fields of one node as a snapshot reads them.
 CFieldList ReadFields(CXMLBase* pNode, ENodeKind nKind);
