@@ -29,20 +29,21 @@ class CToGbk {
 public:
     explicit CToGbk(bool bUtf8) : m_bUtf8(bUtf8) {}
 
-    std::string_view Of(std::string_view strText, int nRow, const std::string& strColumn)
+    // fnColumn names the column, for the message when the text has no GBK form.
+    template <class FnColumn>
+    std::string_view Of(std::string_view strText, int nRow, FnColumn fnColumn)
     {
         if (!m_bUtf8 || IsAscii(strText)) return strText;
-        if (strText.size() > 256) return m_strScratch = Convert(strText, nRow, strColumn);
-        auto it = m_mapGbk.find(std::string(strText));
+        m_strKey.assign(strText);
+        auto it = m_mapGbk.find(m_strKey);
         if (it != m_mapGbk.end()) return it->second;
-        return m_mapGbk.emplace(std::string(strText), Convert(strText, nRow, strColumn)).first->second;
+        std::string strGbk = ToGbk(strText, "row " + std::to_string(nRow) + ", column " + fnColumn() + ":");
+        if (strText.size() > 256) return m_strScratch = std::move(strGbk);
+        return m_mapGbk.emplace(m_strKey, std::move(strGbk)).first->second;
     }
 
 private:
-    static std::string Convert(std::string_view strText, int nRow, const std::string& strColumn)
-    {
-        return ToGbk(strText, "row " + std::to_string(nRow) + ", column " + strColumn + ":");
-    }
+    std::string m_strKey;
 
     bool m_bUtf8;
     std::unordered_map<std::string, std::string> m_mapGbk;
@@ -151,7 +152,7 @@ std::vector<int> HeaderColumns(const std::vector<std::string>& arrHeader, CTable
             arrColumns.push_back(ColShape + static_cast<int>(i - (arrHeader.size() - nFixedEnd)));
             continue;
         }
-        std::string strKey(toGbk.Of(arrHeader[i], 1, ShowText(arrHeader[i])));
+        std::string strKey(toGbk.Of(arrHeader[i], 1, [&]() { return ShowText(arrHeader[i]); }));
         if (!mapSeen.emplace(strKey, static_cast<int>(i)).second)
             Unreadable(strFile, "row 1: the key " + ShowText(arrHeader[i]) + " has two columns");
         arrColumns.push_back(static_cast<int>(table.m_arrColumns.size()));
@@ -187,7 +188,7 @@ void ReadCsv(std::string_view strText, const std::string& strFile, CTable& table
         row.m_nRow = nRow;
         for (size_t i = 0; i < arrCells.size(); ++i) {
             int nColumn = arrColumns[i];
-            row.Add(nColumn, toGbk.Of(arrCells[i], nRow, table.ColumnName(nColumn)));
+            row.Add(nColumn, toGbk.Of(arrCells[i], nRow, [&]() { return table.ColumnName(nColumn); }));
         }
     }
 }
@@ -345,7 +346,7 @@ void ReadJsonLine(CJsonLine& line, CTableRow& row, CTable& table, CToGbk& toGbk,
                   std::unordered_map<std::string, int>& mapKeys)
 {
     auto Add = [&](int nColumn, const std::string& strUtf8) {
-        row.Add(nColumn, toGbk.Of(strUtf8, row.m_nRow, table.ColumnName(nColumn)));
+        row.Add(nColumn, toGbk.Of(strUtf8, row.m_nRow, [&]() { return table.ColumnName(nColumn); }));
     };
     std::string strLevels;
     bool bLevels = false;
@@ -359,7 +360,7 @@ void ReadJsonLine(CJsonLine& line, CTableRow& row, CTable& table, CToGbk& toGbk,
         }
         if (strMember == "attributes") {
             line.Object([&](const std::string& strKey) {
-                std::string strGbk(toGbk.Of(strKey, row.m_nRow, "attributes"));
+                std::string strGbk(toGbk.Of(strKey, row.m_nRow, []() { return std::string("attributes"); }));
                 auto [it, bNew] = mapKeys.try_emplace(strGbk, static_cast<int>(table.m_arrColumns.size()));
                 if (bNew) table.m_arrColumns.push_back(strGbk);
                 Add(it->second, line.Scalar());
@@ -471,7 +472,9 @@ CTable ReadTable(const std::string& strFile)
 {
     std::ifstream in(NativePath(strFile), std::ios::binary);
     if (!in) Unreadable(strFile, std::strerror(errno));
-    std::string strText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string strText;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) strText.append(buf, static_cast<size_t>(in.gcount()));
     if (in.bad()) Unreadable(strFile, "a read failed");
     CTable table;
     for (const char* pszName : kFixedNames) table.m_arrColumns.emplace_back(pszName);
