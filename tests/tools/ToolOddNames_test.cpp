@@ -115,8 +115,45 @@ INSTANTIATE_TEST_SUITE_P(
              "system copies  5", "problems: 3", "  \"\": a name no component path can reach",
              "  a\\x5cb: a name no component path can reach", "  \\x1b[2J\\D: a second child of this name"},
             7},
-        COddCase{"DiffOfItself", {"diff", "@"}, {}, 0}),
+        COddCase{"DiffOfItself", {"diff", "@"}, {}, 0},
+        COddCase{"MergeOfItself",
+                 {"merge", "@", "@"},
+                 {"merged: 0 changes taken, 0 conflicts; nothing to write"},
+                 0}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
+
+// textconv: one line per node and field, each starting with the node's path as the terminal sees it; the
+// second sibling of a name is told apart.
+TEST_F(ToolOddNamesTest, TextconvNamesEveryNodeOnce)
+{
+    CToolRun run = RunTool({"textconv", OddFile()});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut.find('\x1b'), std::string::npos) << run.m_strOut;
+    std::vector<std::string> arrNodes;
+    for (const std::string& strLine : Lines(run.m_strOut)) {
+        if (strLine.size() > 1 && strLine.back() == ']') arrNodes.push_back(strLine);
+    }
+    EXPECT_EQ(arrNodes,
+              (std::vector<std::string>{"(data node) [data node]", "\"\" [folder 1]", "\"\"\\E-1 [item 1]",
+                                        "a\\x5cb [folder 2]", "a\\x5cb\\B-1 [item 1]", "\\x1b[2J [folder 3]",
+                                        "\\x1b[2J\\\\x1b]0;t\\x07 [item 1]", "\\x1b[2J\\D [item 1]",
+                                        "\\x1b[2J\\D #2 [item 1]"}));
+    EXPECT_NE(run.m_strOut.find("\n\\x1b[2J\\D #2: THICK = 300\n"), std::string::npos) << run.m_strOut;
+}
+
+// A merge reaches every node, also those no path can: theirs changes the second D.
+TEST_F(ToolOddNamesTest, MergeTakesAChangeOfTheSecondSibling)
+{
+    std::string strBase = OddFile();
+    std::string strTheirs = Scratch("theirs.xml");
+    WriteFile(strTheirs, OddProject("333031"));
+    CToolRun run = RunTool({"merge", strBase, strBase, strTheirs, "-o", Scratch("out.xml")});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    CToolRun listing = RunTool({"textconv", Scratch("out.xml")});
+    EXPECT_NE(listing.m_strOut.find("\n\\x1b[2J\\D #2: THICK = 301\n"), std::string::npos)
+        << listing.m_strOut;
+    EXPECT_NE(listing.m_strOut.find("\n\\x1b[2J\\D: THICK = 200\n"), std::string::npos) << listing.m_strOut;
+}
 
 TEST_F(ToolOddNamesTest, JsonHoldsEveryNameAsItIs)
 {
