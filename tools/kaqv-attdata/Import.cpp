@@ -16,6 +16,7 @@
 #include "NodeWalk.h"
 #include "Output.h"
 #include "Session.h"
+#include "TablePath.h"
 #include "ToolError.h"
 #include "Trelis/NodePath.h"
 
@@ -81,7 +82,10 @@ public:
         m_arrAtt.RemoveAll();
         bool bHasAtt = ReadAttList(node.m_pNode, m_arrAtt);
         for (int i = 0; i + 3 < m_arrAtt.GetSize(); i += 4) m_setKeys.insert(m_arrAtt[i + 3].Str());
-        auto it = m_mapRows.find(node.Path().View());
+        // CSV writes a path a name makes ambiguous escaped; JSON lines write it as it is.
+        bool bEscaped = !m_table.m_bJson && NeedsTablePath(node.Shown());
+        CString strEscaped = bEscaped ? TablePath(node.m_pNode) : CString();
+        auto it = m_mapRows.find(bEscaped ? strEscaped.View() : node.Path().View());
         if (it == m_mapRows.end()) return true;
         const CTableRow& row = m_table.m_arrRows[it->second];
         if (m_arrMatched[it->second]) {
@@ -90,7 +94,7 @@ public:
                    "first");
         }
         m_arrMatched[it->second] = true;
-        Compare(row, node, bHasAtt);
+        Compare(row, node, bHasAtt, bEscaped);
         return true;
     }
 
@@ -129,12 +133,12 @@ private:
         throw CToolError(ExitRefused, Refusal(row, nColumn, strWhat));
     }
 
-    void Compare(const CTableRow& row, const CWalkNode& node, bool bHasAtt)
+    void Compare(const CTableRow& row, const CWalkNode& node, bool bHasAtt, bool bEscaped)
     {
         CItemChange change;
         change.m_pItem = node.m_pNode;
         change.m_strPath = node.Path();
-        CheckPlace(row, node);
+        CheckPlace(row, node, bEscaped);
         CStringArray arrOld = m_arrAtt;
         for (size_t i = 0; i < row.Size(); ++i) {
             if (row.Column(i) >= ColFixed) SetAttribute(row, row.Column(i), row.Text(i), bHasAtt, change);
@@ -146,11 +150,12 @@ private:
     }
 
     // path, folder and index path say which item a row is: they cannot change.
-    void CheckPlace(const CTableRow& row, const CWalkNode& node)
+    void CheckPlace(const CTableRow& row, const CWalkNode& node, bool bEscaped)
     {
         CString strFolder;
         CString strName;
         trelis::SplitLast(node.Path(), strFolder, strName);
+        if (bEscaped) strFolder = TablePath(node.m_pNode->GetParent());
         std::string_view strCell;
         if (row.Find(ColFolder, strCell) && strCell != strFolder.View()) {
             Refuse(row, ColFolder,
