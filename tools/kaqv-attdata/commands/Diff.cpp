@@ -16,7 +16,6 @@
 #endif
 
 #include "Trelis/CProgress.h"
-#include "Trelis/NodePath.h"
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
 #include "commands/DiffMoves.h"
@@ -409,7 +408,8 @@ void PlaceEnd(CNodeEnd& end, bool bAdded, std::string strKind, const CString& st
     end.m_strKind = std::move(strKind);
     end.m_strPath = strPath;
     end.m_strShown = strShown;
-    trelis::SplitLast(strPath, end.m_strParent, end.m_strName);
+    end.m_strParent = FolderOf(strPath);
+    end.m_strName = LastNameOf(strPath);
     end.m_strIndex = strIndex;
 }
 

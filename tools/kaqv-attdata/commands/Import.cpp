@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Trelis/NodePath.h"
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
 #include "nodes/NodeFacts.h"
@@ -152,9 +151,7 @@ private:
     // path, folder and index path say which item a row is: they cannot change.
     void CheckPlace(const CTableRow& row, const CWalkNode& node, bool bEscaped)
     {
-        CString strFolder;
-        CString strName;
-        trelis::SplitLast(node.Path(), strFolder, strName);
+        CString strFolder = FolderOf(node.Path());
         if (bEscaped) strFolder = TablePath(node.m_pNode->GetParent());
         std::string_view strCell;
         if (row.Find(ColFolder, strCell) && strCell != strFolder.View()) {
