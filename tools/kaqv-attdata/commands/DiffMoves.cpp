@@ -1,5 +1,6 @@
 #include "commands/DiffMoves.h"
 
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -7,19 +8,14 @@ namespace kaqvtool {
 
 void CContentHash::Add(std::string_view str)
 {
-    for (char ch : str) {
-        m_nHash ^= static_cast<unsigned char>(ch);
-        m_nHash *= 0x100000001b3ULL;
-    }
+    m_nHash = (m_nHash ^ std::hash<std::string_view>()(str)) * 0x9E3779B97F4A7C15ULL;
     Add(static_cast<long long>(str.size()));
 }
 
 void CContentHash::Add(long long n)
 {
-    for (int i = 0; i < 8; ++i) {
-        m_nHash ^= static_cast<unsigned char>(n >> (8 * i));
-        m_nHash *= 0x100000001b3ULL;
-    }
+    m_nHash = (m_nHash ^ static_cast<std::uint64_t>(n)) * 0x100000001b3ULL;
+    m_nHash ^= m_nHash >> 29;
 }
 
 void PairEnds(std::vector<CNodeEnd>& arrEnds)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "KaQVSysData/SysData.h"
@@ -68,7 +69,7 @@ public:
     std::uint64_t m_nHash = 0xcbf29ce484222325ULL;
     void Field(char chTag, std::string_view strName, std::string_view strValue) override
     {
-        HashBytes(m_nHash, std::string_view(&chTag, 1));
+        m_nHash = (m_nHash ^ static_cast<unsigned char>(chTag)) * 0x100000001b3ULL;
         HashBytes(m_nHash, strName);
         HashBytes(m_nHash, strValue);
     }
@@ -165,14 +166,11 @@ CStringArray SplitList(const std::string& str)
     }
 }
 
+// Mixes the text (and its length, so that two texts never run together) into nHash.
 void HashBytes(std::uint64_t& nHash, std::string_view str)
 {
-    for (char ch : str) {
-        nHash ^= static_cast<unsigned char>(ch);
-        nHash *= 0x100000001b3ULL;
-    }
-    nHash ^= 0xff;
-    nHash *= 0x100000001b3ULL;
+    nHash = (nHash ^ std::hash<std::string_view>()(str)) * 0x9E3779B97F4A7C15ULL;
+    nHash ^= (nHash >> 29) ^ str.size();
 }
 
 void VisitFields(CXMLBase* pNode, ENodeKind nKind, CFieldSink& sink);
