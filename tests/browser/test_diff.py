@@ -45,19 +45,17 @@ def test_each_change_has_its_row(diff_page, tool, changed):
     new, _ = changed
     told = json.loads(run_tool(tool, "diff", EXAMPLE, str(new), "--json").stdout)["changes"]
     rows = change_rows(diff_page)
-    # What diff tells as a removal here and an addition there is one row: renamed or moved.
-    assert rows["梁\\框架梁\\KL-20"].get_attribute("data-change") == "renamed"
-    assert "from 梁\\框架梁\\KL-2" in rows["梁\\框架梁\\KL-20"].text
-    assert rows["墙\\砌体墙\\承重墙\\TCQ-2"].get_attribute("data-change") == "moved"
-    assert "from 墙\\砌体墙\\填充墙\\TCQ-2" in rows["墙\\砌体墙\\承重墙\\TCQ-2"].text
-    paired = {"梁\\框架梁\\KL-20", "梁\\框架梁\\KL-2", "墙\\砌体墙\\承重墙\\TCQ-2", "墙\\砌体墙\\填充墙\\TCQ-2"}
+    assert {c["change"] for c in told} == {"changed", "added", "removed", "renamed", "moved"}
     for change in told:
-        if change["path"] in paired:
-            assert change["path"] not in rows or rows[change["path"]].get_attribute("data-change") != change["change"]
-            continue
-        assert rows[change["path"]].get_attribute("data-change") == change["change"], change["path"]
-        assert rows[change["path"]].get_attribute("data-kind") == change["kind"]
-    assert "梁\\框架梁\\KL-2" not in rows and "墙\\砌体墙\\填充墙\\TCQ-2" not in rows
+        row = rows[change["path"]]
+        assert row.get_attribute("data-change") == change["change"], change["path"]
+        assert row.get_attribute("data-kind") == change["kind"]
+        if "oldPath" in change:
+            # One row, where the node is now, naming where it was.
+            assert "from " + change["oldPath"] in row.text
+            assert change["oldPath"] not in rows
+    assert rows["梁\\框架梁\\KL-20"].get_attribute("data-change") == "renamed"
+    assert rows["墙\\砌体墙\\承重墙\\TCQ-2"].get_attribute("data-change") == "moved"
 
 
 def test_changed_values_stand_old_beside_new(diff_page, tool, changed):

@@ -41,6 +41,12 @@ struct CCommandArgs {
     std::string m_strFile2;
     bool m_bHtml = false;  // diff --html: a page, written to -o
     std::string m_strScript;
+    // merge: THEIRS (m_strFile is OURS, m_strFile2 BASE)
+    std::string m_strFile3;
+    // import: the table, and its options
+    std::string m_strTable;
+    bool m_bExact = false;   // set values that differ only in how a number is spelled
+    bool m_bDryRun = false;  // list what would be set, save nothing
 };
 
 }  // namespace kaqvtool
