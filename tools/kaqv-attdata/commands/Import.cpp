@@ -153,20 +153,25 @@ private:
     {
         CString strFolder = FolderOf(node.Path());
         if (bEscaped) strFolder = TablePath(node.m_pNode->GetParent());
+        // Built by appending: g++ 12 at -O3 takes "..." + std::string&& for an overlapping copy (-Wrestrict).
+        auto Quoted = [](std::string_view strGbk) {
+            std::string str = "\"";
+            str += ShowText(ToUtf8(strGbk));
+            str += '"';
+            return str;
+        };
         std::string_view strCell;
         if (row.Find(ColFolder, strCell) && strCell != strFolder.View()) {
             Refuse(row, ColFolder,
-                   "\"" + ShowText(ToUtf8(strCell)) + "\", but the item's folder is \"" +
-                       ShowText(ToUtf8(strFolder.View())) +
-                       "\" (path, folder and index path cannot be changed)");
+                   Quoted(strCell) + ", but the item's folder is " + Quoted(strFolder.View()) +
+                       " (path, folder and index path cannot be changed)");
         }
         if (!row.Find(ColIndexPath, strCell)) return;
         CString strIndex = m_indexPaths.Of(node.m_pNode, node.Path());
         if (strCell != strIndex.View()) {
             Refuse(row, ColIndexPath,
-                   "\"" + ShowText(ToUtf8(strCell)) + "\", but the item's index path is \"" +
-                       ShowText(ToUtf8(strIndex.View())) +
-                       "\" (path, folder and index path cannot be changed)");
+                   Quoted(strCell) + ", but the item's index path is " + Quoted(strIndex.View()) +
+                       " (path, folder and index path cannot be changed)");
         }
     }
 
