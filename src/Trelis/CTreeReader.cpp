@@ -50,8 +50,8 @@ private:
         return m_eItem == CXmlReader::kStart && m_reader.Name() == pszName;
     }
     bool DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut);
+    bool ReadFields(EElement eElement, std::string* arrOut);
     bool ReadSmall(EElement eElement, std::string* arrOut);
-    bool ReadStartTag(std::string (&arrFields)[kFieldCount]);
     bool ReadAttTexts(unsigned long long nAt, CTextPack& atts);
     bool ReadDataList();
     bool ReadChild(std::vector<CXMLComposite*>& arrStack);
@@ -127,26 +127,38 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
     return FailHere(pErrAt, "attribute '" + std::string(attr.m_name) + "': " + strWhy);
 }
 
-// An att or v element; consumes it up to its end.
-bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
+// The attributes of the start tag at hand into arrOut, by the rules of eElement.
+bool CTreeReader::ReadFields(EElement eElement, std::string* arrOut)
 {
-    const std::string strName(m_reader.Name());
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
         const CFieldRule* pRule = FindField(eElement, attr.m_name);
         if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) +
-                                                    "' is not allowed on <" + strName + ">");
+                                                    "' is not allowed on <" + std::string(m_reader.Name()) +
+                                                    ">");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
+        if (pRule->m_nField == kFormat) {
+            if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
+            continue;
+        }
         if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField])) return false;
     }
+    return true;
+}
+
+// An att or v element; consumes it up to its end.
+bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
+{
+    if (!ReadFields(eElement, arrOut)) return false;
     // Its place may have left the window once its end is read.
     if (eElement == EElement::Att && arrOut[0].empty())
         m_strNoName = At(m_reader.Offset(), "<att> without a name");
     if (m_reader.SelfClosed()) return true;
+    const std::string strName(m_reader.Name());
     Pull();
     if (m_eItem == CXmlReader::kEnd) return true;
     if (m_eItem == CXmlReader::kFailed) return false;
@@ -176,28 +188,6 @@ bool CTreeReader::ReadClass(CString& strClass)
                       : DecodeHex(attr.m_pValue, strClass.Str(), pErrAt, strWhy);
     }
     return false;
-}
-
-// The attributes of the node's start tag, into its fields.
-bool CTreeReader::ReadStartTag(std::string (&arrFields)[kFieldCount])
-{
-    unsigned nSeen = 0;
-    for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CFieldRule* pRule = FindField(EElement::Node, attr.m_name);
-        if (pRule == nullptr)
-            return FailHere(attr.m_name.data(),
-                            "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
-        unsigned nBit = 1u << pRule->m_nField;
-        if ((nSeen & nBit) != 0)
-            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
-        nSeen |= nBit;
-        if (pRule->m_nField == kFormat) {
-            if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
-            continue;
-        }
-        if (!DecodeField(attr, pRule->m_bHex, arrFields[pRule->m_nField])) return false;
-    }
-    return true;
 }
 
 // The att elements that open the node's content (the node's start tag at nAt).
@@ -240,7 +230,7 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode)
     const unsigned long long nAt = m_reader.Offset();
     m_reader.Pin(nAt);
     std::string arrFields[kFieldCount];
-    if (!ReadStartTag(arrFields)) return false;
+    if (!ReadFields(EElement::Node, arrFields)) return false;
     m_data.Clear();
     CTextPack atts;
     if (!m_reader.SelfClosed()) {
