@@ -6,7 +6,6 @@
 
 #include "Trelis/CXMLUnknown.h"
 #include "Trelis/ClassLookup.h"
-#include "Trelis/NodeState.h"
 
 namespace Trelis {
 namespace {
@@ -20,21 +19,6 @@ CXMLBase* MadeOrThrow(CXMLBase* pNode)
 }
 
 }  // namespace
-
-CNodeBuilder::COwnView CNodeBuilder::Own(const CXMLBase& rNode)
-{
-    COwnView view;
-    view.m_strName = rNode.m_strNodeName.View();
-    view.m_strIndex = rNode.m_strNodeIndex.View();
-    view.m_strItem = rNode.m_strItemName.View();
-    view.m_strValue = rNode.m_strItemVal.View();
-    if (const CXMLBase::CExtra* pExtra = rNode.m_pExtra) {
-        view.m_pDeLib = &pExtra->m_deLib;
-        view.m_pAtts = &pExtra->m_atts;
-        view.m_pData = &pExtra->m_data;
-    }
-    return view;
-}
 
 void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
                             CTextPack&& data)

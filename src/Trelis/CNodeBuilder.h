@@ -7,10 +7,8 @@
 #include <string_view>
 
 #include "Trelis/FieldRules.h"
+#include "Trelis/NodeState.h"
 #include "platform/CString.h"
-
-class CXMLBase;
-class CXMLComposite;
 
 namespace Trelis {
 
@@ -27,7 +25,18 @@ public:
         const CTextPack* m_pAtts = nullptr;
         const CTextPack* m_pData = nullptr;
     };
-    static COwnView Own(const CXMLBase& rNode);
+    // Inline: the writer asks once for every node it saves.
+    static COwnView Own(const CXMLBase& rNode)
+    {
+        COwnView view{rNode.m_strNodeName.View(), rNode.m_strNodeIndex.View(), rNode.m_strItemName.View(),
+                      rNode.m_strItemVal.View()};
+        if (const CXMLBase::CExtra* pExtra = rNode.m_pExtra) {
+            view.m_pDeLib = &pExtra->m_deLib;
+            view.m_pAtts = &pExtra->m_atts;
+            view.m_pData = &pExtra->m_data;
+        }
+        return view;
+    }
 
     // Gives rNode the fields, attribute texts and data list read for it.
     static void StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
