@@ -29,7 +29,7 @@ public:
     CDomNode Element() { return CDomNode(static_cast<CDomDocument*>(this)); }
 
     // True for a reader, false for a writer.
-    virtual bool IsLoading() const = 0;
+    bool IsLoading() const { return m_bLoading; }
     // Reads the element at hand into rNode's fields, attribute texts and data
     // list (replacing them); false on the first failure, which it keeps.
     virtual bool ReadOwn(CXMLBase& rNode) = 0;
@@ -42,8 +42,11 @@ public:
     virtual bool WriteChildren(CXMLComposite& rTop) = 0;
 
 protected:
-    CNodeArchive() = default;
+    explicit CNodeArchive(bool bLoading) : m_bLoading(bLoading) {}
     virtual ~CNodeArchive() = default;
+
+private:
+    const bool m_bLoading;
 };
 
 }  // namespace Trelis

@@ -23,9 +23,10 @@ using EItem = CXmlReader::EItem;
 // scratch space lives as long as the load.
 class CTreeReader final : public CNodeArchive {
 public:
-    CTreeReader(CXmlReader& rReader, const std::string& strPath) : m_reader(rReader), m_strPath(strPath) {}
-
-    bool IsLoading() const override { return true; }
+    CTreeReader(CXmlReader& rReader, const std::string& strPath)
+        : CNodeArchive(true), m_reader(rReader), m_strPath(strPath)
+    {
+    }
     bool ReadOwn(CXMLBase& rNode) override;
     bool ReadChildren(CXMLComposite& rTop) override;
     bool WriteOwn(CXMLBase&) override { return false; }

@@ -10,9 +10,10 @@ namespace {
 
 class CTreeWriter final : public CNodeArchive {
 public:
-    CTreeWriter(CByteSink& rSink, const CXMLBase& rRoot) : m_writer(&rSink), m_pRoot(&rRoot) {}
-
-    bool IsLoading() const override { return false; }
+    CTreeWriter(CByteSink& rSink, const CXMLBase& rRoot)
+        : CNodeArchive(false), m_writer(&rSink), m_pRoot(&rRoot)
+    {
+    }
     bool ReadOwn(CXMLBase&) override { return false; }
     bool ReadChildren(CXMLComposite&) override { return false; }
     bool WriteOwn(CXMLBase& rNode) override;

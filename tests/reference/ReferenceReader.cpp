@@ -35,10 +35,9 @@ bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.n
 class CRefLoad final : public Trelis::CNodeArchive {
 public:
     CRefLoad(const char* pBufStart, pugi::xml_node_struct* pRoot)
-        : m_pBufStart(pBufStart), m_pRoot(pRoot), m_pAt(pRoot)
+        : CNodeArchive(true), m_pBufStart(pBufStart), m_pRoot(pRoot), m_pAt(pRoot)
     {
     }
-    bool IsLoading() const override { return true; }
     bool ReadOwn(CXMLBase& rNode) override;
     bool ReadChildren(CXMLComposite& rTop) override;
     bool WriteOwn(CXMLBase&) override { return false; }
