@@ -9,7 +9,7 @@
 # (the main job). Each option adds its set:
 #   --test     the test suite (GoogleTest, pugixml for the reference reader,
 #              pkg-config, clang for the package tests and the clang build,
-#              xmllint and python3)
+#              xmllint and python3, man for the man page test)
 #   --bench    the benchmarks (Google Benchmark, and pugixml, libxml2 and Boost
 #              as the peers they measure against, gnuplot)
 #   --fuzz     the fuzz harness (clang with its sanitizer run-times, pugixml
@@ -22,7 +22,7 @@
 set -euo pipefail
 
 main=(cmake ninja-build g++ libcli11-dev)
-test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3)
+test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3 man-db)
 bench=(libbenchmark-dev libpugixml-dev libxml2-dev libboost-dev gnuplot-nox python3)
 fuzz=(clang-14 libclang-rt-14-dev libpugixml-dev)
 lint=(clang-format-14 clang-tidy-14)
