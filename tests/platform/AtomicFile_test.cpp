@@ -140,8 +140,9 @@ protected:
 
 TEST_F(AtomicFileTest, ALeftoverNobodyHoldsIsRemoved)
 {
-    const std::string strLeft = CAtomicFile::TempPrefix(m_strTarget) + "zz09qq";
-    kaqvtest::WriteFile(strLeft, "half a file");
+    // The first slot and the last: each is tried by name.
+    kaqvtest::WriteFile(CAtomicFile::TempPrefix(m_strTarget) + "slot00", "half a file");
+    kaqvtest::WriteFile(CAtomicFile::TempPrefix(m_strTarget) + "slot31", "half a file");
     ASSERT_TRUE(Save("new"));
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
@@ -174,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LookAlike{"Backup", ".p.xml.tmp-backup"}, LookAlike{"VersionedBak", ".p.xml.tmp-v2.bak"},
                     LookAlike{"SixBytesWithoutHash", ".p.xml.tmp-ab12cd"},
                     LookAlike{"SevenRandomBytes", "@ab12cde"}, LookAlike{"FiveRandomBytes", "@ab12c"},
-                    LookAlike{"CapitalsInRandomPart", "@AB12CD"}, LookAlike{"DotInRandomPart", "@ab.2cd"}),
+                    LookAlike{"CapitalsInRandomPart", "@AB12CD"}, LookAlike{"DotInRandomPart", "@ab.2cd"},
+                    LookAlike{"SlotBeyondTheLast", "@slot32"},
+                    LookAlike{"SlotWithoutHash", ".p.xml.tmp-slot00"}),
     [](const testing::TestParamInfo<LookAlike>& info) { return std::string(info.param.pszCase); });
 
 TEST_F(AtomicFileTest, ALiveSavesTemporaryOutlivesAnotherSavesCleanUp)
@@ -206,7 +209,7 @@ TEST_F(AtomicFileTest, NamesSharingTheirFirstBytesHaveTheirOwnTemporaries)
     const std::string strB = m_dir.File(strShared + "-b.xml");
     EXPECT_NE(CAtomicFile::TempPrefix(strA), CAtomicFile::TempPrefix(strB));
     // A killed save of A leaves its temporary; saving B must leave it alone.
-    const std::string strLeftOfA = CAtomicFile::TempPrefix(strA) + "ab12cd";
+    const std::string strLeftOfA = CAtomicFile::TempPrefix(strA) + "slot00";
     kaqvtest::WriteFile(strLeftOfA, "half of A");
     ASSERT_TRUE(Save(strB, "b"));
     EXPECT_EQ(kaqvtest::ReadFile(strLeftOfA), "half of A");
@@ -219,11 +222,12 @@ TEST_F(AtomicFileTest, ALinkOrFolderOfTheExactPatternIsLeftAlone)
     const std::string strPrefix = CAtomicFile::TempPrefix(m_strTarget);
     const std::string strKept = m_dir.File("kept.txt");
     kaqvtest::WriteFile(strKept, "kept");
-    ASSERT_EQ(::symlink(strKept.c_str(), (strPrefix + "link00").c_str()), 0);
-    ASSERT_TRUE(std::filesystem::create_directory(strPrefix + "fold00"));
+    ASSERT_EQ(::symlink(strKept.c_str(), (strPrefix + "slot00").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(strPrefix + "slot01"));
     ASSERT_TRUE(Save("new"));
-    EXPECT_TRUE(std::filesystem::is_symlink(strPrefix + "link00"));
-    EXPECT_TRUE(std::filesystem::is_directory(strPrefix + "fold00"));
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "new") << "saved through a slot further on";
+    EXPECT_TRUE(std::filesystem::is_symlink(strPrefix + "slot00"));
+    EXPECT_TRUE(std::filesystem::is_directory(strPrefix + "slot01"));
     EXPECT_EQ(kaqvtest::ReadFile(strKept), "kept");
 }
 
