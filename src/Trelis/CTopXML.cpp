@@ -20,6 +20,7 @@ class CFileSource final : public trelis_impl::CByteSource {
 public:
     explicit CFileSource(platform::CFileReader& rFile) : m_rFile(rFile) {}
     std::size_t Read(char* p, std::size_t nMax) override { return m_rFile.Read(p, nMax); }
+    std::string ReadError() const override { return m_rFile.Error(); }
 
 private:
     platform::CFileReader& m_rFile;
@@ -107,7 +108,7 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
     platform::CFileReader file;
     std::string strWhy;
     if (!file.Open(strPath, strWhy))
-        return trelis_impl::FailWith(strError, strPath + ": cannot be read: " + strWhy);
+        return trelis_impl::FailWith(strError, trelis_impl::CannotRead(strPath, strWhy));
     CFileSource source(file);
     return trelis_impl::LoadTree(*m_pTop, source, file.Size(), strPath, strError);
 }
