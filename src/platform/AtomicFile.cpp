@@ -52,6 +52,7 @@ void RemoveIfUnheld(int fdDir, const char* pszName)
 {
     const int nFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(fdDir, pszName, O_RDONLY | nFlags);
+    if (fd < 0 && errno == ENOENT) return;  // the usual case: no leftover there
     if (fd < 0) fd = openat(fdDir, pszName, O_WRONLY | nFlags);
     if (fd < 0) return;
     struct stat stHeld {};

@@ -19,7 +19,7 @@ namespace platform::detail {
 constexpr std::size_t kMaxBaseInTemp = 200;
 constexpr std::size_t kSlotLength = 6;
 // As many saves of one file at once as find a slot without waiting.
-constexpr int kTempSlots = 32;
+constexpr int kTempSlots = 8;
 
 // ".NAME.HASH.tmp-" for the file name strName (no folder).
 std::string TempMark(std::string_view strName);
