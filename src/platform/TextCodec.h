@@ -5,11 +5,16 @@
 // encoding, the terminal, a message box) convert. The platforms convert with
 // their own means (iconv on POSIX, the Win32 code pages on Windows), so which
 // rare names and byte pairs are known can differ a little between them.
+//
+// Installed for hosts that convert as the library does (the tool); the
+// conversions take std::string_view, so a C++14 host sees only the names.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#if __cplusplus >= 201703L
 #include <string_view>
+#endif
 
 #include "platform/PlatformExport.h"
 
@@ -33,12 +38,14 @@ public:
     // False when one of the names is not known or the converter could not be
     // loaded (Convert then answers UnknownEncoding or Unavailable).
     bool IsOpen() const { return m_pState != nullptr; }
+#if __cplusplus >= 201703L
     // Converts strIn, appending to strOut. On BadInput, strOut holds the
     // converted start and nDone the input bytes it came from; on
     // UnknownEncoding and Unavailable nothing is converted (nDone 0). Into
     // GBK, a character whose result is no GBK character by GbkByte.h's rule
     // (the euro sign, which converters give the single byte 0x80) is BadInput.
     ECodecResult Convert(std::string_view strIn, std::string& strOut, std::size_t& nDone);
+#endif
     // Why the converter could not be loaded ("the system cannot load its text
     // converters: ..."); empty unless Convert answers Unavailable.
     std::string UnavailableWhy() const;
@@ -46,19 +53,23 @@ public:
 private:
     void Open(const char* pszTo, const char* pszFrom);
     void Close();
+#if __cplusplus >= 201703L
     ECodecResult ConvertAll(std::string_view strIn, std::string& strOut, std::size_t& nDone);
     ECodecResult ToGbkChecked(std::string_view strIn, std::string& strOut, std::size_t& nDone);
+#endif
 
     void* m_pState = nullptr;  // the platform's converter
     bool m_bToGbk = false;
     int m_nUnavailable = 0;  // the system's error when the converter could not be loaded
 };
 
+#if __cplusplus >= 201703L
 // One conversion with a converter of its own; answers as CTextConverter::Convert
 // (pWhy, when given, takes UnavailableWhy after Unavailable).
 KAQVPLATFORM_API ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn,
                                           std::string& strOut, std::size_t& nDone,
                                           std::string* pWhy = nullptr);
+#endif
 
 // Makes every converter opened from now on fail to load with the system error
 // nErr, as when a process has run out of file handles; 0 ends it. For tests.
