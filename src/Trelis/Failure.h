@@ -8,7 +8,7 @@
 
 #include "platform/GbkByte.h"
 
-namespace trelis_impl {
+namespace Trelis {
 
 // Keeps strWhy as the description of the failure and answers false.
 inline bool FailWith(std::string& strError, std::string strWhy)
@@ -50,4 +50,4 @@ inline std::string Quoted(std::string_view str)
     return std::string(str.substr(0, nCut)) + "...";
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -10,7 +10,7 @@
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 struct CBom {
@@ -219,4 +219,4 @@ bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& n
     return Convert(strBytes, 0, strEncoding, strWhy, nLine, nColumn);
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

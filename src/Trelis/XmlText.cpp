@@ -14,7 +14,7 @@
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 constexpr int kLeadFirst = platform::kGbkLeadFirst;
@@ -353,4 +353,4 @@ bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std
     return true;
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelis_impl {
+namespace Trelis {
 
 // True when lead/trail form a GBK character that the system's GBK converter
 // knows. False too while that converter cannot be loaded: bNoConverter then
@@ -29,4 +29,4 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
 // Decodes a value written in hexadecimal form; same failure answer.
 bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy);
 
-}  // namespace trelis_impl
+}  // namespace Trelis
