@@ -14,14 +14,10 @@ void CTextPack::CBuilder::Add(std::string_view str)
         nLength >>= 7;
         arrLength[n++] = static_cast<char>(nLength != 0 ? b | 0x80 : b);
     } while (nLength != 0);
-    std::size_t nOld = m_buf.size();
+    // The only allocation: the appends that follow fit, so they cannot throw.
+    m_buf.reserve(m_buf.size() + static_cast<std::size_t>(n) + str.size());
     m_buf.append(arrLength, static_cast<std::size_t>(n));
-    try {
-        m_buf.append(str);
-    } catch (...) {
-        m_buf.resize(nOld);  // shrinking never allocates
-        throw;
-    }
+    m_buf.append(str);
     ++m_nCount;
 }
 

@@ -117,13 +117,13 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
 // An att or v element; consumes it up to its end.
 bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
 {
-    const std::string strName(m_reader.Name());
+    const char* pszName = eElement == EElement::Att ? "att" : "v";
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
         const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.m_name);
         if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) +
-                                                    "' is not allowed on <" + strName + ">");
+                                                    "' is not allowed on <" + pszName + ">");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
@@ -137,7 +137,7 @@ bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
     Pull();
     if (m_eItem == CXmlReader::kEnd) return true;
     if (m_eItem == CXmlReader::kFailed) return false;
-    return Fail(m_reader.Offset(), "<" + strName + "> must be empty");
+    return Fail(m_reader.Offset(), std::string("<") + pszName + "> must be empty");
 }
 
 bool CTreeReader::RefuseChild()
@@ -210,6 +210,10 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
             }
             t_atts.Add(arrAtt[0]);
             t_atts.Add(arrAtt[1]);
+            for (std::string_view name, value; m_reader.NextPlainAtt(name, value);) {
+                t_atts.Add(name);
+                t_atts.Add(value);
+            }
             Pull();
         }
         atts = t_atts.Build();
@@ -218,6 +222,7 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
             t_value.clear();
             if (!ReadSmall(EElement::Data, &t_value)) return false;
             t_data.Add(t_value);
+            for (std::string_view value; m_reader.NextPlainValue(value);) t_data.Add(value);
             Pull();
         }
         if (m_eItem != CXmlReader::kEnd) {

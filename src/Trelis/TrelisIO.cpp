@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <new>
-#include <unordered_set>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "Trelis/CTreeWalk.h"
@@ -67,9 +69,18 @@ bool CTrelisIO::AttNamesUnique(const CTextPack& atts)
                 if (arrNames[i] == arrNames[j]) return false;
         return true;
     }
-    std::unordered_set<std::string_view> seen;
-    for (std::string_view strName : arrNames)
-        if (!seen.insert(strName).second) return false;
+    // Open addressing in one block at most half full: each name costs one
+    // hash and, on average, under two probes, however many the node has.
+    std::size_t nSlots = 64;
+    while (nSlots < 2 * arrNames.size()) nSlots *= 2;
+    std::vector<std::uint32_t> arrSlots(nSlots, 0);  // index of a name plus one; 0 for free
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < arrNames.size(); ++i) {
+        std::size_t nSlot = hash(arrNames[i]) & (nSlots - 1);
+        for (; arrSlots[nSlot] != 0; nSlot = (nSlot + 1) & (nSlots - 1))
+            if (arrNames[arrSlots[nSlot] - 1] == arrNames[i]) return false;
+        arrSlots[nSlot] = static_cast<std::uint32_t>(i + 1);
+    }
     return true;
 }
 

@@ -98,6 +98,15 @@ constexpr std::array<unsigned char, 256> MakeReadClasses()
 }
 constexpr std::array<unsigned char, 256> kReadClass = MakeReadClasses();
 
+// The same, and the double quote that ends a value in the file.
+constexpr std::array<unsigned char, 256> MakePlainClasses()
+{
+    std::array<unsigned char, 256> a = MakeReadClasses();
+    a['"'] = 1;
+    return a;
+}
+constexpr std::array<unsigned char, 256> kPlainClass = MakePlainClasses();
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -257,6 +266,17 @@ void AppendHex(std::string& strOut, std::string_view str)
     for (unsigned char c : str) {
         strOut += kDigits[c >> 4];
         strOut += kDigits[c & 0xF];
+    }
+}
+
+const char* PlainTextEnd(const char* p)
+{
+    const CGbkTable& table = GbkTable();
+    for (;;) {
+        while (kPlainClass[static_cast<unsigned char>(*p)] == 0) ++p;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80 || !table.Has(c, static_cast<unsigned char>(p[1]))) return p;
+        p += 2;
     }
 }
 

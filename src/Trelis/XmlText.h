@@ -10,6 +10,11 @@ namespace trelis_impl {
 // True when lead/trail form a GBK character that the system's GBK converter knows.
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail);
 
+// The end of the text at p that reads as it stands, in one scan: the first
+// byte that is not printable ASCII other than '"', '&' and '<', nor the first
+// of a GBK pair (whose pair is then passed over checked).
+const char* PlainTextEnd(const char* p);
+
 // How a text must be written in an attribute value.
 enum class ETextForm { Plain, Escaped, Hex };
 ETextForm ClassifyText(std::string_view str);
