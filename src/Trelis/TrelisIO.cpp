@@ -69,17 +69,25 @@ bool CTrelisIO::AttNamesUnique(const CTextPack& atts)
                 if (arrNames[i] == arrNames[j]) return false;
         return true;
     }
-    // Open addressing in one block at most half full: each name costs one
-    // hash and, on average, under two probes, however many the node has.
+    // Open addressing in one block at most half full, each slot the name's
+    // index and its hash's high bits: a name costs one hash and, on average,
+    // under two probes of one block, however many the node has; another name
+    // is looked at only when those bits match too.
     std::size_t nSlots = 64;
     while (nSlots < 2 * arrNames.size()) nSlots *= 2;
-    std::vector<std::uint32_t> arrSlots(nSlots, 0);  // index of a name plus one; 0 for free
+    std::vector<std::uint64_t> arrSlots(nSlots, 0);  // (hash bits << 32) | (index + 1); 0 for free
     const std::hash<std::string_view> hash;
     for (std::size_t i = 0; i < arrNames.size(); ++i) {
-        std::size_t nSlot = hash(arrNames[i]) & (nSlots - 1);
-        for (; arrSlots[nSlot] != 0; nSlot = (nSlot + 1) & (nSlots - 1))
-            if (arrNames[arrSlots[nSlot] - 1] == arrNames[i]) return false;
-        arrSlots[nSlot] = static_cast<std::uint32_t>(i + 1);
+        const std::uint64_t nHash = hash(arrNames[i]);
+        const std::uint64_t nTag = nHash & 0xFFFFFFFF00000000ull;
+        std::size_t nSlot = static_cast<std::size_t>(nHash) & (nSlots - 1);
+        for (; arrSlots[nSlot] != 0; nSlot = (nSlot + 1) & (nSlots - 1)) {
+            const std::uint64_t nSlotValue = arrSlots[nSlot];
+            if ((nSlotValue & 0xFFFFFFFF00000000ull) == nTag &&
+                arrNames[static_cast<std::uint32_t>(nSlotValue) - 1] == arrNames[i])
+                return false;
+        }
+        arrSlots[nSlot] = nTag | static_cast<std::uint64_t>(i + 1);
     }
     return true;
 }
