@@ -45,7 +45,8 @@ bool WriteAttributeHeavy(const std::string& strPath, std::size_t nBytes)
     std::fputs(kRootOpen, pFile.get());
     std::size_t nWritten = 0;
     for (std::size_t n = 0; nWritten < nBytes; ++n) {
-        const int nLen = std::fprintf(pFile.get(), "\t<att name=\"key%zu\" value=\"%zu\"/>\n", n, n * 7919 % 100003);
+        const int nLen =
+            std::fprintf(pFile.get(), "\t<att name=\"key%zu\" value=\"%zu\"/>\n", n, n * 7919 % 100003);
         if (nLen < 0) return false;
         nWritten += static_cast<std::size_t>(nLen);
     }

@@ -49,6 +49,61 @@ long SmallNumber(const CString& str)
     return n;
 }
 
+// The children's private holder is reached through templates, which name no
+// private type. The next child after pNode with pNode's name, or null: looked
+// for only when several children share the name.
+template <class TChildren>
+CXMLBase* NextOfName(const TChildren& rChildren, const CXMLBase* pNode)
+{
+    const std::size_t nFrom = rChildren.m_pSlotOf->find(pNode)->second + 1;
+    for (std::size_t n = nFrom; n < rChildren.m_arrSlots.size(); ++n) {
+        CXMLBase* p = rChildren.m_arrSlots[n];
+        if (p != nullptr && p->NodeName() == pNode->NodeName()) return p;
+    }
+    return nullptr;
+}
+
+// pNode's name entry is pNode's no more (before its name changes or it goes):
+// counted down, gone with the last child of that name, or handed to the next
+// one (moving the entry allocates nothing).
+template <class TChildren>
+void LeaveNameIndex(TChildren& rChildren, const CXMLBase* pNode)
+{
+    auto& byName = *rChildren.m_pByName;
+    auto it = byName.find(pNode->NodeName().View());
+    if (it == byName.end()) return;
+    if (--it->second.m_nCount == 0) {
+        byName.erase(it);
+        return;
+    }
+    if (it->second.m_pFirst != pNode) return;
+    CXMLBase* pNext = NextOfName(rChildren, pNode);
+    auto entry = byName.extract(it);
+    entry.key() = pNext->NodeName().View();
+    entry.mapped().m_pFirst = pNext;
+    byName.insert(std::move(entry));
+}
+
+// pNode, with its name set, counts in the entry of that name, and is its
+// first child when it comes earlier in child order.
+template <class TChildren>
+void EnterNameIndex(TChildren& rChildren, CXMLBase* pNode)
+{
+    auto& byName = *rChildren.m_pByName;
+    auto it = byName.find(pNode->NodeName().View());
+    if (it == byName.end()) {
+        byName.emplace(pNode->NodeName().View(), typename TChildren::CNamed{pNode, 1});
+        return;
+    }
+    ++it->second.m_nCount;
+    const auto& slotOf = *rChildren.m_pSlotOf;
+    if (slotOf.find(pNode)->second > slotOf.find(it->second.m_pFirst)->second) return;
+    auto entry = byName.extract(it);
+    entry.key() = pNode->NodeName().View();
+    entry.mapped().m_pFirst = pNode;
+    byName.insert(std::move(entry));
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CXMLComposite, CXMLBase)
@@ -66,7 +121,7 @@ CXMLComposite::~CXMLComposite()
 void CXMLComposite::DeleteChildren()
 {
     if (m_pChildren == nullptr) return;
-    m_pChildren->m_pByName.reset();
+    m_pChildren->DropIndex();
     m_pChildren->ForgetNumbering();
     // The tree is its own work list, so that freeing it never allocates (it
     // runs in destructors) and never recurses: take the last child; a child
@@ -77,9 +132,13 @@ void CXMLComposite::DeleteChildren()
     CXMLComposite* pCurrent = this;
     for (;;) {
         CChildren* pChildren = pCurrent->m_pChildren;
-        if (pChildren != nullptr && !pChildren->m_arrItems.empty()) {
-            CXMLBase* pChild = pChildren->m_arrItems.back();
-            pChildren->m_arrItems.pop_back();
+        if (pChildren != nullptr && !pChildren->m_arrSlots.empty()) {
+            CXMLBase* pChild = pChildren->m_arrSlots.back();
+            pChildren->m_arrSlots.pop_back();
+            if (pChild == nullptr) {
+                --pChildren->m_nHoles;
+                continue;
+            }
             CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
             if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
                 pComposite->m_pParent = pCurrent;  // the way back, whatever was set by hand
@@ -136,11 +195,17 @@ bool CXMLComposite::Add(CXMLBase* pNode)
 void CXMLComposite::AddChild(CXMLBase* pNode)
 {
     if (m_pChildren == nullptr) m_pChildren = new CChildren;  // an empty holder changes nothing seen
-    auto& arrItems = m_pChildren->m_arrItems;
-    arrItems.push_back(pNode);
-    if (m_pChildren->m_pByName) {
-        platform::CScopeUndo undo([&arrItems] { arrItems.pop_back(); });
-        m_pChildren->m_pByName->emplace(pNode->m_strNodeName.View(), pNode);
+    CChildren& rChildren = *m_pChildren;
+    rChildren.m_arrSlots.push_back(pNode);
+    if (rChildren.m_pByName) {
+        // Without memory for the indexes they go (built again when next
+        // asked) and the child does not come.
+        platform::CScopeUndo undo([&rChildren] {
+            rChildren.m_arrSlots.pop_back();
+            rChildren.DropIndex();
+        });
+        rChildren.m_pSlotOf->emplace(pNode, rChildren.m_arrSlots.size() - 1);
+        EnterNameIndex(rChildren, pNode);
         undo.Keep();
     }
     pNode->m_pParent = this;
@@ -156,30 +221,22 @@ void CXMLComposite::ChildIndexChanged()
 bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
 {
     if (m_pChildren == nullptr || pNode == nullptr) return false;
-    auto& arrItems = m_pChildren->m_arrItems;
-    auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
-    if (itPos == arrItems.end()) return false;
-    if (m_pChildren->m_pByName) {
-        auto& byName = *m_pChildren->m_pByName;
-        auto it = byName.find(pNode->m_strNodeName.View());
-        if (it != byName.end() && it->second == pNode) {
-            auto itNext = std::find_if(itPos + 1, arrItems.end(), [&](const CXMLBase* p) {
-                return p->m_strNodeName == pNode->m_strNodeName;
-            });
-            if (itNext == arrItems.end()) {
-                byName.erase(it);
-            } else {
-                // The entry passes to the next child of that name; its key must
-                // view that child's own name. Moving the entry allocates nothing.
-                auto entry = byName.extract(it);
-                entry.key() = (*itNext)->m_strNodeName.View();
-                entry.mapped() = *itNext;
-                byName.insert(std::move(entry));
-            }
-        }
+    CChildren& rChildren = *m_pChildren;
+    if (rChildren.m_pSlotOf) {
+        // Found by its slot, which becomes a hole: no search, no shift.
+        auto itSlot = rChildren.m_pSlotOf->find(pNode);
+        if (itSlot == rChildren.m_pSlotOf->end()) return false;
+        LeaveNameIndex(rChildren, pNode);
+        rChildren.m_arrSlots[itSlot->second] = nullptr;
+        ++rChildren.m_nHoles;
+        rChildren.m_pSlotOf->erase(itSlot);
+    } else {
+        auto& arrItems = rChildren.Items();
+        auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
+        if (itPos == arrItems.end()) return false;
+        arrItems.erase(itPos);
     }
-    arrItems.erase(itPos);
-    m_pChildren->ForgetNumbering();
+    rChildren.ForgetNumbering();
     pNode->m_pParent = nullptr;
     if (bDelete) delete pNode;
     return true;
@@ -190,53 +247,20 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
     CString strName(strNew);  // the one copy, before anything changes
     CChildren* pChildren = m_pChildren;
     if (pChildren != nullptr) pChildren->m_mapNumberFrom.clear();  // the old name is free again
-    if (pChildren == nullptr || !pChildren->m_pByName ||
-        std::find(pChildren->m_arrItems.begin(), pChildren->m_arrItems.end(), pNode) ==
-            pChildren->m_arrItems.end()) {
+    if (pChildren == nullptr || !pChildren->m_pByName || pChildren->m_pSlotOf->count(pNode) == 0) {
         pNode->m_strNodeName = std::move(strName);  // no index (or not really a child: a parent set by hand)
         return;
     }
-    auto& arrItems = pChildren->m_arrItems;
-    auto& byName = *pChildren->m_pByName;
-    // An entry whose key views the name leaves the index before the name changes.
-    auto it = byName.find(pNode->m_strNodeName.View());
-    using CEntry = std::unordered_map<std::string_view, CXMLBase*>::node_type;
-    CEntry entry;
-    if (it != byName.end() && it->second == pNode) entry = byName.extract(it);
-    const bool bWasFirst = !entry.empty();
+    // The entry that views the old name leaves before the name changes.
+    LeaveNameIndex(*pChildren, pNode);
     std::swap(pNode->m_strNodeName, strName);  // strName holds the old name now
-    // Should an insert below find no memory, the node keeps its old name and
-    // the index goes, to be built again when next asked.
+    // Should the new entry find no memory, the node keeps its old name and
+    // the indexes go, to be built again when next asked.
     platform::CScopeUndo undo([&] {
-        pChildren->m_pByName.reset();
+        pChildren->DropIndex();
         std::swap(pNode->m_strNodeName, strName);
     });
-    if (bWasFirst) {
-        auto itNext = std::find_if(arrItems.begin(), arrItems.end(), [&](const CXMLBase* p) {
-            return p != pNode && p->m_strNodeName == strName;
-        });
-        if (itNext != arrItems.end()) {
-            entry.key() = (*itNext)->m_strNodeName.View();
-            entry.mapped() = *itNext;
-            byName.insert(std::move(entry));
-            entry = CEntry();
-        }
-    }
-    auto itNew = byName.find(pNode->m_strNodeName.View());
-    // The earlier of the two in child order is the first of that name.
-    bool bTakesEntry = itNew == byName.end();
-    for (auto itChild = arrItems.begin(); !bTakesEntry && *itChild != itNew->second; ++itChild)
-        bTakesEntry = *itChild == pNode;
-    if (bTakesEntry) {
-        if (itNew != byName.end()) entry = byName.extract(itNew);
-        if (entry.empty()) {
-            byName.emplace(pNode->m_strNodeName.View(), pNode);
-        } else {
-            entry.key() = pNode->m_strNodeName.View();
-            entry.mapped() = pNode;
-            byName.insert(std::move(entry));
-        }
-    }
+    EnterNameIndex(*pChildren, pNode);
     undo.Keep();
 }
 
@@ -348,7 +372,7 @@ CString CXMLComposite::GetUniqueIndex()
 {
     if (m_pChildren != nullptr && !m_pChildren->m_bMaxIndexKnown) {
         long nMax = 0;
-        for (CXMLBase* p : m_pChildren->m_arrItems) nMax = std::max(nMax, SmallNumber(p->m_strNodeIndex));
+        for (CXMLBase* p : m_pChildren->Items()) nMax = std::max(nMax, SmallNumber(p->m_strNodeIndex));
         m_pChildren->m_nMaxIndex = nMax;
         m_pChildren->m_bMaxIndexKnown = true;
     }
@@ -364,35 +388,42 @@ CString CXMLComposite::GetUniqueIndex()
 
 int CXMLComposite::GetChildCount() const
 {
-    return m_pChildren == nullptr ? 0 : static_cast<int>(m_pChildren->m_arrItems.size());
+    return m_pChildren == nullptr ? 0 : static_cast<int>(m_pChildren->Count());
 }
 
 CXMLBase* CXMLComposite::GetChildAt(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetChildCount()) return nullptr;
-    return m_pChildren->m_arrItems[static_cast<size_t>(nIndex)];
+    return m_pChildren->Items()[static_cast<size_t>(nIndex)];
 }
 
 CXMLBase* CXMLComposite::FindChildByName(const CString& strName) const
 {
     if (m_pChildren == nullptr) return nullptr;
-    const auto& arrItems = m_pChildren->m_arrItems;
-    if (arrItems.size() < kIndexFrom) {
-        for (CXMLBase* p : arrItems)
+    CChildren& rChildren = *m_pChildren;
+    if (!rChildren.m_pByName && rChildren.Count() < kIndexFrom) {
+        for (CXMLBase* p : rChildren.Items())
             if (p->m_strNodeName == strName) return p;
         return nullptr;
     }
-    auto& pByName = m_pChildren->m_pByName;
-    if (!pByName) {
+    if (!rChildren.m_pByName) {
         // Built aside and kept only once complete: a lookup that finds no
         // memory leaves no half-built index behind.
-        auto pBuilt = std::make_unique<std::unordered_map<std::string_view, CXMLBase*>>();
-        pBuilt->reserve(arrItems.size());
-        for (CXMLBase* p : arrItems) pBuilt->emplace(p->m_strNodeName.View(), p);
-        pByName = std::move(pBuilt);
+        const auto& arrItems = rChildren.Items();
+        auto pByName = std::make_unique<std::unordered_map<std::string_view, CChildren::CNamed>>();
+        auto pSlotOf = std::make_unique<std::unordered_map<const CXMLBase*, std::size_t>>();
+        pByName->reserve(arrItems.size());
+        pSlotOf->reserve(arrItems.size());
+        for (std::size_t n = 0; n < arrItems.size(); ++n) {
+            ++pByName->emplace(arrItems[n]->m_strNodeName.View(), CChildren::CNamed{arrItems[n], 0})
+                  .first->second.m_nCount;
+            pSlotOf->emplace(arrItems[n], n);
+        }
+        rChildren.m_pByName = std::move(pByName);
+        rChildren.m_pSlotOf = std::move(pSlotOf);
     }
-    auto it = pByName->find(strName.View());
-    return it == pByName->end() ? nullptr : it->second;
+    auto it = rChildren.m_pByName->find(strName.View());
+    return it == rChildren.m_pByName->end() ? nullptr : it->second.m_pFirst;
 }
 
 void CXMLComposite::SwapContent(CXMLComposite* pFrom)

@@ -1,9 +1,9 @@
 #include "Trelis/TrelisIO.h"
 
-#include <memory>
-#include <new>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 

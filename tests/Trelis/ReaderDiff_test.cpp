@@ -162,7 +162,8 @@ std::vector<CCase> Snippets()
         {"v run zero", strV + std::string("<v value=\"a\0b\"/>", 17)},
         {"v run slash only", strV + "<v value=\"x\"/"},
         {"v run cut", strV + "<v value=\"abc"},
-        {"att run", strAtt + "<att name=\"\xB0\xA1\" value=\"\xB0\xA2\"/><att name=\"c\" value=\"\"/>" + strV},
+        {"att run",
+         strAtt + "<att name=\"\xB0\xA1\" value=\"\xB0\xA2\"/><att name=\"c\" value=\"\"/>" + strV},
         {"att run empty name", strAtt + "<att name=\"\" value=\"2\"/>"},
         {"att run same name", strAtt + "<att name=\"b\" value=\"2\"/><att name=\"a\" value=\"3\"/>"},
         {"att run value first", strAtt + "<att value=\"2\" name=\"b\"/>"},
@@ -180,7 +181,8 @@ std::vector<CCase> Snippets()
     std::string strMany;
     std::string strValues;
     for (int n = 0; n < 300; ++n) {
-        strMany += "<att name=\"k" + std::to_string(n) + "\" value=\"" + strGbkName + std::to_string(n) + "\"/>";
+        strMany +=
+            "<att name=\"k" + std::to_string(n) + "\" value=\"" + strGbkName + std::to_string(n) + "\"/>";
         strValues += "<v value=\"" + std::string(static_cast<std::size_t>(n % 7), 'x');
         for (int k = 0; k < n % 5; ++k) strValues += strGbkName;
         strValues += "\"/>";
