@@ -1,5 +1,6 @@
 #include "Trelis/XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -194,79 +195,80 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
     return true;
 }
 
+// The reference written for a byte of write class 1.
+char* PutReference(char* pOut, char c)
+{
+    std::string_view ref;
+    switch (c) {
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\t':
+            ref = "&#9;";
+            break;
+        case '\n':
+            ref = "&#10;";
+            break;
+        default:
+            ref = "&#13;";
+            break;
+    }
+    std::memcpy(pOut, ref.data(), ref.size());
+    return pOut + ref.size();
+}
+
 }  // namespace
 
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail) { return GbkTable().Has(nLead, nTrail); }
 
-ETextForm ClassifyText(std::string_view str)
+char* PutText(char* pOut, std::string_view str)
 {
     const CGbkTable& table = GbkTable();
-    ETextForm eForm = ETextForm::Plain;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(str.data());
     const unsigned char* pEnd = p + str.size();
     while (p < pEnd) {
         switch (kWriteClass[*p]) {
             case 0:
-                ++p;
+                *pOut++ = static_cast<char>(*p++);
                 break;
             case 1:
-                eForm = ETextForm::Escaped;
-                ++p;
+                pOut = PutReference(pOut, static_cast<char>(*p++));
                 break;
             case 2:
-                return ETextForm::Hex;
+                return nullptr;
             default:
-                if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return ETextForm::Hex;
-                p += 2;
+                if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return nullptr;
+                *pOut++ = static_cast<char>(*p++);
+                *pOut++ = static_cast<char>(*p++);
         }
     }
-    return eForm;
+    return pOut;
 }
 
-void AppendEscaped(std::string& strOut, std::string_view str)
+std::size_t PutTextSize(std::string_view str)
 {
-    size_t nStart = 0;
-    for (size_t i = 0; i < str.size(); ++i) {
-        const char* pszRef = nullptr;
-        switch (str[i]) {
-            case '&':
-                pszRef = "&amp;";
-                break;
-            case '<':
-                pszRef = "&lt;";
-                break;
-            case '>':
-                pszRef = "&gt;";
-                break;
-            case '"':
-                pszRef = "&quot;";
-                break;
-            case '\t':
-                pszRef = "&#9;";
-                break;
-            case '\n':
-                pszRef = "&#10;";
-                break;
-            case '\r':
-                pszRef = "&#13;";
-                break;
-            default:
-                continue;
-        }
-        strOut.append(str.data() + nStart, i - nStart);
-        strOut += pszRef;
-        nStart = i + 1;
-    }
-    strOut.append(str.data() + nStart, str.size() - nStart);
+    std::size_t nSize = 0;
+    for (unsigned char c : str) nSize += kWriteClass[c] == 1 ? 6 : 1;
+    return std::max(nSize, 2 * str.size());
 }
 
-void AppendHex(std::string& strOut, std::string_view str)
+char* PutHex(char* pOut, std::string_view str)
 {
     static const char kDigits[] = "0123456789ABCDEF";
     for (unsigned char c : str) {
-        strOut += kDigits[c >> 4];
-        strOut += kDigits[c & 0xF];
+        *pOut++ = kDigits[c >> 4];
+        *pOut++ = kDigits[c & 0xF];
     }
+    return pOut;
 }
 
 const char* PlainTextEnd(const char* p)
