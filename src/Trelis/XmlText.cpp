@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +17,6 @@ namespace {
 constexpr int kLeadFirst = platform::kGbkLeadFirst;
 constexpr int kLeadLast = platform::kGbkLeadLast;
 constexpr int kTrailFirst = 0x40;
-constexpr int kTrailCount = 0xFF - kTrailFirst;  // trail bytes 0x40..0xFE
 
 // Which two-byte sequences the system's GBK converter accepts, found once.
 class CGbkTable {
@@ -48,25 +46,24 @@ public:
                 const std::size_t nGood =
                     eResult == platform::ECodecResult::Done ? nPairs - nPair : nDone / 2;
                 for (std::size_t n = 0; n < nGood; ++n)
-                    m_bits.set(Slot(nLead, kTrailFirst + static_cast<int>(nPair + n)));
+                    Set(Slot(nLead, kTrailFirst + static_cast<int>(nPair + n)));
                 if (eResult != platform::ECodecResult::BadInput) break;
                 // The pair it stopped in is refused; the next one starts afresh.
                 nPair += nGood + 1;
             }
         }
     }
+    // One look-up of a bit for any two bytes (8 KB, which stays in the cache).
     bool Has(unsigned char nLead, unsigned char nTrail) const
     {
-        if (!platform::IsGbkLeadByte(nLead) || nTrail < kTrailFirst || nTrail > 0xFE) return false;
-        return m_bits.test(Slot(nLead, nTrail));
+        const std::size_t nSlot = Slot(nLead, nTrail);
+        return ((m_arrBits[nSlot / 64] >> (nSlot % 64)) & 1u) != 0;
     }
 
 private:
-    static size_t Slot(int nLead, int nTrail)
-    {
-        return static_cast<size_t>((nLead - kLeadFirst) * kTrailCount + (nTrail - kTrailFirst));
-    }
-    std::bitset<(kLeadLast - kLeadFirst + 1) * kTrailCount> m_bits;
+    static std::size_t Slot(int nLead, int nTrail) { return static_cast<std::size_t>(nLead << 8 | nTrail); }
+    void Set(std::size_t nSlot) { m_arrBits[nSlot / 64] |= std::uint64_t(1) << (nSlot % 64); }
+    std::array<std::uint64_t, 65536 / 64> m_arrBits{};
 };
 
 const CGbkTable& GbkTable()
