@@ -189,6 +189,11 @@ std::vector<CCase> Snippets()
     }
     arr.push_back({"long lists", kDecl + kRoot + strMany + strValues + "</node>"});
     arr.push_back({"long lists same name", kDecl + kRoot + strMany + "<att name=\"k7\" value=\"\"/></node>"});
+    // Enough names that the repeat check deals them into several parts.
+    std::string strWide;
+    for (int n = 0; n < 9000; ++n) strWide += "<att name=\"w" + std::to_string(n) + "\" value=\"\"/>";
+    arr.push_back({"many names", kDecl + kRoot + strWide + "</node>"});
+    arr.push_back({"many names same name", kDecl + kRoot + strWide + "<att name=\"w4321\" value=\"1\"/></node>"});
     return arr;
 }
 
