@@ -193,7 +193,8 @@ std::vector<CCase> Snippets()
     std::string strWide;
     for (int n = 0; n < 9000; ++n) strWide += "<att name=\"w" + std::to_string(n) + "\" value=\"\"/>";
     arr.push_back({"many names", kDecl + kRoot + strWide + "</node>"});
-    arr.push_back({"many names same name", kDecl + kRoot + strWide + "<att name=\"w4321\" value=\"1\"/></node>"});
+    arr.push_back(
+        {"many names same name", kDecl + kRoot + strWide + "<att name=\"w4321\" value=\"1\"/></node>"});
     return arr;
 }
 
