@@ -3,6 +3,8 @@
 // conversion between name paths and index paths.
 #include "KaQVAttData/facade/CInterItem.h"
 
+#include "KaQVAttData/facade/NodeFacts.h"
+
 #include "KaQVAttData/hostlibs/HostLibs.h"
 #include "KaQVAttData/hostlibs/NodePaths.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
@@ -18,35 +20,24 @@ namespace {
 constexpr int kRecordSize = 4;
 constexpr int kValueEntry = 2;
 constexpr int kKeyEntry = 3;
-constexpr const char kLevelFlag[] = "1";
-constexpr const char kLevelKeyMark[] = "LE_";
 
-// Runs work on the first child of parent of kind T that passes bMatch. False
-// when no child qualifies (work is then not run).
-template <class T, class Match, class Work>
-bool VisitFirstChild(const CXMLComposite& parent, Match bMatch, Work work)
-{
-    for (int i = 0; i < parent.GetChildCount(); ++i) {
-        T* pChild = KindCast<T>(parent.GetChildAt(i));
-        if (pChild != nullptr && bMatch(*pChild)) {
-            work(*pChild);
-            return true;
-        }
-    }
-    return false;
-}
-
-// The same for the first child of kind T below the item at component path strPath.
-template <class T, class Work>
-bool VisitItemChild(const CString& strPath, Work work)
+// The item at component path strPath, or null.
+CAttDataItem* FindItem(const CString& strPath)
 {
     CAttDataMng* pMng = CAttDataMng::instance();
-    CAttDataItem* pItem = pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
-    if (pItem == nullptr) {
-        return false;
+    return pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
+}
+
+// The first child of kind T below the item at component path strPath, or null.
+template <class T>
+T* FindItemChild(const CString& strPath)
+{
+    CAttDataItem* pItem = FindItem(strPath);
+    if (pItem == nullptr) return nullptr;
+    for (int i = 0; i < pItem->GetChildCount(); ++i) {
+        if (T* pChild = KindCast<T>(pItem->GetChildAt(i))) return pChild;
     }
-    return VisitFirstChild<T>(
-        *pItem, [](T&) { return true; }, work);
+    return nullptr;
 }
 
 // Index of the first record keyed strKey, or -1; a list that is not made of
@@ -65,58 +56,57 @@ int FindRecord(const CStringArray& arrAtt, const CString& strKey)
     return -1;
 }
 
-// Reads the item's attribute list into arrAtt (empty, a new local list) and
-// answers the first record keyed strKey, or -1 when the list cannot be read,
-// is not made of whole records or has no such key.
-int ReadRecord(const CString& strPath, const CString& strKey, CStringArray& arrAtt)
+// Tells the host that the attribute list of the item at strPath changed.
+void NotifyChange(const CString& strPath)
 {
-    if (!CInterItem::GetAttList(strPath, arrAtt)) {
-        return -1;
+    // Read once: the host may set or clear the pointer at any time.
+    void (*pNotify)(const CString&) = CInterItem::m_pSetMarkAftAttChg;
+    if (pNotify != nullptr) {
+        pNotify(strPath);
     }
-    return FindRecord(arrAtt, strKey);
-}
-
-bool IsLevelRecord(const CStringArray& arrAtt, int nRecord)
-{
-    const int nFirst = nRecord * kRecordSize;
-    return arrAtt[nFirst] == kLevelFlag && arrAtt[nFirst + kKeyEntry].Find(kLevelKeyMark) >= 0;
 }
 
 }  // namespace
 
 bool CInterItem::GetAttList(const CString& strPath, CStringArray& arrAtt)
 {
-    return VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.GetAttList(arrAtt); });
+    return AttRecordsOf(FindItem(strPath), arrAtt);
 }
 
 bool CInterItem::SetAttList(const CString& strPath, const CStringArray& arrAtt)
 {
-    if (!VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.SetAttList(arrAtt); })) {
+    CItemAttDesc* pDesc = FindItemChild<CItemAttDesc>(strPath);
+    if (pDesc == nullptr) {
         return false;
     }
-    // Read once: the host may set or clear the pointer at any time.
-    void (*pNotify)(const CString&) = m_pSetMarkAftAttChg;
-    if (pNotify != nullptr) {
-        pNotify(strPath);
-    }
+    pDesc->SetAttList(arrAtt);
+    NotifyChange(strPath);
     return true;
 }
 
 bool CInterItem::GetSectInfo(const CString& strPath, SectInfoStruct& sectInfo)
 {
-    return VisitItemChild<CItemAttSect>(strPath, [&](CItemAttSect& sect) { sect.GetSectInfo(sectInfo); });
+    return SectionOf(FindItem(strPath), sectInfo);
 }
 
 bool CInterItem::SetSectInfo(const CString& strPath, const SectInfoStruct& sectInfo)
 {
-    return VisitItemChild<CItemAttSect>(strPath, [&](CItemAttSect& sect) { sect.SetSectInfo(sectInfo); });
+    CItemAttSect* pSect = FindItemChild<CItemAttSect>(strPath);
+    if (pSect == nullptr) {
+        return false;
+    }
+    pSect->SetSectInfo(sectInfo);
+    return true;
 }
 
 bool CInterItem::GetAttVal(const CString& strPath, const CString& strAttName, CString& strAttVal)
 {
     strAttVal.Empty();
     CStringArray arrAtt;
-    const int nRecord = ReadRecord(strPath, strAttName, arrAtt);
+    if (!GetAttList(strPath, arrAtt)) {
+        return false;
+    }
+    const int nRecord = FindRecord(arrAtt, strAttName);
     if (nRecord < 0) {
         return false;
     }
@@ -126,52 +116,47 @@ bool CInterItem::GetAttVal(const CString& strPath, const CString& strAttName, CS
 
 bool CInterItem::SetAttVal(const CString& strPath, const CString& strAttName, const CString& strAttVal)
 {
+    // The path is resolved once; the list is copied out of the node and the
+    // changed copy back in, as the node keeps it.
+    CItemAttDesc* pDesc = FindItemChild<CItemAttDesc>(strPath);
+    if (pDesc == nullptr) {
+        return false;
+    }
     CStringArray arrAtt;
-    const int nRecord = ReadRecord(strPath, strAttName, arrAtt);
+    pDesc->GetAttList(arrAtt);
+    const int nRecord = FindRecord(arrAtt, strAttName);
     if (nRecord < 0) {
         return false;
     }
     arrAtt[nRecord * kRecordSize + kValueEntry] = strAttVal;
-    return SetAttList(strPath, arrAtt);
+    pDesc->SetAttList(arrAtt);
+    NotifyChange(strPath);
+    return true;
 }
 
 bool CInterItem::GetObjLevelInfo(const CString& strPath, CStringArray& arrInfo)
 {
     arrInfo.RemoveAll();
     CStringArray arrAtt;
-    if (!VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.GetAttList(arrAtt); })) {
+    if (!GetAttList(strPath, arrAtt)) {
         return false;
     }
-    // Entries after the last whole record are ignored.
-    const int nRecords = arrAtt.GetSize() / kRecordSize;
-    for (int i = 0; i < nRecords; ++i) {
-        if (IsLevelRecord(arrAtt, i)) {
-            for (int j = 0; j < kRecordSize; ++j) {
-                arrInfo.Add(arrAtt[i * kRecordSize + j]);
-            }
-        }
-    }
-    return !arrInfo.IsEmpty();
+    return LevelRecordsIn(arrAtt, arrInfo);
 }
 
 CString CInterItem::GetIndexPath(CString strPath)
 {
-    CAttDataMng* pMng = CAttDataMng::instance();
-    CAttDataItem* pItem = pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
+    CAttDataItem* pItem = FindItem(strPath);
     if (pItem == nullptr) {
         return CString();
     }
     // An item directly below the data node has no index path.
     CString strParent;
     CString strName;
-    if (!trelis::SplitLast(strPath, strParent, strName) || strParent.IsEmpty()) {
+    if (!trelis::SplitLast(strPath, strParent, strName)) {
         return CString();
     }
-    const CString strIndex = pItem->GetNodeIndex();
-    if (strIndex.IsEmpty()) {
-        return CString();
-    }
-    return CISysAtt::getIndexPath(strParent) + trelis::kPathSeparator + strIndex;
+    return IndexPathOf(pItem, strParent);
 }
 
 CString CInterItem::GetNamePath(CString strIndexPath)
@@ -200,14 +185,13 @@ CString CInterItem::GetNamePath(CString strIndexPath)
     if (pComposite == nullptr) {
         return CString();
     }
-    CString strName;
-    const bool bFound = VisitFirstChild<CAttDataItem>(
-        *pComposite, [&](CAttDataItem& item) { return item.GetNodeIndex() == strTail; },
-        [&](CAttDataItem& item) { strName = item.GetNodeName(); });
-    if (!bFound) {
-        return CString();
+    for (int i = 0; i < pComposite->GetChildCount(); ++i) {
+        CAttDataItem* pItem = KindCast<CAttDataItem>(pComposite->GetChildAt(i));
+        if (pItem != nullptr && pItem->GetNodeIndex() == strTail) {
+            return strNamePath + trelis::kPathSeparator + pItem->GetNodeName();
+        }
     }
-    return strNamePath + trelis::kPathSeparator + strName;
+    return CString();
 }
 
 CInterItem& CInterItem::operator=(const CInterItem&) { return *this; }
