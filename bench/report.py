@@ -105,10 +105,18 @@ def sizes_of(res, steps=PROJECT_STEPS):
     return sorted({mb for (step, _, mb) in res if step in steps})
 
 
+def measured(res):
+    """The implementations with any result (a run may leave peers out: KAQV_BENCH_IMPLS)."""
+    return {impl for (_, impl, _) in res}
+
+
 def build_tables(context, res):
     sizes = sizes_of(res)
     lines = []
     out = lines.append
+    present = measured(res)
+    impls = [impl for impl in IMPLS if impl in present]
+    peers = [peer for peer in PEERS if peer in present]
 
     def time(step, impl, mb):
         return median(res.get((step, impl, mb)))
@@ -124,10 +132,10 @@ def build_tables(context, res):
     out(head)
     out("|---" * (len(sizes) + 1) + "|")
     for step, what in (("load", "Open"), ("save", "SaveAs")):
-        for peer in PEERS:
+        for peer in peers:
             cells = [fmt(ratio(time(step, "kaqv", mb), time(step, peer, mb))) for mb in sizes]
             out(f"| {what} / {LABEL[peer]} | " + " | ".join(cells) + " |")
-    for peer in PEERS:
+    for peer in peers:
         cells = [fmt(ratio(peak("kaqv", mb), peak(peer, mb))) for mb in sizes]
         out(f"| peak memory of Open / {LABEL[peer]} | " + " | ".join(cells) + " |")
     out("")
@@ -138,14 +146,14 @@ def build_tables(context, res):
         " | ms/MB ".join(f"{mb}" for mb in sizes) + " |")
     out("|---" * (2 * len(sizes) + 1) + "|")
     for step in ("load", "save"):
-        for impl in IMPLS:
+        for impl in impls:
             per_mb = []
             for mb in sizes:
                 file_mb = res.get((step, impl, mb), {}).get("file_MB")
                 per_mb.append(ratio(time(step, impl, mb), file_mb))
             out(f"| {step} {LABEL[impl]} | " + " | ".join(fmt(time(step, impl, mb)) for mb in sizes) +
                 " | " + " | ".join(fmt(v) for v in per_mb) + " |")
-    for impl in IMPLS:
+    for impl in impls:
         out(f"| peak MB {LABEL[impl]} | " + " | ".join(fmt(peak(impl, mb)) for mb in sizes) +
             " |" + " |" * len(sizes))
     out("")
@@ -184,7 +192,7 @@ def build_tables(context, res):
     load_floor = worst(ratio(time("load", "kaqv", mb), time("load", "pugixml", mb)) for mb in sizes)
     out(f"| Open <= {TARGET_LOAD_FLOOR}x pugixml parse and walk | {fmt(load_floor)} | "
         f"{verdict(None if load_floor is None else load_floor <= TARGET_LOAD_FLOOR)} |")
-    for peer in ("libxml2", "boost"):
+    for peer in [p for p in ("libxml2", "boost") if p in present]:
         r = worst(ratio(time("load", "kaqv", mb), time("load", peer, mb)) for mb in sizes)
         out(f"| Open faster than {LABEL[peer]} | {fmt(r)} | {verdict(None if r is None else r < 1)} |")
     save_floor = worst(ratio(time("save", "kaqv", mb), time("save", "pugixml", mb)) for mb in sizes)
