@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "Trelis/CNodeArchive.h"
 #include "Trelis/CTreeWalk.h"
 #include "Trelis/NodeState.h"
-#include "Trelis/TrelisIO.h"
 #include "platform/ScopeUndo.h"
 
 namespace {
@@ -157,8 +157,11 @@ void CXMLComposite::DeleteChildren()
 
 bool CXMLComposite::Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep)
 {
-    if (!bDeep) return CXMLBase::Serialize(pNode, pDoc, bLoad, false);
-    return bLoad ? CTrelisIO::LoadDeep(*this, pNode.Get(), pDoc) : CTrelisIO::SaveDeep(*this, pDoc);
+    const bool bOwn = CXMLBase::Serialize(pNode, pDoc, bLoad, false);
+    if (!bDeep || !bOwn) return bOwn;
+    // The own element was read or written: pDoc is the archive.
+    Trelis::CNodeArchive* pArchive = Trelis::CNodeArchive::Of(pNode, pDoc);
+    return bLoad ? pArchive->ReadChildren(*this) : pArchive->WriteChildren(*this);
 }
 
 CXMLBase* CXMLComposite::GetItemsByDir(CStringArray& arrDir, bool bByName)

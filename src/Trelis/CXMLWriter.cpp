@@ -5,7 +5,6 @@
 
 #include "Trelis/CProgress.h"
 #include "Trelis/XmlText.h"
-#include "platform/AtomicFile.h"
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
@@ -13,7 +12,7 @@ constexpr int kMaxIndent = 16;
 constexpr size_t kMeasureFrom = 1 << 16;
 }  // namespace
 
-CXMLWriter::CXMLWriter(platform::CAtomicFile* pFile) : m_pFile(pFile) { Room(kChunk + kChunk / 4); }
+CXMLWriter::CXMLWriter(Trelis::CByteSink* pSink) : m_pSink(pSink) { Room(kChunk + kChunk / 4); }
 
 char* CXMLWriter::Room(std::size_t nBytes)
 {
@@ -70,7 +69,7 @@ void CXMLWriter::BeginNode()
 std::size_t CXMLWriter::ValueRoom(std::string_view strName, std::string_view strValue)
 {
     const std::size_t nText =
-        strValue.size() <= kMeasureFrom ? 6 * strValue.size() : trelis_impl::PutTextSize(strValue);
+        strValue.size() <= kMeasureFrom ? 6 * strValue.size() : Trelis::PutTextSize(strValue);
     return strName.size() + nText + 8;
 }
 
@@ -84,11 +83,11 @@ char* CXMLWriter::PutValue(char* p, std::string_view strName, std::string_view s
     char* const pForm = p;
     *p++ = '=';
     *p++ = '"';
-    p = trelis_impl::PutText(p, strValue);
+    p = Trelis::PutText(p, strValue);
     if (p == nullptr) {
         p = pForm;
         std::memcpy(p, "-hex=\"", 6);
-        p = trelis_impl::PutHex(p + 6, strValue);
+        p = Trelis::PutHex(p + 6, strValue);
     }
     *p++ = '"';
     return p;
@@ -159,8 +158,8 @@ bool CXMLWriter::Flush()
         m_nUsed = 0;
         return false;
     }
-    if (m_pFile == nullptr || m_nUsed == 0) return true;
-    if (!m_pFile->Write(m_pBuf.get(), m_nUsed)) m_bFailed = true;
+    if (m_pSink == nullptr || m_nUsed == 0) return true;
+    if (!m_pSink->Write(m_pBuf.get(), m_nUsed)) m_bFailed = true;
     m_nWritten += m_nUsed;
     m_nUsed = 0;
     CProgress::Report(true, m_nWritten, 0);

@@ -10,14 +10,22 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-class CAtomicFile;
-}
+namespace Trelis {
+
+// Where the writer's bytes go; the document adapts its file to it.
+class CByteSink {
+public:
+    virtual ~CByteSink() = default;
+    // Takes all nBytes at p; false when they could not be written.
+    virtual bool Write(const char* p, std::size_t nBytes) = 0;
+};
+
+}  // namespace Trelis
 
 class CXMLWriter {
 public:
-    // Writes through pFile in large chunks; a null pFile keeps everything in memory.
-    explicit CXMLWriter(platform::CAtomicFile* pFile);
+    // Writes into pSink in large chunks; a null pSink keeps everything in memory.
+    explicit CXMLWriter(Trelis::CByteSink* pSink);
 
     void Declaration();
     // "<node"; attributes follow.
@@ -56,7 +64,7 @@ private:
     std::unique_ptr<char[]> m_pBuf;
     std::size_t m_nUsed = 0;
     std::size_t m_nCap = 0;
-    platform::CAtomicFile* m_pFile;
+    Trelis::CByteSink* m_pSink;
     int m_nOpen = 0;
     long m_nBegun = 0;
     unsigned long long m_nWritten = 0;

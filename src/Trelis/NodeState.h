@@ -23,7 +23,7 @@ struct CXMLBase::CExtra {
     bool IsEmpty() const { return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty(); }
 };
 
-namespace trelis_impl {
+namespace Trelis {
 
 // The attribute texts in their order, for callers that list them.
 inline std::vector<std::pair<CString, CString>> AttList(const CTextPack& rAtts)
@@ -45,7 +45,7 @@ CTextPack WithAtt(const CTextPack& rAtts, std::string_view strName, std::string_
 CStringArray Unpack(const CTextPack& rPack);
 CTextPack PackOf(const CStringArray& arrTexts);
 
-}  // namespace trelis_impl
+}  // namespace Trelis
 
 struct CXMLComposite::CChildren {
     // The children in child order, read through Items(). In an indexed list

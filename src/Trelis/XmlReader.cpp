@@ -8,7 +8,7 @@
 #include "Trelis/XmlText.h"
 #include "platform/GbkByte.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 // Zero bytes after the window: a stop for every scan and room for a look ahead.
@@ -764,4 +764,4 @@ bool CXmlReader::FindZeroByte()
     }
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

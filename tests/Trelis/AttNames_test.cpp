@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Trelis/CTextPack.h"
-#include "Trelis/TrelisIO.h"
+#include "Trelis/FieldRules.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST_P(AttNamesTest, ARepeatIsFoundWhereverItIs)
         builder.Add("name" + std::to_string(GetParam().m_nRepeatOf));
         builder.Add("again");
     }
-    EXPECT_EQ(CTrelisIO::AttNamesUnique(builder.Build()), GetParam().m_nRepeatOf < 0);
+    EXPECT_EQ(Trelis::AttNamesUnique(builder.Build()), GetParam().m_nRepeatOf < 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, AttNamesTest,
