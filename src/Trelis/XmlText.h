@@ -8,8 +8,10 @@
 
 namespace Trelis {
 
-// True when lead/trail form a GBK character that the system's GBK converter knows.
-bool IsGbkPair(unsigned char nLead, unsigned char nTrail);
+// True when lead/trail form a GBK character that the system's GBK converter
+// knows. False too while that converter cannot be loaded: bNoConverter then
+// answers true (and false otherwise).
+bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter);
 
 // The end of the text at p that reads as it stands, in one scan: the first
 // byte that is not printable ASCII other than '"', '&' and '<', nor the first
