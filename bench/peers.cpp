@@ -5,8 +5,18 @@
 // rounds, so that one round measures all of them close together in time:
 //   load/<impl>/<N>MB/r<k>, save/<impl>/<N>MB/r<k>, then the library's queries.
 // impl is kaqv (CIAttDataFile::Open / SaveAs), pugixml (load_file + a walk
-// touching every name and attribute: the floor), libxml2 (xmlReadFile + walk,
-// xmlSaveFormatFileEnc) or boost (property_tree read_xml + walk, write_xml).
+// touching every name and attribute), libxml2 (xmlReadFile + walk,
+// xmlSaveFormatFileEnc), boost (property_tree read_xml + walk, write_xml) or
+// floor: what any reader or writer must at least do (read the file in 2 MB
+// windows counting its '<'; write as many bytes and fsync them).
+// Then the shapes, each against pugixml where it has an equivalent:
+//   nodes/<impl>/20MB      a file of nothing but empty <node/> (time, peak)
+//   atts/<impl>/<N>MB      one node of N MB of <att> rows, names all distinct
+//   edits/kaqv/<N>k        2,000 renames and 2,000 deletes in a folder of N
+//                          thousand items (the edits timed, not the open nor
+//                          the folder's first lookup, which indexes it)
+//   switch/kaqv/200MB      Open of a small project while the largest is open
+//                          (the old tree freed), against Open of the largest
 // Each iteration of a load or save is one fresh process of this program
 // (--kaqv-child STEP IMPL FILE OUT) that times the step once and reports how
 // far its resident set rose during the load (the counter peak_MB).
@@ -14,12 +24,16 @@
 // Environment: KAQV_BENCH_DATA (folder of the project files, made when
 // missing), KAQV_BENCH_SIZES ("5,50,200"), KAQV_BENCH_ROUNDS (3; at most 2 for
 // files of 100 MB and more), KAQV_BENCH_OUT (folder for saved files; tmpfs by
-// default so that a save measures the writing, not the disk).
+// default so that a save measures the writing, not the disk), KAQV_BENCH_IMPLS
+// ("kaqv,pugixml,libxml2,boost,floor"), KAQV_BENCH_SHAPES (1; 0 leaves the
+// shapes out).
 #include "common/ProjectGen.h"
+#include "common/ShapeGen.h"
 
 #include "KaQVAttData/KaQVAttData.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/wait.h>
@@ -54,6 +68,15 @@ struct CDataset {
 
 std::vector<CDataset> g_arrData;
 std::string g_strOutDir;
+
+// A file of one shape (ShapeGen.h), measured as step/<impl>/<size>.
+struct CShapeFile {
+    std::string m_strStep;
+    std::string m_strSize;  // "20MB", "100k"
+    std::string m_strPath;
+    std::vector<std::string> m_arrImpls;
+};
+std::vector<CShapeFile> g_arrShapes;
 
 std::string EnvOr(const char* szName, const std::string& strDefault)
 {
@@ -165,6 +188,47 @@ std::size_t LoadKaqv(const std::string& strPath)
     return KAQV::CIAttDataFile::Open(strPath.c_str()) ? 1 : 0;
 }
 
+// ---- the floors -------------------------------------------------------------
+
+constexpr std::size_t kFloorWindow = 2u << 20;
+
+// Reads the file in windows of the reader's size and counts its '<'; answers
+// the count plus one, and the file's size in nBytes.
+std::size_t ReadFloor(const std::string& strPath, std::size_t& nBytes)
+{
+    const int fd = open(strPath.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return 0;
+    }
+    std::vector<char> arrWindow(kFloorWindow);
+    std::size_t nCount = 1;
+    nBytes = 0;
+    for (ssize_t n; (n = read(fd, arrWindow.data(), arrWindow.size())) > 0;) {
+        nCount += static_cast<std::size_t>(std::count(arrWindow.data(), arrWindow.data() + n, '<'));
+        nBytes += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return nCount;
+}
+
+// Writes nBytes (in windows of the reader's size) to strOut and flushes them to disk.
+bool WriteFloor(const std::string& strOut, std::size_t nBytes)
+{
+    const int fd = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const std::vector<char> arrWindow(kFloorWindow, '<');
+    bool bOk = true;
+    while (bOk && nBytes > 0) {
+        const std::size_t nChunk = std::min(nBytes, arrWindow.size());
+        bOk = write(fd, arrWindow.data(), nChunk) == static_cast<ssize_t>(nChunk);
+        nBytes -= nChunk;
+    }
+    bOk = fsync(fd) == 0 && bOk;
+    return close(fd) == 0 && bOk;
+}
+
 // ---- one load or save in a fresh process ---------------------------------
 //
 // Every timed load and save runs in a new process of this program, so that
@@ -195,6 +259,7 @@ struct CDocument {
     pugi::xml_document m_pugi;
     xmlDocPtr m_pLibXml2 = nullptr;
     ptree m_boost;
+    std::size_t m_nFloorBytes = 0;
     ~CDocument()
     {
         if (m_pLibXml2 != nullptr) {
@@ -214,6 +279,9 @@ std::size_t Load(const std::string& strImpl, const std::string& strPath, CDocume
     if (strImpl == "libxml2") {
         return LoadLibXml2(strPath, &doc.m_pLibXml2);
     }
+    if (strImpl == "floor") {
+        return ReadFloor(strPath, doc.m_nFloorBytes);
+    }
     return LoadBoost(strPath, doc.m_boost);
 }
 
@@ -228,6 +296,9 @@ bool Save(const std::string& strImpl, CDocument& doc, const std::string& strOut)
     if (strImpl == "libxml2") {
         return xmlSaveFormatFileEnc(strOut.c_str(), doc.m_pLibXml2, "GBK", 1) > 0;
     }
+    if (strImpl == "floor") {
+        return WriteFloor(strOut, doc.m_nFloorBytes);
+    }
     try {
         boost::property_tree::write_xml(strOut, doc.m_boost, std::locale(),
                                         boost::property_tree::xml_writer_make_settings<std::string>('\t', 1));
@@ -237,9 +308,46 @@ bool Save(const std::string& strImpl, CDocument& doc, const std::string& strOut)
     return true;
 }
 
+constexpr std::size_t kEdits = 2000;
+
+// kEdits renames and kEdits deletes of items spread over the wide folder of
+// nItems, each found by its path as a host names it.
+bool EditWideFolder(std::size_t nItems)
+{
+    const std::string strFolder = std::string(kaqvbench::WideFolderPath()) + "\\";
+    const std::size_t nStep = nItems / (2 * kEdits);
+    for (std::size_t k = 0; k < kEdits; ++k) {
+        const std::string strPath = strFolder + kaqvbench::WideItemName(2 * k * nStep);
+        const std::string strNew = "renamed-" + std::to_string(k);
+        if (KAQV::CIAttData::ReSetName(strPath.c_str(), strNew.c_str()).IsEmpty()) {
+            return false;
+        }
+    }
+    for (std::size_t k = 0; k < kEdits; ++k) {
+        const std::string strPath = strFolder + kaqvbench::WideItemName((2 * k + 1) * nStep);
+        if (!KAQV::CIAttData::Delete(strPath.c_str())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The steps after the load that are not a save: "switch" opens the small
+// project strOut while the loaded one is open; "edits" edits the wide folder.
+bool RunAfterLoad(const std::string& strStep, const std::string& strPath, const std::string& strOut)
+{
+    if (strStep == "switch") {
+        return LoadKaqv(strOut) != 0;
+    }
+    const std::size_t nItems = static_cast<std::size_t>(
+        std::atol(fs::path(strPath).stem().string().c_str() + std::strlen("edits-")) * 1000);
+    return EditWideFolder(nItems);
+}
+
 // Child side: "load" times one load (and the walk); "save" loads, then times
-// one save to strOut. Prints the seconds and how far the resident set rose
-// during the load (kB); exit status 1 when the step failed.
+// one save to strOut; "switch" and "edits" load, then time RunAfterLoad.
+// Prints the seconds and how far the resident set rose during the load (kB);
+// exit status 1 when the step failed.
 int RunChild(const std::string& strStep, const std::string& strImpl, const std::string& strPath,
              const std::string& strOut)
 {
@@ -254,9 +362,18 @@ int RunChild(const std::string& strStep, const std::string& strImpl, const std::
         return 1;
     }
     benchmark::DoNotOptimize(nSum);
-    if (strStep == "save") {
+    // The folder's first lookup indexes its names once (a pass over its
+    // items, which any first lookup pays): not part of the edits.
+    if (strStep == "edits" &&
+        !KAQV::CIAttData::IsExistNode(
+            (std::string(kaqvbench::WideFolderPath()) + "\\" + kaqvbench::WideItemName(0)).c_str())) {
+        return 1;
+    }
+    if (strStep != "load") {
         t0 = std::chrono::steady_clock::now();
-        if (!Save(strImpl, doc, strOut)) {
+        const bool bOk =
+            strStep == "save" ? Save(strImpl, doc, strOut) : RunAfterLoad(strStep, strPath, strOut);
+        if (!bOk) {
             return 1;
         }
         dSeconds = Seconds(t0);
@@ -306,39 +423,39 @@ CChildResult RunInChild(const std::string& strStep, const std::string& strImpl, 
     return result;
 }
 
-void SetFileCounters(benchmark::State& state, const CDataset& data)
-{
-    const double dMegabytes = static_cast<double>(data.m_info.m_nBytes) / (1024.0 * 1024.0);
-    state.counters["file_MB"] = dMegabytes;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(data.m_info.m_nBytes));
-}
+// A file one child process steps through: a project of g_arrData or a shape.
+struct CChildJob {
+    std::string m_strStep;
+    std::string m_strImpl;
+    std::string m_strPath;
+    std::string m_strOut;  // the saved file, or the small project of "switch"
+    std::size_t m_nBytes = 0;
+};
 
 // One iteration: one fresh process doing the step once.
-void BenchInChild(benchmark::State& state, const std::string& strStep, const std::string& strImpl,
-                  const CDataset& data)
+void BenchInChild(benchmark::State& state, const CChildJob& job)
 {
-    const std::string strOut =
-        g_strOutDir + "/" + strImpl + "-" + std::to_string(data.m_nMegabytes) + "MB.xml";
     double dPeak = 0;
     for (auto _ : state) {
-        const CChildResult result = RunInChild(strStep, strImpl, data.m_strPath, strOut);
+        const CChildResult result = RunInChild(job.m_strStep, job.m_strImpl, job.m_strPath, job.m_strOut);
         if (!result.m_bOk) {
-            state.SkipWithError((strStep + " failed").c_str());
+            state.SkipWithError((job.m_strStep + " failed").c_str());
             break;
         }
         state.SetIterationTime(result.m_dSeconds);
         dPeak = std::max(dPeak, result.m_dPeakMegabytes);
     }
-    SetFileCounters(state, data);
-    if (strStep == "load") {
-        state.counters["peak_MB"] = dPeak;
+    state.counters["file_MB"] = static_cast<double>(job.m_nBytes) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(job.m_nBytes));
+    state.counters["peak_MB"] = dPeak;
+    if (job.m_strStep != "save") {
         return;
     }
     std::error_code ec;
-    const std::uintmax_t nOut = fs::file_size(strOut, ec);
+    const std::uintmax_t nOut = fs::file_size(job.m_strOut, ec);
     state.counters["out_MB"] = ec ? -1.0 : static_cast<double>(nOut) / (1024.0 * 1024.0);
-    fs::remove(strOut, ec);
+    fs::remove(job.m_strOut, ec);
 }
 
 std::string g_strKaqvLoaded;
@@ -482,6 +599,56 @@ std::vector<int> Sizes()
     return arr;
 }
 
+std::vector<std::string> Impls()
+{
+    std::vector<std::string> arr;
+    std::stringstream in(EnvOr("KAQV_BENCH_IMPLS", "kaqv,pugixml,libxml2,boost,floor"));
+    for (std::string str; std::getline(in, str, ',');) {
+        arr.push_back(str);
+    }
+    return arr;
+}
+
+bool HasImpl(const char* szImpl)
+{
+    const std::vector<std::string> arr = Impls();
+    return std::find(arr.begin(), arr.end(), szImpl) != arr.end();
+}
+
+// The shape files, written once when missing (their bytes never change).
+bool PrepareShapes(const fs::path& dir)
+{
+    const bool bPugi = HasImpl("pugixml");
+    auto add = [&](const std::string& strStep, const std::string& strSize, auto write) {
+        const std::string strPath = (dir / (strStep + "-" + strSize + ".xml")).string();
+        std::error_code ec;
+        if (!fs::exists(strPath, ec) && !write(strPath)) {
+            std::fprintf(stderr, "cannot write %s\n", strPath.c_str());
+            return false;
+        }
+        CShapeFile shape{strStep, strSize, strPath, {"kaqv"}};
+        if (bPugi && strStep != "edits") {
+            shape.m_arrImpls.push_back("pugixml");
+        }
+        g_arrShapes.push_back(std::move(shape));
+        return true;
+    };
+    constexpr std::size_t kMB = 1u << 20;
+    bool bOk =
+        add("nodes", "20MB", [](const std::string& str) { return kaqvbench::WriteNodeHeavy(str, 20 * kMB); });
+    for (std::size_t nMB : {5, 20, 80}) {
+        bOk = bOk && add("atts", std::to_string(nMB) + "MB", [nMB](const std::string& str) {
+                  return kaqvbench::WriteAttributeHeavy(str, nMB * kMB);
+              });
+    }
+    for (std::size_t nThousands : {100, 800}) {
+        bOk = bOk && add("edits", std::to_string(nThousands) + "k", [nThousands](const std::string& str) {
+                  return kaqvbench::WriteWideFolder(str, nThousands * 1000);
+              });
+    }
+    return bOk;
+}
+
 // The project files, written when missing or not what the generator makes now.
 bool PrepareData()
 {
@@ -501,6 +668,9 @@ bool PrepareData()
         }
         g_arrData.push_back(std::move(data));
     }
+    if (EnvOr("KAQV_BENCH_SHAPES", "1") != "0" && !PrepareShapes(dir)) {
+        return false;
+    }
     const fs::path out = EnvOr("KAQV_BENCH_OUT", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : dir.string());
     g_strOutDir = (out / ("kaqv-bench-" + std::to_string(getpid()))).string();
     return fs::create_directories(g_strOutDir, ec);
@@ -508,29 +678,54 @@ bool PrepareData()
 
 int Iterations(int nMegabytes) { return nMegabytes <= 10 ? 5 : nMegabytes <= 100 ? 2 : 1; }
 
+void RegisterChild(const std::string& strName, const CChildJob& job, int nIter)
+{
+    benchmark::RegisterBenchmark(strName.c_str(),
+                                 [job](benchmark::State& state) {
+                                     EnsureKaqv(std::string());
+                                     BenchInChild(state, job);
+                                 })
+        ->Iterations(nIter)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+}
+
+// The shapes, in rounds like the projects; switching after the largest project.
+void RegisterShapes(int nRounds)
+{
+    for (int r = 1; r <= nRounds; ++r) {
+        const std::string strRound = "/r" + std::to_string(r);
+        for (const CShapeFile& shape : g_arrShapes) {
+            for (const std::string& strImpl : shape.m_arrImpls) {
+                const std::string strStep = shape.m_strStep == "edits" ? "edits" : "load";
+                CChildJob job{strStep, strImpl, shape.m_strPath, "-", fs::file_size(shape.m_strPath)};
+                RegisterChild(shape.m_strStep + "/" + strImpl + "/" + shape.m_strSize + strRound, job, 1);
+            }
+        }
+        if (!g_arrData.empty() && HasImpl("kaqv")) {
+            const CDataset& data = g_arrData.back();
+            CChildJob job{"switch", "kaqv", data.m_strPath,
+                          std::string(KAQV_SOURCE_DIR) + "/examples/project.xml", data.m_info.m_nBytes};
+            RegisterChild("switch/kaqv/" + std::to_string(data.m_nMegabytes) + "MB" + strRound, job, 1);
+        }
+    }
+}
+
 void RegisterAll()
 {
-    const char* const arrImpls[] = {"kaqv", "pugixml", "libxml2", "boost"};
+    const std::vector<std::string> arrImpls = Impls();
     const int nRounds = std::max(1, std::atoi(EnvOr("KAQV_BENCH_ROUNDS", "3").c_str()));
     for (const CDataset& data : g_arrData) {
         const std::string strSize = std::to_string(data.m_nMegabytes) + "MB";
         const int nIter = Iterations(data.m_nMegabytes);
         const int nSizeRounds = data.m_nMegabytes >= 100 ? std::min(nRounds, 2) : nRounds;
-        for (const char* szStep : {"load", "save"}) {
+        for (const std::string strStep : {"load", "save"}) {
             for (int r = 1; r <= nSizeRounds; ++r) {
-                for (const char* szImpl : arrImpls) {
-                    const std::string strName =
-                        std::string(szStep) + "/" + szImpl + "/" + strSize + "/r" + std::to_string(r);
-                    const std::string strImpl = szImpl;
-                    const std::string strStep = szStep;
-                    benchmark::RegisterBenchmark(strName.c_str(),
-                                                 [strStep, strImpl, &data](benchmark::State& state) {
-                                                     EnsureKaqv(std::string());
-                                                     BenchInChild(state, strStep, strImpl, data);
-                                                 })
-                        ->Iterations(nIter)
-                        ->Unit(benchmark::kMillisecond)
-                        ->UseManualTime();
+                for (const std::string& strImpl : arrImpls) {
+                    const std::string strOut = g_strOutDir + "/" + strImpl + "-" + strSize + ".xml";
+                    RegisterChild(strStep + "/" + strImpl + "/" + strSize + "/r" + std::to_string(r),
+                                  CChildJob{strStep, strImpl, data.m_strPath, strOut, data.m_info.m_nBytes},
+                                  nIter);
                 }
             }
         }
@@ -551,6 +746,7 @@ void RegisterAll()
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
     }
+    RegisterShapes(nRounds);
 }
 
 }  // namespace

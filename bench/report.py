@@ -19,13 +19,14 @@ import subprocess
 import sys
 import tempfile
 
-IMPLS = ["kaqv", "pugixml", "libxml2", "boost"]
+IMPLS = ["kaqv", "pugixml", "libxml2", "boost", "floor"]
 PEERS = ["pugixml", "libxml2", "boost"]
 LABEL = {
     "kaqv": "KaQVAttData",
-    "pugixml": "pugixml (floor)",
+    "pugixml": "pugixml",
     "libxml2": "libxml2",
     "boost": "Boost.PropertyTree",
+    "floor": "floor (read / write)",
 }
 BEGIN = "<!-- figures:begin -->"
 END = "<!-- figures:end -->"
@@ -36,8 +37,17 @@ TARGET_LOAD_FLOOR = 1.0
 TARGET_SAVE_FLOOR = 0.8
 TARGET_PEAK_FLOOR = 0.6
 TARGET_LINEAR = 1.3  # time per MB at the largest size over that at the smallest
+# Against what any reader or writer must do, and the unusual shapes.
+TARGET_READ_FLOOR = 4.0
+TARGET_PUGI = 0.30
+TARGET_WRITE_FLOOR = 1.8
+TARGET_SWITCH = 0.02
+TARGET_SHAPE_PUGI = 1.0
+TARGET_EDITS = 2.0
 
-NAME = re.compile(r"^(?P<step>[A-Za-z]+)/(?P<impl>\w+)/(?P<mb>\d+)MB(?:/r(?P<round>\d+))?")
+# step/impl/size[/round]; a size in MB, or in thousands of items (edits).
+NAME = re.compile(r"^(?P<step>[A-Za-z]+)/(?P<impl>\w+)/(?P<mb>\d+)(?P<unit>MB|k)(?:/r(?P<round>\d+))?")
+PROJECT_STEPS = ("load", "save")
 
 
 def load_results(path):
@@ -91,14 +101,22 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
-def sizes_of(res):
-    return sorted({mb for (_, _, mb) in res})
+def sizes_of(res, steps=PROJECT_STEPS):
+    return sorted({mb for (step, _, mb) in res if step in steps})
+
+
+def measured(res):
+    """The implementations with any result (a run may leave peers out: KAQV_BENCH_IMPLS)."""
+    return {impl for (_, impl, _) in res}
 
 
 def build_tables(context, res):
     sizes = sizes_of(res)
     lines = []
     out = lines.append
+    present = measured(res)
+    impls = [impl for impl in IMPLS if impl in present]
+    peers = [peer for peer in PEERS if peer in present]
 
     def time(step, impl, mb):
         return median(res.get((step, impl, mb)))
@@ -108,16 +126,16 @@ def build_tables(context, res):
         return value if value is not None and value > 0 else None
 
     out("Ratios of the library to each peer in the same run (lower is better; "
-        "median of the rounds; pugixml parse and walk is the floor):")
+        "median of the rounds):")
     out("")
     head = "| measure | " + " | ".join(f"{mb} MB" for mb in sizes) + " |"
     out(head)
     out("|---" * (len(sizes) + 1) + "|")
     for step, what in (("load", "Open"), ("save", "SaveAs")):
-        for peer in PEERS:
+        for peer in peers:
             cells = [fmt(ratio(time(step, "kaqv", mb), time(step, peer, mb))) for mb in sizes]
             out(f"| {what} / {LABEL[peer]} | " + " | ".join(cells) + " |")
-    for peer in PEERS:
+    for peer in peers:
         cells = [fmt(ratio(peak("kaqv", mb), peak(peer, mb))) for mb in sizes]
         out(f"| peak memory of Open / {LABEL[peer]} | " + " | ".join(cells) + " |")
     out("")
@@ -128,14 +146,14 @@ def build_tables(context, res):
         " | ms/MB ".join(f"{mb}" for mb in sizes) + " |")
     out("|---" * (2 * len(sizes) + 1) + "|")
     for step in ("load", "save"):
-        for impl in IMPLS:
+        for impl in impls:
             per_mb = []
             for mb in sizes:
                 file_mb = res.get((step, impl, mb), {}).get("file_MB")
                 per_mb.append(ratio(time(step, impl, mb), file_mb))
             out(f"| {step} {LABEL[impl]} | " + " | ".join(fmt(time(step, impl, mb)) for mb in sizes) +
                 " | " + " | ".join(fmt(v) for v in per_mb) + " |")
-    for impl in IMPLS:
+    for impl in impls:
         out(f"| peak MB {LABEL[impl]} | " + " | ".join(fmt(peak(impl, mb)) for mb in sizes) +
             " |" + " |" * len(sizes))
     out("")
@@ -174,7 +192,7 @@ def build_tables(context, res):
     load_floor = worst(ratio(time("load", "kaqv", mb), time("load", "pugixml", mb)) for mb in sizes)
     out(f"| Open <= {TARGET_LOAD_FLOOR}x pugixml parse and walk | {fmt(load_floor)} | "
         f"{verdict(None if load_floor is None else load_floor <= TARGET_LOAD_FLOOR)} |")
-    for peer in ("libxml2", "boost"):
+    for peer in [p for p in ("libxml2", "boost") if p in present]:
         r = worst(ratio(time("load", "kaqv", mb), time("load", peer, mb)) for mb in sizes)
         out(f"| Open faster than {LABEL[peer]} | {fmt(r)} | {verdict(None if r is None else r < 1)} |")
     save_floor = worst(ratio(time("save", "kaqv", mb), time("save", "pugixml", mb)) for mb in sizes)
@@ -192,6 +210,7 @@ def build_tables(context, res):
             out(f"| {what} linear: ms/MB at {hi} MB over ms/MB at {lo} MB <= {TARGET_LINEAR} | "
                 f"{fmt(growth)} | {verdict(None if growth is None else growth <= TARGET_LINEAR)} |")
     out("")
+    lines.extend(shape_tables(res, time, peak, worst))
     host = context.get("host_name", "?")
     cpus = context.get("num_cpus", "?")
     mhz = context.get("mhz_per_cpu", "?")
@@ -199,6 +218,61 @@ def build_tables(context, res):
     out(f"Run of {context.get('date', '?')} on {host} ({cpus} CPUs at {mhz} MHz)" +
         (f", library built as {build}." if build else "."))
     return "\n".join(lines)
+
+
+def shape_tables(res, time, peak, worst):
+    """The library against the floors, the shapes, and their targets."""
+    lines = []
+    out = lines.append
+    sizes = sizes_of(res)
+
+    def target(what, value, limit):
+        out(f"| {what} | {fmt(value)} | <= {limit} | {verdict(None if value is None else value <= limit)} |")
+
+    out("Against the floors (reading the file in 2 MB windows counting its `<`; writing as many bytes "
+        "with `fsync`) and the shapes:")
+    out("")
+    out("| measure | worst over the sizes | target | |")
+    out("|---|---|---|---|")
+    target("Open / read floor", worst(ratio(time("load", "kaqv", mb), time("load", "floor", mb))
+                                      for mb in sizes), TARGET_READ_FLOOR)
+    target("Open / pugixml parse and walk", worst(ratio(time("load", "kaqv", mb), time("load", "pugixml", mb))
+                                                  for mb in sizes), TARGET_PUGI)
+    target("SaveAs / write floor", worst(ratio(time("save", "kaqv", mb), time("save", "floor", mb))
+                                         for mb in sizes), TARGET_WRITE_FLOOR)
+    for mb in sizes_of(res, ("switch",)):
+        target(f"switching projects (Open of a small one after the {mb} MB one) / Open of the {mb} MB one",
+               ratio(time("switch", "kaqv", mb), time("load", "kaqv", mb)), TARGET_SWITCH)
+    for mb in sizes_of(res, ("nodes",)):
+        target(f"{mb} MB of `<node/>`: time / pugixml", ratio(time("nodes", "kaqv", mb),
+                                                             time("nodes", "pugixml", mb)), TARGET_SHAPE_PUGI)
+        peaks = [res.get(("nodes", impl, mb), {}).get("peak_MB") for impl in ("kaqv", "pugixml")]
+        target(f"{mb} MB of `<node/>`: peak / pugixml", ratio(*peaks), TARGET_SHAPE_PUGI)
+    att_sizes = sizes_of(res, ("atts",))
+    for mb in att_sizes:
+        target(f"{mb} MB of distinct `<att>` rows: time / pugixml",
+               ratio(time("atts", "kaqv", mb), time("atts", "pugixml", mb)), TARGET_SHAPE_PUGI)
+    if len(att_sizes) >= 2:
+        lo, hi = att_sizes[0], att_sizes[-1]
+        target(f"distinct `<att>` rows linear: ms/MB at {hi} MB over ms/MB at {lo} MB",
+               ratio(ratio(time("atts", "kaqv", hi), hi), ratio(time("atts", "kaqv", lo), lo)), TARGET_LINEAR)
+    widths = sizes_of(res, ("edits",))
+    if len(widths) >= 2:
+        lo, hi = widths[0], widths[-1]
+        target(f"2,000 renames and 2,000 deletes: folder of {hi}k items / folder of {lo}k",
+               ratio(time("edits", "kaqv", hi), time("edits", "kaqv", lo)), TARGET_EDITS)
+    out("")
+    out("The shapes' times (ms; edits: the 4,000 edits alone) and peaks (MB):")
+    out("")
+    out("| shape | size | KaQVAttData ms | pugixml ms | KaQVAttData peak MB | pugixml peak MB |")
+    out("|---|---|---|---|---|---|")
+    for step, unit in (("nodes", "MB"), ("atts", "MB"), ("edits", "k items"), ("switch", "MB")):
+        for mb in sizes_of(res, (step,)):
+            cells = [fmt(time(step, impl, mb)) for impl in ("kaqv", "pugixml")]
+            cells += [fmt(res.get((step, impl, mb), {}).get("peak_MB")) for impl in ("kaqv", "pugixml")]
+            out(f"| {step} | {mb} {unit} | " + " | ".join(cells) + " |")
+    out("")
+    return lines
 
 
 def write_doc(path, text):

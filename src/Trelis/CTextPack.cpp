@@ -1,34 +1,33 @@
 #include "Trelis/CTextPack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 
-void CTextPack::CBuilder::Add(std::string_view str)
+void CTextPack::CBuilder::AddLong(std::string_view str)
 {
-    char arrLength[10];
+    unsigned char arrLength[10];
     std::size_t nLength = str.size();
-    int n = 0;
+    std::size_t n = 0;
     do {
         unsigned char b = nLength & 0x7F;
         nLength >>= 7;
-        arrLength[n++] = static_cast<char>(nLength != 0 ? b | 0x80 : b);
+        arrLength[n++] = nLength != 0 ? b | 0x80 : b;
     } while (nLength != 0);
-    std::size_t nOld = m_buf.size();
-    m_buf.append(arrLength, static_cast<std::size_t>(n));
-    try {
-        m_buf.append(str);
-    } catch (...) {
-        m_buf.resize(nOld);  // shrinking never allocates
-        throw;
+    const std::size_t nNeed = n + str.size();
+    if (m_nCap - m_nSize < nNeed) {
+        // Grown aside: without memory the builder stays as it was.
+        const std::size_t nCap = std::max<std::size_t>({2 * m_nCap, m_nSize + nNeed, 256});
+        std::unique_ptr<unsigned char[]> pNew(new unsigned char[nCap]);
+        if (m_nSize != 0) std::memcpy(pNew.get(), m_pBuf.get(), m_nSize);
+        m_pBuf = std::move(pNew);
+        m_nCap = nCap;
     }
+    std::memcpy(m_pBuf.get() + m_nSize, arrLength, n);
+    if (!str.empty()) std::memcpy(m_pBuf.get() + m_nSize + n, str.data(), str.size());
+    m_nSize += nNeed;
     ++m_nCount;
-}
-
-void CTextPack::CBuilder::Clear()
-{
-    m_buf.clear();
-    m_nCount = 0;
 }
 
 CTextPack CTextPack::CBuilder::Build() const
@@ -36,10 +35,10 @@ CTextPack CTextPack::CBuilder::Build() const
     CTextPack pack;
     if (m_nCount == 0) return pack;
     // Lengths are kept in 32 bits: a node's texts beyond that are out of reach.
-    if (m_buf.size() > UINT32_MAX) throw std::bad_alloc();
-    pack.m_pBlock = new unsigned char[m_buf.size()];
-    std::memcpy(pack.m_pBlock, m_buf.data(), m_buf.size());
-    pack.m_nBytes = static_cast<std::uint32_t>(m_buf.size());
+    if (m_nSize > UINT32_MAX) throw std::bad_alloc();
+    pack.m_pBlock = new unsigned char[m_nSize];
+    std::memcpy(pack.m_pBlock, m_pBuf.get(), m_nSize);
+    pack.m_nBytes = static_cast<std::uint32_t>(m_nSize);
     pack.m_nCount = m_nCount;
     return pack;
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,14 +43,36 @@ public:
     // allocates its scratch space once.
     class CBuilder {
     public:
-        void Add(std::string_view str);
-        void Clear();
+        CBuilder() = default;
+        CBuilder(const CBuilder&) = delete;
+        CBuilder& operator=(const CBuilder&) = delete;
+        void Add(std::string_view str)
+        {
+            // A length of one byte, and room enough, in most lists.
+            if (str.size() < 0x80 && m_nCap - m_nSize > str.size()) {
+                m_pBuf[m_nSize] = static_cast<unsigned char>(str.size());
+                if (!str.empty()) std::memcpy(m_pBuf.get() + m_nSize + 1, str.data(), str.size());
+                m_nSize += 1 + str.size();
+                ++m_nCount;
+                return;
+            }
+            AddLong(str);
+        }
+        void Clear()
+        {
+            m_nSize = 0;
+            m_nCount = 0;
+        }
         std::uint32_t Count() const { return m_nCount; }
         // A pack of the entries added so far (the builder keeps them).
         CTextPack Build() const;
 
     private:
-        std::string m_buf;
+        void AddLong(std::string_view str);
+
+        std::unique_ptr<unsigned char[]> m_pBuf;
+        std::size_t m_nSize = 0;
+        std::size_t m_nCap = 0;
         std::uint32_t m_nCount = 0;
     };
 

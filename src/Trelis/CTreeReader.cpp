@@ -208,6 +208,10 @@ bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts)
         }
         m_atts.Add(arrAtt[0]);
         m_atts.Add(arrAtt[1]);
+        for (std::string_view name, value; m_reader.NextPlainAtt(name, value);) {
+            m_atts.Add(name);
+            m_atts.Add(value);
+        }
         Pull();
     }
     atts = m_atts.Build();
@@ -221,6 +225,7 @@ bool CTreeReader::ReadDataList()
         m_strValue.clear();
         if (!ReadSmall(EElement::Data, &m_strValue)) return false;
         m_data.Add(m_strValue);
+        for (std::string_view value; m_reader.NextPlainValue(value);) m_data.Add(value);
         Pull();
     }
     return true;

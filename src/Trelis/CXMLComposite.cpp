@@ -49,53 +49,58 @@ long SmallNumber(const CString& str)
     return n;
 }
 
-// The name index keeps each entry's node, so that a rename or a removal
-// moves entries instead of allocating them.
-using Trelis::CNameIndex;
-using CEntry = CNameIndex::node_type;
-using CItems = std::vector<CXMLBase*>;
-
-// pNode's entry, taken out of the index before the name its key views
-// changes; empty when pNode is not the first of its name.
-CEntry LeaveNameIndex(CNameIndex& byName, const CXMLBase* pNode)
+// The children's private holder is reached through templates, which name no
+// private type. The next child after pNode with pNode's name, or null: looked
+// for only when several children share the name.
+template <class TChildren>
+CXMLBase* NextOfName(const TChildren& rChildren, const CXMLBase* pNode)
 {
+    const std::size_t nFrom = rChildren.m_pSlotOf->find(pNode)->second + 1;
+    for (std::size_t n = nFrom; n < rChildren.m_arrSlots.size(); ++n) {
+        CXMLBase* p = rChildren.m_arrSlots[n];
+        if (p != nullptr && p->NodeName() == pNode->NodeName()) return p;
+    }
+    return nullptr;
+}
+
+// pNode's name entry is pNode's no more (before its name changes or it goes):
+// counted down, gone with the last child of that name, or handed to the next
+// one (moving the entry allocates nothing).
+template <class TChildren>
+void LeaveNameIndex(TChildren& rChildren, const CXMLBase* pNode)
+{
+    auto& byName = *rChildren.m_pByName;
     auto it = byName.find(pNode->NodeName().View());
-    if (it == byName.end() || it->second != pNode) return CEntry();
-    return byName.extract(it);
-}
-
-// Hands entry, pNode's former one for strName, to the next child of that
-// name; entry stays with the caller when there is none.
-void PassEntryOn(CNameIndex& byName, const CItems& arrItems, CEntry& entry, const CXMLBase* pNode,
-                 const CString& strName)
-{
-    if (entry.empty()) return;
-    auto itNext = std::find_if(arrItems.begin(), arrItems.end(),
-                               [&](const CXMLBase* p) { return p != pNode && p->NodeName() == strName; });
-    if (itNext == arrItems.end()) return;
-    entry.key() = (*itNext)->NodeName().View();
-    entry.mapped() = *itNext;
-    byName.insert(std::move(entry));
-    entry = CEntry();
-}
-
-// Makes pNode the entry of its (new) name when it comes first in child
-// order, reusing entry when it holds one.
-void EnterNameIndex(CNameIndex& byName, const CItems& arrItems, CEntry& entry, CXMLBase* pNode)
-{
-    auto itNew = byName.find(pNode->NodeName().View());
-    // The earlier of the two in child order is the first of that name.
-    bool bTakesEntry = itNew == byName.end();
-    for (auto itChild = arrItems.begin(); !bTakesEntry && *itChild != itNew->second; ++itChild)
-        bTakesEntry = *itChild == pNode;
-    if (!bTakesEntry) return;
-    if (itNew != byName.end()) entry = byName.extract(itNew);
-    if (entry.empty()) {
-        byName.emplace(pNode->NodeName().View(), pNode);
+    if (it == byName.end()) return;
+    if (--it->second.m_nCount == 0) {
+        byName.erase(it);
         return;
     }
+    if (it->second.m_pFirst != pNode) return;
+    CXMLBase* pNext = NextOfName(rChildren, pNode);
+    auto entry = byName.extract(it);
+    entry.key() = pNext->NodeName().View();
+    entry.mapped().m_pFirst = pNext;
+    byName.insert(std::move(entry));
+}
+
+// pNode, with its name set, counts in the entry of that name, and is its
+// first child when it comes earlier in child order.
+template <class TChildren>
+void EnterNameIndex(TChildren& rChildren, CXMLBase* pNode)
+{
+    auto& byName = *rChildren.m_pByName;
+    auto it = byName.find(pNode->NodeName().View());
+    if (it == byName.end()) {
+        byName.emplace(pNode->NodeName().View(), typename TChildren::CNamed{pNode, 1});
+        return;
+    }
+    ++it->second.m_nCount;
+    const auto& slotOf = *rChildren.m_pSlotOf;
+    if (slotOf.find(pNode)->second > slotOf.find(it->second.m_pFirst)->second) return;
+    auto entry = byName.extract(it);
     entry.key() = pNode->NodeName().View();
-    entry.mapped() = pNode;
+    entry.mapped().m_pFirst = pNode;
     byName.insert(std::move(entry));
 }
 
@@ -116,7 +121,7 @@ CXMLComposite::~CXMLComposite()
 void CXMLComposite::DeleteChildren()
 {
     if (m_pChildren == nullptr) return;
-    m_pChildren->m_pByName.reset();
+    m_pChildren->DropIndex();
     m_pChildren->ForgetNumbering();
     // The tree is its own work list, so that freeing it never allocates (it
     // runs in destructors) and never recurses: take the last child; a child
@@ -127,9 +132,13 @@ void CXMLComposite::DeleteChildren()
     CXMLComposite* pCurrent = this;
     for (;;) {
         CChildren* pChildren = pCurrent->m_pChildren;
-        if (pChildren != nullptr && !pChildren->m_arrItems.empty()) {
-            CXMLBase* pChild = pChildren->m_arrItems.back();
-            pChildren->m_arrItems.pop_back();
+        if (pChildren != nullptr && !pChildren->m_arrSlots.empty()) {
+            CXMLBase* pChild = pChildren->m_arrSlots.back();
+            pChildren->m_arrSlots.pop_back();
+            if (pChild == nullptr) {
+                --pChildren->m_nHoles;
+                continue;
+            }
             CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
             if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
                 pComposite->m_pParent = pCurrent;  // the way back, whatever was set by hand
@@ -189,11 +198,17 @@ bool CXMLComposite::Add(CXMLBase* pNode)
 void CXMLComposite::AddChild(CXMLBase* pNode)
 {
     if (m_pChildren == nullptr) m_pChildren = new CChildren;  // an empty holder changes nothing seen
-    auto& arrItems = m_pChildren->m_arrItems;
-    arrItems.push_back(pNode);
-    if (m_pChildren->m_pByName) {
-        platform::CScopeUndo undo([&arrItems] { arrItems.pop_back(); });
-        m_pChildren->m_pByName->emplace(pNode->m_strNodeName.View(), pNode);
+    CChildren& rChildren = *m_pChildren;
+    rChildren.m_arrSlots.push_back(pNode);
+    if (rChildren.m_pByName) {
+        // Without memory for the indexes they go (built again when next
+        // asked) and the child does not come.
+        platform::CScopeUndo undo([&rChildren] {
+            rChildren.m_arrSlots.pop_back();
+            rChildren.DropIndex();
+        });
+        rChildren.m_pSlotOf->emplace(pNode, rChildren.m_arrSlots.size() - 1);
+        EnterNameIndex(rChildren, pNode);
         undo.Keep();
     }
     pNode->m_pParent = this;
@@ -209,17 +224,22 @@ void CXMLComposite::ChildIndexChanged()
 bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
 {
     if (m_pChildren == nullptr || pNode == nullptr) return false;
-    auto& arrItems = m_pChildren->m_arrItems;
-    auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
-    if (itPos == arrItems.end()) return false;
-    if (m_pChildren->m_pByName) {
-        // The entry passes to the next child of that name (moving it allocates
-        // nothing), or goes with the node.
-        CEntry entry = LeaveNameIndex(*m_pChildren->m_pByName, pNode);
-        PassEntryOn(*m_pChildren->m_pByName, arrItems, entry, pNode, pNode->m_strNodeName);
+    CChildren& rChildren = *m_pChildren;
+    if (rChildren.m_pSlotOf) {
+        // Found by its slot, which becomes a hole: no search, no shift.
+        auto itSlot = rChildren.m_pSlotOf->find(pNode);
+        if (itSlot == rChildren.m_pSlotOf->end()) return false;
+        LeaveNameIndex(rChildren, pNode);
+        rChildren.m_arrSlots[itSlot->second] = nullptr;
+        ++rChildren.m_nHoles;
+        rChildren.m_pSlotOf->erase(itSlot);
+    } else {
+        auto& arrItems = rChildren.Items();
+        auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
+        if (itPos == arrItems.end()) return false;
+        arrItems.erase(itPos);
     }
-    arrItems.erase(itPos);
-    m_pChildren->ForgetNumbering();
+    rChildren.ForgetNumbering();
     pNode->m_pParent = nullptr;
     if (bDelete) delete pNode;
     return true;
@@ -230,22 +250,20 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
     CString strName(strNew);  // the one copy, before anything changes
     CChildren* pChildren = m_pChildren;
     if (pChildren != nullptr) pChildren->m_mapNumberFrom.clear();  // the old name is free again
-    if (pChildren == nullptr || !pChildren->m_pByName ||
-        std::find(pChildren->m_arrItems.begin(), pChildren->m_arrItems.end(), pNode) ==
-            pChildren->m_arrItems.end()) {
+    if (pChildren == nullptr || !pChildren->m_pByName || pChildren->m_pSlotOf->count(pNode) == 0) {
         pNode->m_strNodeName = std::move(strName);  // no index (or not really a child: a parent set by hand)
         return;
     }
-    CEntry entry = LeaveNameIndex(*pChildren->m_pByName, pNode);
+    // The entry that views the old name leaves before the name changes.
+    LeaveNameIndex(*pChildren, pNode);
     std::swap(pNode->m_strNodeName, strName);  // strName holds the old name now
-    // Should an insert below find no memory, the node keeps its old name and
-    // the index goes, to be built again when next asked.
+    // Should the new entry find no memory, the node keeps its old name and
+    // the indexes go, to be built again when next asked.
     platform::CScopeUndo undo([&] {
-        pChildren->m_pByName.reset();
+        pChildren->DropIndex();
         std::swap(pNode->m_strNodeName, strName);
     });
-    PassEntryOn(*pChildren->m_pByName, pChildren->m_arrItems, entry, pNode, strName);
-    EnterNameIndex(*pChildren->m_pByName, pChildren->m_arrItems, entry, pNode);
+    EnterNameIndex(*pChildren, pNode);
     undo.Keep();
 }
 
@@ -357,7 +375,7 @@ CString CXMLComposite::GetUniqueIndex()
 {
     if (m_pChildren != nullptr && !m_pChildren->m_bMaxIndexKnown) {
         long nMax = 0;
-        for (CXMLBase* p : m_pChildren->m_arrItems) nMax = std::max(nMax, SmallNumber(p->m_strNodeIndex));
+        for (CXMLBase* p : m_pChildren->Items()) nMax = std::max(nMax, SmallNumber(p->m_strNodeIndex));
         m_pChildren->m_nMaxIndex = nMax;
         m_pChildren->m_bMaxIndexKnown = true;
     }
@@ -373,35 +391,42 @@ CString CXMLComposite::GetUniqueIndex()
 
 int CXMLComposite::GetChildCount() const
 {
-    return m_pChildren == nullptr ? 0 : static_cast<int>(m_pChildren->m_arrItems.size());
+    return m_pChildren == nullptr ? 0 : static_cast<int>(m_pChildren->Count());
 }
 
 CXMLBase* CXMLComposite::GetChildAt(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetChildCount()) return nullptr;
-    return m_pChildren->m_arrItems[static_cast<size_t>(nIndex)];
+    return m_pChildren->Items()[static_cast<size_t>(nIndex)];
 }
 
 CXMLBase* CXMLComposite::FindChildByName(const CString& strName) const
 {
     if (m_pChildren == nullptr) return nullptr;
-    const auto& arrItems = m_pChildren->m_arrItems;
-    if (arrItems.size() < kIndexFrom) {
-        for (CXMLBase* p : arrItems)
+    CChildren& rChildren = *m_pChildren;
+    if (!rChildren.m_pByName && rChildren.Count() < kIndexFrom) {
+        for (CXMLBase* p : rChildren.Items())
             if (p->m_strNodeName == strName) return p;
         return nullptr;
     }
-    auto& pByName = m_pChildren->m_pByName;
-    if (!pByName) {
+    if (!rChildren.m_pByName) {
         // Built aside and kept only once complete: a lookup that finds no
         // memory leaves no half-built index behind.
-        auto pBuilt = std::make_unique<CNameIndex>();
-        pBuilt->reserve(arrItems.size());
-        for (CXMLBase* p : arrItems) pBuilt->emplace(p->m_strNodeName.View(), p);
-        pByName = std::move(pBuilt);
+        const auto& arrItems = rChildren.Items();
+        auto pByName = std::make_unique<std::unordered_map<std::string_view, CChildren::CNamed>>();
+        auto pSlotOf = std::make_unique<std::unordered_map<const CXMLBase*, std::size_t>>();
+        pByName->reserve(arrItems.size());
+        pSlotOf->reserve(arrItems.size());
+        for (std::size_t n = 0; n < arrItems.size(); ++n) {
+            ++pByName->emplace(arrItems[n]->m_strNodeName.View(), CChildren::CNamed{arrItems[n], 0})
+                  .first->second.m_nCount;
+            pSlotOf->emplace(arrItems[n], n);
+        }
+        rChildren.m_pByName = std::move(pByName);
+        rChildren.m_pSlotOf = std::move(pSlotOf);
     }
-    auto it = pByName->find(strName.View());
-    return it == pByName->end() ? nullptr : it->second;
+    auto it = rChildren.m_pByName->find(strName.View());
+    return it == rChildren.m_pByName->end() ? nullptr : it->second.m_pFirst;
 }
 
 void CXMLComposite::SwapContent(CXMLComposite* pFrom)

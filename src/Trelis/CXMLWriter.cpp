@@ -1,32 +1,55 @@
 #include "Trelis/CXMLWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Trelis/CProgress.h"
 #include "Trelis/XmlText.h"
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr int kMaxIndent = 16;
+constexpr size_t kMeasureFrom = 1 << 16;
 }  // namespace
 
-CXMLWriter::CXMLWriter(Trelis::CByteSink* pSink) : m_pSink(pSink) { m_buf.reserve(kChunk + kChunk / 4); }
+CXMLWriter::CXMLWriter(Trelis::CByteSink* pSink) : m_pSink(pSink) { Room(kChunk + kChunk / 4); }
 
-void CXMLWriter::Declaration() { m_buf += "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"; }
+char* CXMLWriter::Room(std::size_t nBytes)
+{
+    if (m_nCap - m_nUsed >= nBytes) return m_pBuf.get() + m_nUsed;
+    const std::size_t nCap = std::max(2 * m_nCap, m_nUsed + nBytes);
+    std::unique_ptr<char[]> pNew(new char[nCap]);
+    if (m_nUsed != 0) std::memcpy(pNew.get(), m_pBuf.get(), m_nUsed);
+    m_pBuf = std::move(pNew);
+    m_nCap = nCap;
+    return m_pBuf.get() + m_nUsed;
+}
+
+void CXMLWriter::Put(std::string_view str)
+{
+    std::memcpy(Room(str.size()), str.data(), str.size());
+    m_nUsed += str.size();
+}
+
+void CXMLWriter::Declaration() { Put("<?xml version=\"1.0\" encoding=\"GBK\"?>\n"); }
 
 void CXMLWriter::Indent(int nLevel)
 {
-    m_buf.append(static_cast<size_t>(nLevel < kMaxIndent ? nLevel : kMaxIndent), '\t');
+    const std::size_t nTabs = static_cast<std::size_t>(nLevel < kMaxIndent ? nLevel : kMaxIndent);
+    std::memset(Room(nTabs), '\t', nTabs);
+    m_nUsed += nTabs;
 }
 
 void CXMLWriter::CloseStartTag()
 {
     if (!m_bStartOpen) return;
-    m_buf += ">\n";
+    Put(">\n");
     m_bStartOpen = false;
 }
 
 void CXMLWriter::FlushIfFull()
 {
-    if (m_buf.size() >= kChunk) Flush();
+    if (m_nUsed >= kChunk) Flush();
 }
 
 void CXMLWriter::BeginNode()
@@ -34,31 +57,46 @@ void CXMLWriter::BeginNode()
     CloseStartTag();
     FlushIfFull();
     Indent(m_nOpen);
-    m_buf += "<node";
+    Put("<node");
     m_bStartOpen = true;
     ++m_nOpen;
     ++m_nBegun;
 }
 
-void CXMLWriter::Value(const char* pszName, std::string_view strValue)
+// The room a value of strValue's text needs at most: each byte a six-byte
+// reference; a long text is measured first, so that it never asks for more
+// than it needs.
+std::size_t CXMLWriter::ValueRoom(std::string_view strName, std::string_view strValue)
 {
-    m_buf += ' ';
-    m_buf += pszName;
-    switch (Trelis::ClassifyText(strValue)) {
-        case Trelis::ETextForm::Plain:
-            m_buf += "=\"";
-            m_buf.append(strValue);
-            break;
-        case Trelis::ETextForm::Escaped:
-            m_buf += "=\"";
-            Trelis::AppendEscaped(m_buf, strValue);
-            break;
-        case Trelis::ETextForm::Hex:
-            m_buf += "-hex=\"";
-            Trelis::AppendHex(m_buf, strValue);
-            break;
+    const std::size_t nText =
+        strValue.size() <= kMeasureFrom ? 6 * strValue.size() : Trelis::PutTextSize(strValue);
+    return strName.size() + nText + 8;
+}
+
+// name="TEXT", or name-hex="HEX" for a text that only that form can carry, at
+// p, which has ValueRoom; the end of what was written.
+char* CXMLWriter::PutValue(char* p, std::string_view strName, std::string_view strValue)
+{
+    *p++ = ' ';
+    std::memcpy(p, strName.data(), strName.size());
+    p += strName.size();
+    char* const pForm = p;
+    *p++ = '=';
+    *p++ = '"';
+    p = Trelis::PutText(p, strValue);
+    if (p == nullptr) {
+        p = pForm;
+        std::memcpy(p, "-hex=\"", 6);
+        p = Trelis::PutHex(p + 6, strValue);
     }
-    m_buf += '"';
+    *p++ = '"';
+    return p;
+}
+
+void CXMLWriter::Value(std::string_view strName, std::string_view strValue)
+{
+    char* const pStart = Room(ValueRoom(strName, strValue));
+    m_nUsed += static_cast<std::size_t>(PutValue(pStart, strName, strValue) - pStart);
 }
 
 void CXMLWriter::Attribute(const char* pszName, std::string_view strValue, bool bAlways)
@@ -71,10 +109,10 @@ void CXMLWriter::AttText(std::string_view strName, std::string_view strValue)
 {
     CloseStartTag();
     Indent(m_nOpen);
-    m_buf += "<att";
+    Put("<att");
     Value("name", strName);
     Value("value", strValue);
-    m_buf += "/>\n";
+    Put("/>\n");
     FlushIfFull();
 }
 
@@ -86,24 +124,30 @@ void CXMLWriter::BeginData()
 
 void CXMLWriter::DataValue(std::string_view strValue)
 {
-    m_buf += "<v";
-    Value("value", strValue);
-    m_buf += "/>";
+    // The common element in one stretch of room.
+    char* const pStart = Room(ValueRoom("value", strValue) + 4);
+    char* p = pStart;
+    *p++ = '<';
+    *p++ = 'v';
+    p = PutValue(p, "value", strValue);
+    *p++ = '/';
+    *p++ = '>';
+    m_nUsed += static_cast<std::size_t>(p - pStart);
     FlushIfFull();
 }
 
-void CXMLWriter::EndData() { m_buf += '\n'; }
+void CXMLWriter::EndData() { Put("\n"); }
 
 void CXMLWriter::EndNode()
 {
     if (m_nOpen == 0) return;
     --m_nOpen;
     if (m_bStartOpen) {
-        m_buf += "/>\n";
+        Put("/>\n");
         m_bStartOpen = false;
     } else {
         Indent(m_nOpen);
-        m_buf += "</node>\n";
+        Put("</node>\n");
     }
     FlushIfFull();
 }
@@ -111,13 +155,13 @@ void CXMLWriter::EndNode()
 bool CXMLWriter::Flush()
 {
     if (m_bFailed) {
-        m_buf.clear();
+        m_nUsed = 0;
         return false;
     }
-    if (m_pSink == nullptr || m_buf.empty()) return true;
-    if (!m_pSink->Write(m_buf.data(), m_buf.size())) m_bFailed = true;
-    m_nWritten += m_buf.size();
-    m_buf.clear();
+    if (m_pSink == nullptr || m_nUsed == 0) return true;
+    if (!m_pSink->Write(m_pBuf.get(), m_nUsed)) m_bFailed = true;
+    m_nWritten += m_nUsed;
+    m_nUsed = 0;
     CProgress::Report(true, m_nWritten, 0);
     return !m_bFailed;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,15 +46,24 @@ public:
     // Sends what is buffered; false when a write failed (now or earlier).
     bool Flush();
     bool Failed() const { return m_bFailed; }
-    const std::string& Buffer() const { return m_buf; }
+    // What is buffered (everything, without a file).
+    std::string_view Buffer() const { return std::string_view(m_pBuf.get(), m_nUsed); }
 
 private:
+    // Room for nBytes more at the buffer's end; the writes that follow need
+    // no check of their own.
+    char* Room(std::size_t nBytes);
+    void Put(std::string_view str);
     void CloseStartTag();
     void Indent(int nLevel);
     void FlushIfFull();
-    void Value(const char* pszName, std::string_view strValue);
+    void Value(std::string_view strName, std::string_view strValue);
+    static std::size_t ValueRoom(std::string_view strName, std::string_view strValue);
+    static char* PutValue(char* p, std::string_view strName, std::string_view strValue);
 
-    std::string m_buf;
+    std::unique_ptr<char[]> m_pBuf;
+    std::size_t m_nUsed = 0;
+    std::size_t m_nCap = 0;
     Trelis::CByteSink* m_pSink;
     int m_nOpen = 0;
     long m_nBegun = 0;

@@ -1,6 +1,8 @@
 #include "Trelis/FieldRules.h"
 
-#include <unordered_set>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace Trelis {
@@ -23,6 +25,58 @@ const CFieldRule* FindRule(const CFieldRule (&arrRules)[N], std::string_view nam
     for (const CFieldRule& rule : arrRules)
         if (!name.empty() && rule.m_pszName[0] == name[0] && name == rule.m_pszName) return &rule;
     return nullptr;
+}
+
+// Whether no two of arrNames are equal, in time linear in their number: the
+// names are dealt by their hash into parts small enough that each part's
+// table of open addressing (at most half full, each slot a name's index and
+// more bits of its hash) stays in the cache; another name is looked at only
+// when those bits match too.
+bool NoRepeats(const std::vector<std::string_view>& arrNames)
+{
+    struct CHashed {
+        std::size_t m_nHash;
+        std::uint32_t m_nIndex;
+    };
+    const std::size_t nNames = arrNames.size();
+    std::size_t nParts = 1;
+    while (nParts * 4096 < nNames) nParts *= 2;
+    constexpr int kPartShift = 20;  // above every bit a part's slot takes
+    const std::hash<std::string_view> hash;
+    std::vector<std::size_t> arrHashes(nNames);
+    std::vector<std::size_t> arrStart(nParts + 1, 0);
+    for (std::size_t i = 0; i < nNames; ++i) {
+        arrHashes[i] = hash(arrNames[i]);
+        ++arrStart[((arrHashes[i] >> kPartShift) & (nParts - 1)) + 1];
+    }
+    for (std::size_t n = 0; n < nParts; ++n) arrStart[n + 1] += arrStart[n];
+    std::vector<CHashed> arrDealt(nNames);
+    std::vector<std::size_t> arrNext(arrStart.begin(), arrStart.end() - 1);
+    for (std::size_t i = 0; i < nNames; ++i)
+        arrDealt[arrNext[(arrHashes[i] >> kPartShift) & (nParts - 1)]++] = {arrHashes[i],
+                                                                            static_cast<std::uint32_t>(i)};
+    std::vector<std::uint64_t> arrSlots;  // (hash bits << 32) | (index + 1); 0 for free
+    for (std::size_t nPart = 0; nPart < nParts; ++nPart) {
+        const std::size_t nCount = arrStart[nPart + 1] - arrStart[nPart];
+        std::size_t nSlots = 64;
+        while (nSlots < 2 * nCount) nSlots *= 2;
+        arrSlots.assign(nSlots, 0);
+        for (std::size_t k = arrStart[nPart]; k < arrStart[nPart + 1]; ++k) {
+            const CHashed& entry = arrDealt[k];
+            // The bits that the slot and the part did not take.
+            const std::uint64_t nHash = entry.m_nHash;
+            const std::uint64_t nTag = sizeof(std::size_t) > 4 ? nHash & 0xFFFFFFFF00000000ull : nHash << 32;
+            std::size_t nSlot = entry.m_nHash & (nSlots - 1);
+            for (; arrSlots[nSlot] != 0; nSlot = (nSlot + 1) & (nSlots - 1)) {
+                const std::uint64_t nSlotValue = arrSlots[nSlot];
+                if ((nSlotValue & 0xFFFFFFFF00000000ull) == nTag &&
+                    arrNames[static_cast<std::uint32_t>(nSlotValue) - 1] == arrNames[entry.m_nIndex])
+                    return false;
+            }
+            arrSlots[nSlot] = nTag | (static_cast<std::uint64_t>(entry.m_nIndex) + 1);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -52,10 +106,7 @@ bool AttNamesUnique(const CTextPack& atts)
                 if (arrNames[i] == arrNames[j]) return false;
         return true;
     }
-    std::unordered_set<std::string_view> seen;
-    for (std::string_view strName : arrNames)
-        if (!seen.insert(strName).second) return false;
-    return true;
+    return NoRepeats(arrNames);
 }
 
 }  // namespace Trelis

@@ -1,6 +1,7 @@
 // Storage behind the node classes (private to Trelis).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,6 @@ struct CXMLBase::CExtra {
 };
 
 namespace Trelis {
-
-// A composite's first child of each node name.
-using CNameIndex = std::unordered_map<std::string_view, CXMLBase*>;
 
 // The attribute texts in their order, for callers that list them.
 inline std::vector<std::pair<CString, CString>> AttList(const CTextPack& rAtts)
@@ -50,10 +48,21 @@ CTextPack PackOf(const CStringArray& arrTexts);
 }  // namespace Trelis
 
 struct CXMLComposite::CChildren {
-    std::vector<CXMLBase*> m_arrItems;
-    // First child in child order for each node name; built when the children
-    // are many, then kept right. Keys view the mapped child's own name.
-    std::unique_ptr<Trelis::CNameIndex> m_pByName;
+    // The children in child order, read through Items(). In an indexed list
+    // a removed child leaves a hole (null) that the next reading in order
+    // closes, so that a removal shifts none of the others.
+    std::vector<CXMLBase*> m_arrSlots;
+    std::size_t m_nHoles = 0;
+    // For each node name the first child of that name in child order and how
+    // many children have it; built when the children are many, then kept
+    // right. Keys view the first child's own name.
+    struct CNamed {
+        CXMLBase* m_pFirst;
+        std::size_t m_nCount;
+    };
+    std::unique_ptr<std::unordered_map<std::string_view, CNamed>> m_pByName;
+    // Each child's slot in m_arrSlots; there exactly while m_pByName is.
+    std::unique_ptr<std::unordered_map<const CXMLBase*, std::size_t>> m_pSlotOf;
     // What numbering new children needs, so that adding many stays linear.
     // The largest all-digit node index, while known.
     long m_nMaxIndex = 0;
@@ -62,6 +71,30 @@ struct CXMLComposite::CChildren {
     // children keeps this true; a removal or rename forgets it.
     std::unordered_map<std::string, long> m_mapNumberFrom;
 
+    std::size_t Count() const noexcept { return m_arrSlots.size() - m_nHoles; }
+    // The children without holes (closed here, which allocates nothing).
+    std::vector<CXMLBase*>& Items() noexcept
+    {
+        if (m_nHoles != 0) CloseHoles();
+        return m_arrSlots;
+    }
+    void CloseHoles() noexcept
+    {
+        std::size_t nTo = 0;
+        for (CXMLBase* p : m_arrSlots) {
+            if (p == nullptr) continue;
+            if (m_pSlotOf) m_pSlotOf->find(p)->second = nTo;
+            m_arrSlots[nTo++] = p;
+        }
+        m_arrSlots.resize(nTo);  // shrinking never allocates
+        m_nHoles = 0;
+    }
+    // Both indexes go, to be built again when next needed.
+    void DropIndex() noexcept
+    {
+        m_pByName.reset();
+        m_pSlotOf.reset();
+    }
     void ForgetNumbering()
     {
         m_bMaxIndexKnown = false;

@@ -311,6 +311,52 @@ CXmlReader::EItem CXmlReader::Next()
     }
 }
 
+// After the white space at the next item: the bytes after pszOpen when the
+// item starts with it; else null. The window's zero bytes never match, and
+// the slack behind it covers the comparison.
+const char* CXmlReader::PlainElementStart(const char* pszOpen, std::size_t nOpen) const
+{
+    if (m_eStatus != EXmlStatus::Ok || m_bAfterLt) return nullptr;
+    const char* s = m_s;
+    while (Is(*s, kSpace)) ++s;
+    if (std::memcmp(s, pszOpen, nOpen) != 0) return nullptr;
+    return s + nOpen;
+}
+
+// A text from p up to its closing '"'; the byte after the quote, or null.
+const char* CXmlReader::PlainText(const char* p, std::string_view& rText)
+{
+    const char* pEnd = PlainTextEnd(p);
+    if (*pEnd != '"') return nullptr;
+    rText = std::string_view(p, static_cast<std::size_t>(pEnd - p));
+    return pEnd + 1;
+}
+
+bool CXmlReader::NextPlainValue(std::string_view& rValue)
+{
+    static constexpr char kOpen[] = "<v value=\"";
+    const char* s = PlainElementStart(kOpen, sizeof kOpen - 1);
+    if (s == nullptr) return false;
+    s = PlainText(s, rValue);
+    if (s == nullptr || s[0] != '/' || s[1] != '>') return false;
+    m_s = const_cast<char*>(s) + 2;
+    return true;
+}
+
+bool CXmlReader::NextPlainAtt(std::string_view& rName, std::string_view& rValue)
+{
+    static constexpr char kOpen[] = "<att name=\"";
+    static constexpr char kValue[] = " value=\"";
+    const char* s = PlainElementStart(kOpen, sizeof kOpen - 1);
+    if (s == nullptr) return false;
+    s = PlainText(s, rName);
+    if (s == nullptr || rName.empty() || std::memcmp(s, kValue, sizeof kValue - 1) != 0) return false;
+    s = PlainText(s + sizeof kValue - 1, rValue);
+    if (s == nullptr || s[0] != '/' || s[1] != '>') return false;
+    m_s = const_cast<char*>(s) + 2;
+    return true;
+}
+
 void CXmlReader::PushOpen(std::string_view name)
 {
     m_arrOpen.push_back({m_strNames.size(), name.size()});

@@ -77,6 +77,15 @@ public:
     // Reads the next item.
     EItem Next();
 
+    // The common elements of a node's lists, read in one pass over their
+    // bytes: when the next item is <v value="TEXT"/> (or <att name="NAME"
+    // value="TEXT"/>, NAME not empty) exactly so, with texts that read as they
+    // stand (PlainTextEnd), passes over it and answers its texts (in the
+    // window, until the next call). Otherwise false, with nothing read: Next
+    // reads the item as ever, so that every fault is found and placed there.
+    bool NextPlainValue(std::string_view& rValue);
+    bool NextPlainAtt(std::string_view& rName, std::string_view& rValue);
+
     // The current item: its place (offset in the file of its '<', or of a
     // text's first byte, of a CDATA section's content) and, for start tags and
     // the declaration, its name, attributes and whether it closed itself.
@@ -127,6 +136,8 @@ private:
         std::size_t m_nName;
     };
 
+    const char* PlainElementStart(const char* pszOpen, std::size_t nOpen) const;
+    static const char* PlainText(const char* p, std::string_view& rText);
     EItem Scan();
     EItem ScanTag(char* s);
     EItem ScanAttributes(char* s, bool bDeclaration);

@@ -1,8 +1,8 @@
 #include "Trelis/XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +20,6 @@ namespace {
 constexpr int kLeadFirst = platform::kGbkLeadFirst;
 constexpr int kLeadLast = platform::kGbkLeadLast;
 constexpr int kTrailFirst = 0x40;
-constexpr int kTrailCount = 0xFF - kTrailFirst;  // trail bytes 0x40..0xFE
 
 // Which two-byte sequences the system's GBK converter accepts.
 class CGbkTable {
@@ -55,7 +54,7 @@ public:
                 const std::size_t nGood =
                     eResult == platform::ECodecResult::Done ? nPairs - nPair : nDone / 2;
                 for (std::size_t n = 0; n < nGood; ++n)
-                    m_bits.set(Slot(nLead, kTrailFirst + static_cast<int>(nPair + n)));
+                    Set(Slot(nLead, kTrailFirst + static_cast<int>(nPair + n)));
                 if (eResult != platform::ECodecResult::BadInput) break;
                 // The pair it stopped in is refused; the next one starts afresh.
                 nPair += nGood + 1;
@@ -63,18 +62,17 @@ public:
         }
         return true;
     }
+    // One look-up of a bit for any two bytes (8 KB, which stays in the cache).
     bool Has(unsigned char nLead, unsigned char nTrail) const
     {
-        if (!platform::IsGbkLeadByte(nLead) || nTrail < kTrailFirst || nTrail > 0xFE) return false;
-        return m_bits.test(Slot(nLead, nTrail));
+        const std::size_t nSlot = Slot(nLead, nTrail);
+        return ((m_arrBits[nSlot / 64] >> (nSlot % 64)) & 1u) != 0;
     }
 
 private:
-    static size_t Slot(int nLead, int nTrail)
-    {
-        return static_cast<size_t>((nLead - kLeadFirst) * kTrailCount + (nTrail - kTrailFirst));
-    }
-    std::bitset<(kLeadLast - kLeadFirst + 1) * kTrailCount> m_bits;
+    static std::size_t Slot(int nLead, int nTrail) { return static_cast<std::size_t>(nLead << 8 | nTrail); }
+    void Set(std::size_t nSlot) { m_arrBits[nSlot / 64] |= std::uint64_t(1) << (nSlot % 64); }
+    std::array<std::uint64_t, 65536 / 64> m_arrBits{};
 };
 
 // The table, made on first use. While the converter cannot be loaded (a
@@ -123,6 +121,15 @@ constexpr std::array<unsigned char, 256> MakeReadClasses()
     return a;
 }
 constexpr std::array<unsigned char, 256> kReadClass = MakeReadClasses();
+
+// The same, and the double quote that ends a value in the file.
+constexpr std::array<unsigned char, 256> MakePlainClasses()
+{
+    std::array<unsigned char, 256> a = MakeReadClasses();
+    a['"'] = 1;
+    return a;
+}
+constexpr std::array<unsigned char, 256> kPlainClass = MakePlainClasses();
 
 int HexDigit(char c)
 {
@@ -221,6 +228,37 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
     return true;
 }
 
+// The reference written for a byte of write class 1.
+char* PutReference(char* pOut, char c)
+{
+    std::string_view ref;
+    switch (c) {
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\t':
+            ref = "&#9;";
+            break;
+        case '\n':
+            ref = "&#10;";
+            break;
+        default:
+            ref = "&#13;";
+            break;
+    }
+    std::memcpy(pOut, ref.data(), ref.size());
+    return pOut + ref.size();
+}
+
 }  // namespace
 
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter)
@@ -231,74 +269,55 @@ bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter)
     return bHas;
 }
 
-ETextForm ClassifyText(std::string_view str)
+char* PutText(char* pOut, std::string_view str)
 {
     const CGbkTable& table = GbkTable();
-    ETextForm eForm = ETextForm::Plain;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(str.data());
     const unsigned char* pEnd = p + str.size();
     while (p < pEnd) {
         switch (kWriteClass[*p]) {
             case 0:
-                ++p;
+                *pOut++ = static_cast<char>(*p++);
                 break;
             case 1:
-                eForm = ETextForm::Escaped;
-                ++p;
+                pOut = PutReference(pOut, static_cast<char>(*p++));
                 break;
             case 2:
-                return ETextForm::Hex;
+                return nullptr;
             default:
-                if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return ETextForm::Hex;
-                p += 2;
+                if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return nullptr;
+                *pOut++ = static_cast<char>(*p++);
+                *pOut++ = static_cast<char>(*p++);
         }
     }
-    return eForm;
+    return pOut;
 }
 
-void AppendEscaped(std::string& strOut, std::string_view str)
+std::size_t PutTextSize(std::string_view str)
 {
-    size_t nStart = 0;
-    for (size_t i = 0; i < str.size(); ++i) {
-        const char* pszRef = nullptr;
-        switch (str[i]) {
-            case '&':
-                pszRef = "&amp;";
-                break;
-            case '<':
-                pszRef = "&lt;";
-                break;
-            case '>':
-                pszRef = "&gt;";
-                break;
-            case '"':
-                pszRef = "&quot;";
-                break;
-            case '\t':
-                pszRef = "&#9;";
-                break;
-            case '\n':
-                pszRef = "&#10;";
-                break;
-            case '\r':
-                pszRef = "&#13;";
-                break;
-            default:
-                continue;
-        }
-        strOut.append(str.data() + nStart, i - nStart);
-        strOut += pszRef;
-        nStart = i + 1;
-    }
-    strOut.append(str.data() + nStart, str.size() - nStart);
+    std::size_t nSize = 0;
+    for (unsigned char c : str) nSize += kWriteClass[c] == 1 ? 6 : 1;
+    return std::max(nSize, 2 * str.size());
 }
 
-void AppendHex(std::string& strOut, std::string_view str)
+char* PutHex(char* pOut, std::string_view str)
 {
     static const char kDigits[] = "0123456789ABCDEF";
     for (unsigned char c : str) {
-        strOut += kDigits[c >> 4];
-        strOut += kDigits[c & 0xF];
+        *pOut++ = kDigits[c >> 4];
+        *pOut++ = kDigits[c & 0xF];
+    }
+    return pOut;
+}
+
+const char* PlainTextEnd(const char* p)
+{
+    const CGbkTable& table = GbkTable();
+    for (;;) {
+        while (kPlainClass[static_cast<unsigned char>(*p)] == 0) ++p;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80 || !table.Has(c, static_cast<unsigned char>(p[1]))) return p;
+        p += 2;
     }
 }
 

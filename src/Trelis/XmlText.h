@@ -2,6 +2,7 @@
 // Private to Trelis.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,14 +13,22 @@ namespace Trelis {
 // answers true (and false otherwise).
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter);
 
-// How a text must be written in an attribute value.
-enum class ETextForm { Plain, Escaped, Hex };
-ETextForm ClassifyText(std::string_view str);
+// The end of the text at p that reads as it stands, in one scan: the first
+// byte that is not printable ASCII other than '"', '&' and '<', nor the first
+// of a GBK pair (whose pair is then passed over checked).
+const char* PlainTextEnd(const char* p);
 
-// Appends str with the XML special characters and tab, LF, CR as references.
-void AppendEscaped(std::string& strOut, std::string_view str);
-// Appends the bytes of str as upper-case hexadecimal digits.
-void AppendHex(std::string& strOut, std::string_view str);
+// Writes str as the text of an attribute value at pOut, which has room for
+// six bytes per byte of str: as it stands, with the XML special characters
+// and tab, LF, CR as references, in one pass that checks each GBK pair. The
+// end of what was written; null when str has bytes only the hexadecimal form
+// can carry (what was written is then of no use).
+char* PutText(char* pOut, std::string_view str);
+// The bytes PutText writes for str; for a text of the hexadecimal form, at
+// least its hexadecimal length.
+std::size_t PutTextSize(std::string_view str);
+// Writes the bytes of str as upper-case hexadecimal digits (two per byte).
+char* PutHex(char* pOut, std::string_view str);
 
 // Decodes a raw attribute value as the parser left it (references not yet
 // expanded): references become GBK bytes, raw white space becomes blanks, the

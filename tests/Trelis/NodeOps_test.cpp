@@ -2,6 +2,9 @@
 // lookups, unique names and indexes, clone, index arrays and paths.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TrelisTestNodes.h"
 #include "common/TestUtil.h"
 
@@ -162,6 +165,61 @@ TEST_P(FirstByNameTest, HoldsThroughAddRemoveRenameAndClone)
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, FirstByNameTest, ::testing::Values(0, 3, 50, 2000));
+
+std::string ChildNames(const CXMLComposite& rParent)
+{
+    std::string str;
+    for (int i = 0; i < rParent.GetChildCount(); ++i) str += rParent.GetChildAt(i)->GetNodeName().Str() + " ";
+    return str;
+}
+
+// Removals between lookups, renames and additions, for few and for many
+// siblings (whose lookups are indexed): child order, count and lookups stay
+// those of a plain list.
+class RemovalOrderTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RemovalOrderTest, LookupsAndOrderHoldBetweenRemovals)
+{
+    CTree tree;
+    const int nChildren = GetParam();
+    std::vector<CTestFold*> arrChildren;
+    for (int i = 0; i < nChildren; ++i)
+        arrChildren.push_back(AddNode<CTestFold>(tree.m_pData, "c" + std::to_string(i)));
+    std::string strExpected;
+    int nKept = 0;
+    for (int i = 0; i < nChildren; ++i) {
+        ASSERT_EQ(tree.m_pData->FindChildByName("c" + std::to_string(i)), arrChildren[i]);
+        if (i % 3 == 1) {
+            EXPECT_TRUE(tree.m_pData->Remove(arrChildren[i], true));
+            EXPECT_EQ(tree.m_pData->FindChildByName("c" + std::to_string(i)), nullptr);
+            EXPECT_FALSE(tree.m_pData->IsNameRepeat("c" + std::to_string(i)));
+        } else {
+            strExpected += "c" + std::to_string(i) + " ";
+            ++nKept;
+        }
+    }
+    EXPECT_EQ(ChildNames(*tree.m_pData), strExpected);
+    EXPECT_EQ(tree.m_pData->GetChildCount(), nKept);
+    // A removal after the list was read in order, and one of a node that is
+    // no child (any more).
+    EXPECT_TRUE(tree.m_pData->Remove(arrChildren[0], false));
+    EXPECT_FALSE(tree.m_pData->Remove(arrChildren[0], false));
+    EXPECT_EQ(arrChildren[0]->GetParent(), nullptr);
+    EXPECT_TRUE(tree.m_pData->Add(arrChildren[0]));
+    EXPECT_EQ(tree.m_pData->GetChildAt(tree.m_pData->GetChildCount() - 1), arrChildren[0]);
+    // The last child renamed to the name of one before it stays behind it;
+    // that one renamed away hands the name on.
+    const int nLast = (nChildren - 1) % 3 == 1 ? nChildren - 2 : nChildren - 1;
+    CXMLBase* pLast = arrChildren[nLast];
+    pLast->SetNodeName("c2");
+    EXPECT_EQ(tree.m_pData->FindChildByName("c2"), arrChildren[2]);
+    EXPECT_TRUE(tree.m_pData->Remove(arrChildren[2], true));
+    EXPECT_EQ(tree.m_pData->FindChildByName("c2"), pLast);
+    EXPECT_TRUE(tree.m_pData->IsNameRepeat("c2"));
+    EXPECT_NE(tree.m_pData->GetUniqueName("c2"), "c2");
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, RemovalOrderTest, ::testing::Values(5, 9, 300));
 
 TEST(LookupTest, PathsSplitOnlyOnTrueSeparators)
 {

@@ -180,6 +180,65 @@ std::vector<CCase> Snippets()
         {"utf8 broken",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\"/></node>"},
     };
+    const std::string strV = "<v value=\"1\"/>";
+    const std::string strAtt = "<att name=\"a\" value=\"1\"/>";
+    // A node's lists read past the first element: each case breaks the
+    // common form in one way after some elements of that form.
+    const std::vector<CCase> arrLists = {
+        {"v run", strV + "<v value=\"\xB0\xA1x\"/><v value=\"\"/>  \n\t<v value=\"a>b'\x7F\"/>"},
+        {"v run entity", strV + "<v value=\"a&amp;b\"/><v value=\"2\"/>"},
+        {"v run unknown pair", strV + "<v value=\"\x81\x20\"/>"},
+        {"v run byte 80", strV + "<v value=\"x\x80\"/>"},
+        {"v run byte FF", strV + "<v value=\"\xFF\xA1\"/>"},
+        {"v run lead at quote", strV + "<v value=\"a\xB0\"/><v value=\"2\"/>"},
+        {"v run tab", strV + "<v value=\"a\tb\r\nc\"/>"},
+        {"v run control", strV + "<v value=\"a\x01\"/>"},
+        {"v run lt", strV + "<v value=\"a<b\"/>"},
+        {"v run single quotes", strV + "<v value='x\"y'/>"},
+        {"v run blank before slash", strV + "<v value=\"x\" />"},
+        {"v run end tag", strV + "<v value=\"x\"></v><v value=\"y\"/>"},
+        {"v run not empty", strV + "<v value=\"x\">y</v>"},
+        {"v run twice", strV + "<v value=\"x\" value=\"y\"/>"},
+        {"v run hex", strV + "<v value-hex=\"41\"/><v value=\"2\"/>"},
+        {"v run other attribute", strV + "<v valuex=\"1\"/>"},
+        {"v run other element", strV + "<vv value=\"1\"/>"},
+        {"v run then att", strV + strAtt},
+        {"v run zero", strV + std::string("<v value=\"a\0b\"/>", 17)},
+        {"v run slash only", strV + "<v value=\"x\"/"},
+        {"v run cut", strV + "<v value=\"abc"},
+        {"att run",
+         strAtt + "<att name=\"\xB0\xA1\" value=\"\xB0\xA2\"/><att name=\"c\" value=\"\"/>" + strV},
+        {"att run empty name", strAtt + "<att name=\"\" value=\"2\"/>"},
+        {"att run same name", strAtt + "<att name=\"b\" value=\"2\"/><att name=\"a\" value=\"3\"/>"},
+        {"att run value first", strAtt + "<att value=\"2\" name=\"b\"/>"},
+        {"att run name entity", strAtt + "<att name=\"b&lt;\" value=\"2\"/>"},
+        {"att run name only", strAtt + "<att name=\"b\"/>"},
+        {"att run two blanks", strAtt + "<att name=\"b\"  value=\"2\"/>"},
+        {"att run bad pair in value", strAtt + "<att name=\"b\" value=\"\xB0\x30\"/>"},
+        {"att run not empty", strAtt + "<att name=\"b\" value=\"2\">x</att>"},
+    };
+    for (const CCase& list : arrLists) {
+        arr.push_back({list.m_strName, kDecl + kRoot + list.m_strBytes + "</node>"});
+    }
+    // Long lists, so that the smallest window ends inside them at many places;
+    // names all distinct but for the last one of the second.
+    std::string strMany;
+    std::string strValues;
+    for (int n = 0; n < 300; ++n) {
+        strMany +=
+            "<att name=\"k" + std::to_string(n) + "\" value=\"" + strGbkName + std::to_string(n) + "\"/>";
+        strValues += "<v value=\"" + std::string(static_cast<std::size_t>(n % 7), 'x');
+        for (int k = 0; k < n % 5; ++k) strValues += strGbkName;
+        strValues += "\"/>";
+    }
+    arr.push_back({"long lists", kDecl + kRoot + strMany + strValues + "</node>"});
+    arr.push_back({"long lists same name", kDecl + kRoot + strMany + "<att name=\"k7\" value=\"\"/></node>"});
+    // Enough names that the repeat check deals them into several parts.
+    std::string strWide;
+    for (int n = 0; n < 9000; ++n) strWide += "<att name=\"w" + std::to_string(n) + "\" value=\"\"/>";
+    arr.push_back({"many names", kDecl + kRoot + strWide + "</node>"});
+    arr.push_back(
+        {"many names same name", kDecl + kRoot + strWide + "<att name=\"w4321\" value=\"1\"/></node>"});
     return arr;
 }
 

@@ -32,6 +32,35 @@ TEST_F(RoundTripTest, HardTextsInEveryFieldSurvive)
     EXPECT_EQ(kaqvtest::ReadFile(File("a.xml")), kaqvtest::ReadFile(File("b.xml")));
 }
 
+// Texts long enough that the writer measures them before writing: escaped,
+// hexadecimal, GBK and plain, each on both sides of the bound.
+TEST_F(RoundTripTest, LongTextsSurviveInTheirForm)
+{
+    CTestRoot root;
+    CTestFold* pNode = AddNode<CTestFold>(&root, "long");
+    CStringArray arrData;
+    for (std::size_t nLength : {std::size_t(65536), std::size_t(65537), std::size_t(200000)}) {
+        arrData.Add(CString(std::string(nLength, '&')));
+        arrData.Add(CString(std::string(nLength, 'x') + "\x01"));
+        std::string strGbk;
+        while (strGbk.size() < nLength) strGbk += "\xB0\xA1>";
+        arrData.Add(CString(strGbk));
+        arrData.Add(CString(std::string(nLength, 'y')));
+    }
+    pNode->SetDataList(arrData);
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.SaveXMLData(File("a.xml").c_str())) << doc.GetLastError().Str();
+    const std::string strFile = kaqvtest::ReadFile(File("a.xml"));
+    EXPECT_NE(strFile.find("<v value=\"&amp;&amp;"), std::string::npos);
+    EXPECT_NE(strFile.find("<v value-hex=\"787878"), std::string::npos);
+    EXPECT_NE(strFile.find("\xB0\xA1&gt;\xB0\xA1"), std::string::npos);
+
+    CTestRoot reread;
+    CTopXML doc2(&reread);
+    ASSERT_TRUE(doc2.InitXMLData(File("a.xml").c_str(), false)) << doc2.GetLastError().Str();
+    EXPECT_EQ(Dump(&root), Dump(&reread));
+}
+
 TEST_F(RoundTripTest, UnknownClassIsKeptAndWrittenBack)
 {
     CTestRoot root;
