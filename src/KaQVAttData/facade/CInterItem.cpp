@@ -16,7 +16,6 @@ namespace {
 
 // Entries per attribute record: flag, second entry, value, key.
 constexpr int kRecordSize = 4;
-constexpr int kValueEntry = 2;
 constexpr int kKeyEntry = 3;
 constexpr const char kLevelFlag[] = "1";
 constexpr const char kLevelKeyMark[] = "LE_";
@@ -47,33 +46,6 @@ bool VisitItemChild(const CString& strPath, Work work)
     }
     return VisitFirstChild<T>(
         *pItem, [](T&) { return true; }, work);
-}
-
-// Index of the first record keyed strKey, or -1; a list that is not made of
-// whole records has none.
-int FindRecord(const CStringArray& arrAtt, const CString& strKey)
-{
-    const int nSize = arrAtt.GetSize();
-    if (nSize % kRecordSize != 0) {
-        return -1;
-    }
-    for (int i = 0; i < nSize / kRecordSize; ++i) {
-        if (arrAtt[i * kRecordSize + kKeyEntry] == strKey) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Reads the item's attribute list into arrAtt (empty, a new local list) and
-// answers the first record keyed strKey, or -1 when the list cannot be read,
-// is not made of whole records or has no such key.
-int ReadRecord(const CString& strPath, const CString& strKey, CStringArray& arrAtt)
-{
-    if (!CInterItem::GetAttList(strPath, arrAtt)) {
-        return -1;
-    }
-    return FindRecord(arrAtt, strKey);
 }
 
 bool IsLevelRecord(const CStringArray& arrAtt, int nRecord)
@@ -115,24 +87,14 @@ bool CInterItem::SetSectInfo(const CString& strPath, const SectInfoStruct& sectI
 bool CInterItem::GetAttVal(const CString& strPath, const CString& strAttName, CString& strAttVal)
 {
     strAttVal.Empty();
-    CStringArray arrAtt;
-    const int nRecord = ReadRecord(strPath, strAttName, arrAtt);
-    if (nRecord < 0) {
-        return false;
-    }
-    strAttVal = arrAtt[nRecord * kRecordSize + kValueEntry];
-    return true;
+    CAttDataMng* pMng = CAttDataMng::instance();
+    return pMng != nullptr && pMng->GetAttVal(strPath, strAttName, strAttVal);
 }
 
 bool CInterItem::SetAttVal(const CString& strPath, const CString& strAttName, const CString& strAttVal)
 {
-    CStringArray arrAtt;
-    const int nRecord = ReadRecord(strPath, strAttName, arrAtt);
-    if (nRecord < 0) {
-        return false;
-    }
-    arrAtt[nRecord * kRecordSize + kValueEntry] = strAttVal;
-    return SetAttList(strPath, arrAtt);
+    CAttDataMng* pMng = CAttDataMng::instance();
+    return pMng != nullptr && pMng->SetAttVal(strPath, strAttName, strAttVal);
 }
 
 bool CInterItem::GetObjLevelInfo(const CString& strPath, CStringArray& arrInfo)
