@@ -8,8 +8,11 @@
 # Without an option: what building and running the command-line tool needs
 # (the main job). Each option adds its set:
 #   --test     the test suite (GoogleTest, pkg-config, clang for the package
-#              tests and the clang build, xmllint and python3)
-#   --bench    the benchmarks (Google Benchmark, libxml2, Boost, gnuplot)
+#              tests and the clang build, xmllint and python3) and the Python
+#              module with its tests (pybind11, the Python headers, RE2,
+#              pytest, pandas)
+#   --bench    the benchmarks (Google Benchmark, libxml2, Boost, gnuplot; lxml
+#              and pandas for the Python module's)
 #   --fuzz     the fuzz harness (clang with its sanitizer run-times)
 #   --lint     clang-format and clang-tidy
 #   --windows  the 32-bit Windows build: the mingw-w64 i686 compilers, wine32
@@ -19,8 +22,9 @@
 set -euo pipefail
 
 main=(cmake ninja-build g++ libpugixml-dev libcli11-dev)
-test=(libgtest-dev pkgconf clang-14 libxml2-utils python3)
-bench=(libbenchmark-dev libxml2-dev libboost-dev gnuplot-nox python3)
+test=(libgtest-dev pkgconf clang-14 libxml2-utils python3
+  pybind11-dev python3-pybind11 python3-dev libre2-dev python3-pytest python3-pandas)
+bench=(libbenchmark-dev libxml2-dev libboost-dev gnuplot-nox python3 python3-lxml python3-pandas)
 fuzz=(clang-14 libclang-rt-14-dev)
 lint=(clang-format-14 clang-tidy-14)
 

@@ -8,5 +8,6 @@
 #include "KaQVAttData/facade/CInterItem.h"
 #include "KaQVAttData/facade/NodeKind.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
+#include "KaQVAttData/manager/CFileLock.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/CAttDataRoot.h"
