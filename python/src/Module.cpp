@@ -92,12 +92,13 @@ py::str Name(const CNodeRef& node)
 
 std::string Quoted(const CString& strPath) { return py::cast<std::string>(py::repr(ToStr(strPath))); }
 
-bool SameNode(const CNodeRef& a, py::object other)
+// Two node objects are equal when they are of one kind and name the same path of the same project.
+bool SameNode(py::object self, py::object other)
 {
-    if (!py::isinstance<CNodeRef>(other)) return false;
-    const CNodeRef& b = other.cast<const CNodeRef&>();
-    return &a.Project() == &b.Project() && a.Path() == b.Path() &&
-           py::type::of(other).is(py::type::of(py::cast(a)));
+    if (!py::type::of(self).is(py::type::of(other))) return false;
+    const auto& a = self.cast<const CNodeRef&>();
+    const auto& b = other.cast<const CNodeRef&>();
+    return &a.Project() == &b.Project() && a.Path() == b.Path();
 }
 
 std::string ProjectRepr(CProject& project)

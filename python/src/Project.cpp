@@ -33,9 +33,10 @@ std::string g_strSysdata;
 [[noreturn]] void RaiseErrno(int nErrno, const py::object& filename, const std::string& strWhy = {})
 {
     std::string strText = std::strerror(nErrno);
-    if (!strWhy.empty()) strText += ": " + strWhy;
+    if (!strWhy.empty()) strText += " (" + strWhy + ")";
+    // OSError's constructor picks the subclass of the number.
     py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(nErrno, strText, filename);
-    PyErr_SetObject(PyExc_OSError, error.ptr());
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
 }
 
@@ -460,6 +461,7 @@ void CProject::Save(py::object path)
         if (!bSaved && pDoc != nullptr) strWhy = pDoc->GetLastError().Str();
         if (!bSaved && strWhy.empty()) strWhy = g_strBox;
     }
+    if (strWhy.rfind(arg.m_strNative + ": ", 0) == 0) strWhy.erase(0, arg.m_strNative.size() + 2);
     if (!bSaved) RaiseSaveFailed(arg, ToUtf8(strWhy));
 }
 

@@ -138,7 +138,7 @@ CString PathOf(CXMLBase* pNode)
     }
     CString strPath;
     for (auto it = arrChain.rbegin(); it != arrChain.rend(); ++it) {
-        if (!strPath.IsEmpty()) strPath.Str() += '\\';
+        if (it != arrChain.rbegin()) strPath.Str() += '\\';
         strPath.Str() += (*it)->NodeName().Str();
     }
     return strPath;

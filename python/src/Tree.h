@@ -33,11 +33,12 @@ void Walk(CXMLBase* pStart, const CString& strPath, Visit visit)
         std::vector<CXMLBase*> m_arrChildren;
         size_t m_nNext = 0;
         size_t m_nPathLength = 0;
+        bool m_bJoin = true;  // a separator before a child's name: not below the data node
     };
     CString strWhere = strPath;
     if (!visit(pStart, KindOf(pStart), strWhere)) return;
     std::vector<CLevel> arrStack;
-    arrStack.push_back({ShownChildren(pStart), 0, strWhere.Str().size()});
+    arrStack.push_back({ShownChildren(pStart), 0, strWhere.Str().size(), !strWhere.IsEmpty()});
     while (!arrStack.empty()) {
         CLevel& level = arrStack.back();
         if (level.m_nNext == level.m_arrChildren.size()) {
@@ -47,9 +48,10 @@ void Walk(CXMLBase* pStart, const CString& strPath, Visit visit)
         CXMLBase* pNode = level.m_arrChildren[level.m_nNext++];
         std::string& str = strWhere.Str();
         str.resize(level.m_nPathLength);
-        if (!str.empty()) str += '\\';
+        if (level.m_bJoin) str += '\\';
         str += pNode->NodeName().Str();
-        if (visit(pNode, KindOf(pNode), strWhere)) arrStack.push_back({ShownChildren(pNode), 0, str.size()});
+        if (visit(pNode, KindOf(pNode), strWhere))
+            arrStack.push_back({ShownChildren(pNode), 0, str.size(), true});
     }
 }
 
