@@ -331,7 +331,7 @@ py::object CProject::Item(py::object path)
 std::pair<size_t, size_t> CProject::Counts()
 {
     CLibraryLock lock;
-    if (m_nCountedAt == m_nGeneration) return m_counts;
+    if (m_nCountedAt == m_nEdits) return m_counts;
     std::pair<size_t, size_t> counts{0, 0};
     CXMLBase* pData = DataNodeOf(Mng());
     if (pData != nullptr) {
@@ -342,7 +342,7 @@ std::pair<size_t, size_t> CProject::Counts()
         });
     }
     m_counts = counts;
-    m_nCountedAt = m_nGeneration;
+    m_nCountedAt = m_nEdits;
     return counts;
 }
 
@@ -368,7 +368,7 @@ py::object CProject::Add(py::object parent, py::object name)
     Require(strParent);
     CString strAdded = Mng().AddNewItem(strParent, strName, false);
     if (strAdded.IsEmpty()) throw py::value_error("no item could be added below " + Shown(strParent));
-    Changed();
+    Edited();  // nothing went away: node objects stay as they are
     CString strPath = JoinPath(strParent, strAdded);
     return Wrap(Require(strPath), strPath);
 }
@@ -405,7 +405,11 @@ py::object CProject::CopyOrMove(py::object src, py::object dst, py::object name,
     if (strGiven.IsEmpty())
         throw py::value_error("the library has not " + std::string(pszWhat) + " " + Shown(strFrom) + " to " +
                               Shown(strTo));
-    Changed();
+    if (bMove) {
+        Changed();
+    } else {
+        Edited();
+    }
     // The new node is the target's last child.
     auto* pTarget = KindCast<CXMLComposite>(Find(strTo));
     CXMLBase* pNew = pTarget != nullptr && pTarget->GetChildCount() > 0

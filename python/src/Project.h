@@ -117,12 +117,20 @@ public:
 private:
     CXMLBase* StartNode(py::object folder, CString& strPath) const;
     py::object CopyOrMove(py::object src, py::object dst, py::object name, bool bMove);
-    void Changed() { ++m_nGeneration; }
+    // An edit: the counts are to be made again.
+    void Edited() { ++m_nEdits; }
+    // An edit that may have freed or renamed nodes: node objects look their paths up again.
+    void Changed()
+    {
+        ++m_nGeneration;
+        Edited();
+    }
 
     std::unique_ptr<CAttDataMng> m_pMng;
     py::object m_path;        // as given to open()
     std::string m_strNative;  // its bytes, as the system names the file
     std::uint64_t m_nGeneration = 0;
+    std::uint64_t m_nEdits = 0;
     std::uint64_t m_nCountedAt = ~std::uint64_t(0);
     std::pair<size_t, size_t> m_counts;
 };

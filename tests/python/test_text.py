@@ -47,16 +47,21 @@ def test_names_ending_in_a_0x5c_byte_are_paths(write_project):
 def test_names_no_path_can_form_are_listed_once(write_project):
     inner = folder_xml("", item_xml("E", [("0", "t", "1", "K")])) + folder_xml(
         "a\\b", item_xml("B", [("0", "t", "2", "K")]) + item_xml("B", [("0", "t", "3", "K")], index="2"), index="2"
-    )
+    ) + folder_xml("G", item_xml("C", [("0", "t", "4", "K")]), index="3")
     path = write_project(inner)
     with kq.open(path, sysdata=SYSDATA) as p:
         items = p.items()
-        assert [i.path for i in items] == ["\\E", "a\\b\\B", "a\\b\\B"]
+        assert [i.path for i in items] == ["\\E", "a\\b\\B", "a\\b\\B", "G\\C"]
         # Nodes are held, not looked up again: the second B answers its own value.
-        assert [i.value("K") for i in items] == ["1", "2", "3"]
+        assert [i.value("K") for i in items] == ["1", "2", "3", "4"]
         assert [i.path for i in p.find(attr="K")] == [
             m["path"] for m in json.loads(run_tool("find", path, "--attr", "K", "--json"))["matches"]
         ]
+        # Adding or copying takes nothing away: each object keeps its own node.
+        p.add("G", "X")
+        p.copy("G\\C", "G")
+        assert [i.value("K") for i in items] == ["1", "2", "3", "4"]
+        assert "6 items" in repr(p)
 
 
 def test_bytes_that_are_no_gbk_read_as_the_tool_reads_them(write_project):
