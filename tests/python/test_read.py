@@ -1,6 +1,7 @@
 """What a project answers: header, folders, items and their records."""
 
 import json
+import os
 
 import pytest
 
@@ -132,3 +133,20 @@ def test_html_repr_shows_the_header_escaped(write_project):
 def test_docstrings_explain_the_calls():
     for call in (kq.open, kq.Project.find, kq.Project.to_pandas, kq.Project.save, kq.Item.value):
         assert call.__doc__ and len(call.__doc__) > 20
+
+
+def test_stub_describes_every_public_call():
+    import ast
+
+    stub = ast.parse(open(os.path.join(os.path.dirname(kq.__file__), "__init__.pyi"), encoding="utf-8").read())
+    declared = {
+        node.name: {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
+        for node in stub.body
+        if isinstance(node, ast.ClassDef)
+    }
+    functions = {node.name for node in stub.body if isinstance(node, ast.FunctionDef)}
+    assert "open" in functions
+    for name in ("Project", "Folder", "Item", "Node", "Attribute", "Error"):
+        runtime = getattr(kq, name)
+        own = {n for n in vars(runtime) if not n.startswith("_")}
+        assert own <= declared[name], (name, own - declared[name])
