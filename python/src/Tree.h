@@ -1,6 +1,7 @@
-// The module's view of a project's tree, read from the nodes themselves
-// through the installed headers: kinds, the order listings show, and what a
-// folder or an item holds, with the fall-backs the facades apply.
+// The module's view of a project's tree, asked of the nodes themselves
+// through the library's node-keyed answers (KAQV::SubNodesOf and the rest):
+// kinds, the order listings show, and what a folder or an item holds, with
+// the fall-backs the facades apply.
 #pragma once
 
 #include <string>
@@ -20,9 +21,6 @@ CXMLBase* DataNodeOf(CAttDataMng& mng);
 // Children of pNode as listings show them: system copies left out, and in
 // natural name order where an item is among them (stable otherwise).
 std::vector<CXMLBase*> ShownChildren(CXMLBase* pNode);
-
-// The component path of pNode (names joined by "\\" up to the data node).
-CString PathOf(CXMLBase* pNode);
 
 // Calls visit(node, kind, path) for pStart (at strPath) and every node below
 // it in listing order; visit answers whether to go below the node.

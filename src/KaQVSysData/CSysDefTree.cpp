@@ -88,7 +88,7 @@ CSysDefTree::CSysDefTree() : m_strTopName(kDefaultTopName) {}
 
 bool CSysDefTree::SetTopName(const CString& strName)
 {
-    if (!sysdata::IsSegment(strName)) return false;
+    if (!SysPath::IsSegment(strName)) return false;
     m_strTopName = strName;
     return true;
 }
@@ -141,11 +141,11 @@ CString CSysDefTree::ConvertPath(const CString& strPath, bool bFromNames) const
 CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const CSysDefFolder& folder,
                                     bool bReplace, CString& strWhy)
 {
-    if (!sysdata::IsSegment(folder.m_strNodeName)) {
+    if (!SysPath::IsSegment(folder.m_strNodeName)) {
         strWhy = "a folder's node name is empty or holds a backslash: \"" + folder.m_strNodeName + "\"";
         return nullptr;
     }
-    if (!sysdata::IsSegment(folder.m_strNodeIndex)) {
+    if (!SysPath::IsSegment(folder.m_strNodeIndex)) {
         strWhy = "the node index of folder " + folder.m_strNodeName + " is empty or holds a backslash";
         return nullptr;
     }

@@ -2,11 +2,11 @@
 
 #include "platform/Mbcs.h"
 
-namespace KAQV::sysdata {
+namespace KAQV::SysPath {
 
 bool IsSegment(const CString& strText)
 {
     return !strText.IsEmpty() && platform::MbFind(strText.View(), trelis::kPathSeparator) < 0;
 }
 
-}  // namespace KAQV::sysdata
+}  // namespace KAQV::SysPath

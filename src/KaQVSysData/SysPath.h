@@ -5,9 +5,9 @@
 #include "Trelis/NodePath.h"
 #include "platform/CString.h"
 
-namespace KAQV::sysdata {
+namespace KAQV::SysPath {
 
 // True for a usable segment: not empty and without a separator.
 bool IsSegment(const CString& strText);
 
-}  // namespace KAQV::sysdata
+}  // namespace KAQV::SysPath

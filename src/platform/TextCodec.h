@@ -5,11 +5,16 @@
 // encoding, the terminal, a message box) convert. The platforms convert with
 // their own means (iconv on POSIX, the Win32 code pages on Windows), so which
 // rare names and byte pairs are known can differ a little between them.
+//
+// Installed for hosts that convert as the library does (the tool); the
+// conversions take std::string_view, so a C++14 host sees only the names.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#if __cplusplus >= 201703L
 #include <string_view>
+#endif
 
 #include "platform/PlatformExport.h"
 
@@ -31,17 +36,21 @@ public:
 
     // False when one of the names is not known (Convert then answers UnknownEncoding).
     bool IsOpen() const { return m_pState != nullptr; }
+#if __cplusplus >= 201703L
     // Converts strIn, appending to strOut. On BadInput, strOut holds the
     // converted start and nDone the input bytes it came from; on
     // UnknownEncoding nothing is converted (nDone 0).
     ECodecResult Convert(std::string_view strIn, std::string& strOut, std::size_t& nDone);
+#endif
 
 private:
     void* m_pState;  // the platform's converter
 };
 
+#if __cplusplus >= 201703L
 // One conversion with a converter of its own; answers as CTextConverter::Convert.
 KAQVPLATFORM_API ECodecResult ConvertText(const char* pszTo, const char* pszFrom, std::string_view strIn,
                                           std::string& strOut, std::size_t& nDone);
+#endif
 
 }  // namespace platform

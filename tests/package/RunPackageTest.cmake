@@ -6,6 +6,8 @@
 #   MODE=find_package  build consumer/ with CMake against the prefix, with
 #                      CXX_COMPILER at CXX_STANDARD, and run it
 #   MODE=pkg_config    build consumer/main.cpp with pkg-config's flags and run it
+#   MODE=tool          build the tool's sources with CMake against the prefix and
+#                      run its ls on the example project
 set(_prefix ${WORK_DIR}/prefix)
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 set(_project ${KAQV_SOURCE_DIR}/examples/project.xml)
@@ -162,6 +164,30 @@ if(MODE STREQUAL "find_package")
   run_step("building the consumer" ${CMAKE_COMMAND} --build ${_build} --config ${CONFIG})
   set(ENV{LD_PRELOAD} "${_preload}")
   run_consumer(${_build}/kaqv_consumer ${_build}/saved.xml)
+elseif(MODE STREQUAL "tool")
+  set(_build ${WORK_DIR}/tool)
+  file(REMOVE_RECURSE ${_build})
+  set(_generator_args -G ${GENERATOR})
+  if(MAKE_PROGRAM)
+    list(APPEND _generator_args -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+  endif()
+  set(_preload "$ENV{LD_PRELOAD}")
+  unset(ENV{LD_PRELOAD})
+  run_step("configuring the tool as a host"
+    ${CMAKE_COMMAND} -S ${KAQV_SOURCE_DIR}/tests/package/tool -B ${_build} ${_generator_args}
+    -DCMAKE_BUILD_TYPE=${CONFIG}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${_host_flags}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${_host_link_flags}"
+    -DCMAKE_PREFIX_PATH=${_prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DKAQV_TOOL_DIR=${KAQV_SOURCE_DIR}/tools/kaqv-attdata)
+  run_step("building the tool as a host" ${CMAKE_COMMAND} --build ${_build} --config ${CONFIG})
+  set(ENV{LD_PRELOAD} "${_preload}")
+  execute_process(COMMAND ${_build}/kaqv-attdata ls ${_project} OUTPUT_VARIABLE _listed RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0 OR _listed STREQUAL "")
+    message(FATAL_ERROR "the tool built as a host failed on ${_project} (${_rc}): ${_listed}")
+  endif()
 elseif(MODE STREQUAL "pkg_config")
   if(NOT PKG_CONFIG)
     message(FATAL_ERROR "pkg-config not found (tools/bootstrap.sh installs pkgconf)")

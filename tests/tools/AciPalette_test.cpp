@@ -1,4 +1,4 @@
-#include "AciPalette.h"
+#include "text/AciPalette.h"
 
 #include <gtest/gtest.h>
 

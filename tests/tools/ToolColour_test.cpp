@@ -1,6 +1,6 @@
 // Colour swatches: only on a terminal, never with NO_COLOR, 7 drawn white.
-#include "AciPalette.h"
 #include "ToolFixture.h"
+#include "text/AciPalette.h"
 
 namespace kaqvtest {
 namespace {

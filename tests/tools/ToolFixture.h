@@ -54,6 +54,16 @@ protected:
     CTempDir m_dir;
 };
 
+// The lines of a text ended by '\n', without their ends.
+inline std::vector<std::string> Lines(const std::string& str)
+{
+    std::vector<std::string> arrLines;
+    size_t nAt = 0;
+    for (size_t n = str.find('\n'); n != std::string::npos; nAt = n + 1, n = str.find('\n', nAt))
+        arrLines.push_back(str.substr(nAt, n - nAt));
+    return arrLines;
+}
+
 // Line count of a text (the lines ended by '\n').
 inline size_t LineCount(const std::string& str)
 {

@@ -72,15 +72,6 @@ protected:
     }
 };
 
-std::vector<std::string> Lines(const std::string& str)
-{
-    std::vector<std::string> arrLines;
-    size_t nAt = 0;
-    for (size_t n = str.find('\n'); n != std::string::npos; nAt = n + 1, n = str.find('\n', nAt))
-        arrLines.push_back(str.substr(nAt, n - nAt));
-    return arrLines;
-}
-
 TEST_P(ToolOddNamesTest, EveryNodeOnceAndNothingRaw)
 {
     CToolRun run = RunTool(With(GetParam().m_arrArgs, OddFile()));

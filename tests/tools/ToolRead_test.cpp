@@ -204,5 +204,25 @@ TEST_F(ToolTest, UnknownClassesAreCountedShownAndKeptBySaving)
     EXPECT_NE(ReadFile(strOut).find("class=\"QV_7_7\" name=\"" + Gbk("外来") + "\""), std::string::npos);
 }
 
+// The tool's own options go before the command too, a value after its
+// option or joined by "=", and leave the command's output as it is.
+TEST_F(ToolTest, ToolOptionsBeforeTheCommand)
+{
+    const std::string strSysdata = ExampleSysdata();
+    CToolRun plain = RunTool({"ls", ExampleProject()});
+    ASSERT_EQ(plain.m_nExit, 0) << plain.m_strErr;
+    const std::vector<std::vector<std::string>> kLines = {
+        {"-q", "ls", ExampleProject()},
+        {"--quiet", "--sysdata", strSysdata, "ls", ExampleProject()},
+        {"--sysdata=" + strSysdata, "-q", "ls", ExampleProject()},
+        {"--sysdata", strSysdata, "--quiet", "ls", ExampleProject(), "-q"},
+    };
+    for (const std::vector<std::string>& arrArgs : kLines) {
+        CToolRun run = RunTool(arrArgs);
+        EXPECT_EQ(run.m_nExit, 0) << arrArgs[0] << ": " << run.m_strErr;
+        EXPECT_EQ(run.m_strOut, plain.m_strOut) << arrArgs[0];
+    }
+}
+
 }  // namespace
 }  // namespace kaqvtest

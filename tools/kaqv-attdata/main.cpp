@@ -2,20 +2,21 @@
 // through the library's exported interface only.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 
-#include "Batch.h"
-#include "CommandLine.h"
-#include "Commands.h"
-#include "Console.h"
-#include "Encoding.h"
-#include "FileLock.h"
-#include "Output.h"
-#include "Progress.h"
-#include "Session.h"
-#include "ToolError.h"
+#include "cli/CommandLine.h"
+#include "cli/ToolError.h"
+#include "commands/Commands.h"
+#include "project/FileLock.h"
+#include "project/Progress.h"
+#include "project/Session.h"
+#include "text/Console.h"
+#include "text/Encoding.h"
+#include "text/Output.h"
 
 using namespace kaqvtool;
 
@@ -23,19 +24,36 @@ namespace {
 
 constexpr const char* kToolName = "kaqv-attdata";
 
-// Options of the tool itself, before or after the command.
+// An option of the tool itself, as CLI11 defines it, by one of its names.
 struct CGlobalOption {
-    const char* m_pszName;
-    bool m_bTakesValue;
+    const CLI::Option* m_pOption;
+    std::vector<std::string> m_arrNames;  // "--long" names first, then "-s" ones
 };
-constexpr CGlobalOption kGlobalOptions[] = {{"--sysdata", true},  {"--quiet", false}, {"-q", false},
-                                            {"--version", false}, {"--help", false},  {"-h", false}};
 
-const CGlobalOption* GlobalOption(const std::string& strArg)
+// The options of app itself, the help option last.
+std::vector<CGlobalOption> GlobalOptions(const CLI::App& app)
+{
+    std::vector<CGlobalOption> arrOptions;
+    for (const CLI::Option* pOption : app.get_options()) {
+        CGlobalOption option{pOption, {}};
+        for (const std::string& str : pOption->get_lnames()) option.m_arrNames.push_back("--" + str);
+        for (const std::string& str : pOption->get_snames()) option.m_arrNames.push_back("-" + str);
+        if (pOption == app.get_help_ptr()) std::reverse(option.m_arrNames.begin(), option.m_arrNames.end());
+        arrOptions.push_back(std::move(option));
+    }
+    std::stable_partition(arrOptions.begin(), arrOptions.end(), [&app](const CGlobalOption& option) {
+        return option.m_pOption != app.get_help_ptr();
+    });
+    return arrOptions;
+}
+
+const CLI::Option* GlobalOption(const std::vector<CGlobalOption>& arrOptions, const std::string& strArg)
 {
     std::string strName = strArg.substr(0, strArg.find('='));
-    for (const CGlobalOption& option : kGlobalOptions) {
-        if (strName == option.m_pszName) return &option;
+    for (const CGlobalOption& option : arrOptions) {
+        for (const std::string& str : option.m_arrNames) {
+            if (strName == str) return option.m_pOption;
+        }
     }
     return nullptr;
 }
@@ -54,26 +72,39 @@ struct CFirstWords {
     bool m_bHelp = false;
 };
 
-// Reads the options before the command; throws CToolError(ExitUsage) for an
-// unknown option or command, naming the nearest known one.
-CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs)
+[[noreturn]] void UnknownOption(const std::vector<CGlobalOption>& arrOptions, const std::string& strArg)
 {
+    std::vector<std::string> arrKnown;
+    for (const CGlobalOption& option : arrOptions) {
+        arrKnown.insert(arrKnown.end(), option.m_arrNames.begin(), option.m_arrNames.end());
+    }
+    std::string strNear = Nearest(strArg.substr(0, strArg.find('=')), arrKnown);
+    throw CToolError(ExitUsage, "unknown option " + Shorten(ShowText(strArg), 40) +
+                                    (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
+}
+
+[[noreturn]] void UnknownCommand(const std::string& strArg)
+{
+    std::string strNear = Nearest(strArg, CommandNames());
+    throw CToolError(ExitUsage, "unknown command \"" + Shorten(ShowText(strArg), 40) + "\"" +
+                                    (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
+}
+
+// Reads the words before the command with app's own options; throws
+// CToolError(ExitUsage) for an unknown option or command, naming the nearest
+// known one.
+CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs, const CLI::App& app)
+{
+    const std::vector<CGlobalOption> arrOptions = GlobalOptions(app);
     CFirstWords words;
     for (size_t i = 1; i < arrArgs.size(); ++i) {
         const std::string& strArg = arrArgs[i];
         if (strArg.size() > 1 && strArg[0] == '-') {
-            const CGlobalOption* pOption = GlobalOption(strArg);
-            if (pOption == nullptr) {
-                std::vector<std::string> arrKnown;
-                for (const CGlobalOption& option : kGlobalOptions) arrKnown.emplace_back(option.m_pszName);
-                std::string strNear = Nearest(strArg.substr(0, strArg.find('=')), arrKnown);
-                throw CToolError(ExitUsage, "unknown option " + Shorten(ShowText(strArg), 40) +
-                                                (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
-            }
-            words.m_bVersion = words.m_bVersion || std::string(pOption->m_pszName) == "--version";
-            words.m_bHelp =
-                words.m_bHelp || pOption->m_pszName[1] == 'h' || std::string(pOption->m_pszName) == "--help";
-            if (pOption->m_bTakesValue && strArg.find('=') == std::string::npos) ++i;
+            const CLI::Option* pOption = GlobalOption(arrOptions, strArg);
+            if (pOption == nullptr) UnknownOption(arrOptions, strArg);
+            words.m_bVersion = words.m_bVersion || pOption == app.get_version_ptr();
+            words.m_bHelp = words.m_bHelp || pOption == app.get_help_ptr();
+            if (pOption->get_items_expected_min() > 0 && strArg.find('=') == std::string::npos) ++i;
             continue;
         }
         if (strArg == "help") {
@@ -81,11 +112,7 @@ CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs)
             words.m_nCommand = i + 1 < arrArgs.size() && FindCommand(arrArgs[i + 1]) != nullptr ? i + 1 : 0;
             return words;
         }
-        if (FindCommand(strArg) == nullptr) {
-            std::string strNear = Nearest(strArg, CommandNames());
-            throw CToolError(ExitUsage, "unknown command \"" + Shorten(ShowText(strArg), 40) + "\"" +
-                                            (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
-        }
+        if (FindCommand(strArg) == nullptr) UnknownCommand(strArg);
         words.m_nCommand = i;
         return words;
     }
@@ -110,16 +137,14 @@ int Run(const CCommandArgs& args)
     const CCommandInfo& info = *FindCommand(args.m_strCommand);
     ShowProgress(!args.m_bQuiet);
     LoadDefinitions(args);
-    bool bText = !args.m_bJson && info.m_pfnRun != &RunExport;
-    ConvertOutput(bText);
-    if (args.m_strCommand == "batch") return RunChange(args, &RunBatchLines);
-    switch (info.m_nKind) {
-        case ECommandKind::Change:
+    ConvertOutput(!args.m_bJson && info.m_nOutput == EOutput::Text);
+    switch (info.m_nOpen) {
+        case EOpen::Write:
             return RunChange(args, info.m_pfnRun);
-        case ECommandKind::Read:
+        case EOpen::Read:
             OpenProject(args);
-            return info.m_pfnRun(args, Out());
-        case ECommandKind::Own:
+            break;
+        case EOpen::Nothing:
             break;
     }
     return info.m_pfnRun(args, Out());
@@ -132,20 +157,26 @@ int Fail(ExitCode nExit, const std::string& strMessage)
     return nExit;
 }
 
-std::string Usage(CLI::App& app)
+// The help of app (the tool or one command): the one place it is written.
+int ShowHelp(const CLI::App& app)
 {
-    std::string strHelp = app.help();
-    return ForTerminal(strHelp);
+    Out() << ForTerminal(app.help());
+    FlushOutput();
+    return ExitOk;
 }
 
-int Main(int argc, char** argv)
+std::string VersionLine() { return std::string(kToolName) + " " + KAQV_TOOL_VERSION; }
+
+int ShowVersion()
 {
-    SetUpTerminalCharset();
-    UseUtf8Console();
-    std::vector<std::string> arrArgs = ArgumentsAsUtf8(Utf8Arguments(argc, argv));
-    CFirstWords words = ReadFirstWords(arrArgs);
-    CCommandArgs args;
-    CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
+    Out() << VersionLine() << '\n';
+    FlushOutput();
+    return ExitOk;
+}
+
+// The tool's own options, then every command.
+void DefineTool(CLI::App& app, CCommandArgs& args)
+{
     // Options are "--name" everywhere: a Windows build would otherwise take
     // "/x" for an option, and "/" is a component path (and starts POSIX paths).
     app.allow_windows_style_options(false);
@@ -162,18 +193,18 @@ int Main(int argc, char** argv)
                        (strDefault.empty() ? std::string("none found") : strDefault) + ")")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", args.m_bQuiet, "no progress line for long opens and saves");
-    app.set_version_flag("--version", std::string(kToolName) + " " + KAQV_TOOL_VERSION);
+    app.set_version_flag("--version", VersionLine());
     DefineCommands(app, args);
-    if (words.m_bVersion && words.m_nCommand == 0) {
-        Out() << kToolName << ' ' << KAQV_TOOL_VERSION << '\n';
-        FlushOutput();
-        return ExitOk;
-    }
+}
+
+// What the words before any command answer on their own (help, the
+// version, no command at all); nothing when the command line goes on.
+std::optional<int> AnswerFirstWords(const CFirstWords& words, const std::vector<std::string>& arrArgs,
+                                    CLI::App& app)
+{
+    if (words.m_bVersion && words.m_nCommand == 0) return ShowVersion();
     if (words.m_bHelp && (words.m_nCommand == 0 || arrArgs[words.m_nCommand - 1] == "help")) {
-        CLI::App* pSub = words.m_nCommand == 0 ? &app : app.get_subcommand(arrArgs[words.m_nCommand]);
-        Out() << Usage(*pSub);
-        FlushOutput();
-        return ExitOk;
+        return ShowHelp(words.m_nCommand == 0 ? app : *app.get_subcommand(arrArgs[words.m_nCommand]));
     }
     if (words.m_nCommand == 0) {
         std::string strList;
@@ -181,37 +212,52 @@ int Main(int argc, char** argv)
         throw CToolError(ExitUsage,
                          "no command given; the commands are " + strList + " (see " + kToolName + " --help)");
     }
-    bool bDiff = arrArgs[words.m_nCommand] == "diff";
+    return std::nullopt;
+}
+
+// Parses the whole command line into args; an exit when it is answered
+// (help, version) or bad.
+std::optional<int> Parse(CLI::App& app, std::vector<std::string>& arrArgs, const std::string& strCommand,
+                         const CCommandArgs& args)
+{
+    const ExitCode nBadUsage = FindCommand(strCommand)->m_nBadUsage;
     std::vector<char*> arrArgv;
     for (std::string& str : arrArgs) arrArgv.push_back(str.data());
     try {
         app.parse(static_cast<int>(arrArgv.size()), arrArgv.data());
     } catch (const CLI::CallForHelp&) {
-        CLI::App* pSub = app.get_subcommand(arrArgs[words.m_nCommand]);
-        Out() << Usage(*pSub);
-        FlushOutput();
-        return ExitOk;
+        return ShowHelp(*app.get_subcommand(strCommand));
     } catch (const CLI::CallForAllHelp&) {
-        Out() << Usage(app);
-        FlushOutput();
-        return ExitOk;
+        return ShowHelp(app);
     } catch (const CLI::CallForVersion&) {
-        Out() << kToolName << ' ' << KAQV_TOOL_VERSION << '\n';
-        FlushOutput();
-        return ExitOk;
+        return ShowVersion();
     } catch (const CLI::ParseError& e) {
-        std::string strCommand = arrArgs[words.m_nCommand];
-        return Fail(bDiff ? ExitCannotOpen : ExitUsage,
+        return Fail(nBadUsage,
                     strCommand + ": " + e.what() + " (see " + kToolName + " " + strCommand + " --help)");
     }
     for (CLI::App* pSub : app.get_subcommands()) {
         std::string strExtra = ExtrasMessage(*pSub, app.remaining());
-        if (!strExtra.empty()) return Fail(bDiff ? ExitCannotOpen : ExitUsage, strExtra);
+        if (!strExtra.empty()) return Fail(nBadUsage, strExtra);
     }
     if (args.m_bOutGiven && args.m_strOut.empty()) {
         return Fail(ExitUsage,
                     args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
     }
+    return std::nullopt;
+}
+
+int Main(int argc, char** argv)
+{
+    SetUpTerminalCharset();
+    UseUtf8Console();
+    std::vector<std::string> arrArgs = ArgumentsAsUtf8(Utf8Arguments(argc, argv));
+    CCommandArgs args;
+    CLI::App app{"Look into and change a project's attribute data file (GBK XML).", kToolName};
+    DefineTool(app, args);
+    CFirstWords words = ReadFirstWords(arrArgs, app);
+    if (std::optional<int> nAnswered = AnswerFirstWords(words, arrArgs, app)) return *nAnswered;
+    const std::string strCommand = arrArgs[words.m_nCommand];
+    if (std::optional<int> nAnswered = Parse(app, arrArgs, strCommand, args)) return *nAnswered;
     int nExit = Run(args);
     FlushOutput();
     return nExit;

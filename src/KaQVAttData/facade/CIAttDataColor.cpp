@@ -1,6 +1,7 @@
 // Display colours and quota-library codes of folders. Only folders carry them;
 // any other node, or none, is a failure that asks no system default.
 #include "KaQVAttData/facade/CIAttData.h"
+#include "KaQVAttData/facade/NodeFacts.h"
 #include "KaQVAttData/hostlibs/HostLibs.h"
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataFold.h"
@@ -8,9 +9,6 @@
 namespace KAQV {
 
 namespace {
-
-// The colour when neither the folder nor the definitions give one.
-constexpr int kLastColor = 7;
 
 // The folder at component path strPath, or null.
 CAttDataFold* FindFold(const CString& strPath) { return KindCast<CAttDataFold>(Paths::ResolveNode(strPath)); }
@@ -31,16 +29,7 @@ bool WriteFold(const CString& strPath, Work work)
 
 int CIAttData::GetDetailColorIndex(CString strPath)
 {
-    CAttDataFold* pFold = FindFold(strPath);
-    if (pFold == nullptr) {
-        return kLastColor;
-    }
-    const int nStored = pFold->GetColorIndex();
-    if (nStored > 0) {
-        return nStored;
-    }
-    const int nDefault = CISysDetail::GetDefColor(strPath);
-    return nDefault > 0 ? nDefault : kLastColor;
+    return DetailColorOf(Paths::ResolveNode(strPath), strPath);
 }
 
 bool CIAttData::SetDetailColorIndex(CString strPath, int nColor)
@@ -50,17 +39,7 @@ bool CIAttData::SetDetailColorIndex(CString strPath, int nColor)
 
 int CIAttData::GetDetailColorIndex_Main(CString strPath)
 {
-    CAttDataFold* pFold = FindFold(strPath);
-    if (pFold == nullptr) {
-        return kLastColor;
-    }
-    int nColor = pFold->GetMainColorIndex();
-    if (nColor > 0) {
-        return nColor;
-    }
-    // The default is whatever the definitions leave in nColor, whatever they answer.
-    CISysDetail::GetMainColor(strPath, nColor);
-    return nColor > 0 ? nColor : kLastColor;
+    return MainColorOf(Paths::ResolveNode(strPath), strPath);
 }
 
 bool CIAttData::SetDetailColorIndex_Main(CString strPath, int nColor)
@@ -70,11 +49,7 @@ bool CIAttData::SetDetailColorIndex_Main(CString strPath, int nColor)
 
 CString CIAttData::GetDeLibCode(const CString& strPath, bool bQD)
 {
-    CAttDataFold* pFold = FindFold(strPath);
-    if (pFold == nullptr) {
-        return CString();
-    }
-    return bQD ? pFold->GetDeLibCode_QD() : pFold->GetDeLibCode_DE();
+    return DeLibCodeOf(Paths::ResolveNode(strPath), bQD);
 }
 
 bool CIAttData::SetDeLibCode(const CString& strPath, const CString& strCode, bool bQD)

@@ -1,7 +1,9 @@
 // Read-only questions about the component tree: does a node exist, which
 // items lie below a folder, what are a node's children called.
+#include <vector>
+
 #include "KaQVAttData/facade/CIAttData.h"
-#include "KaQVAttData/facade/NodeNameOrder.h"
+#include "KaQVAttData/facade/NodeFacts.h"
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/CAttDataNode.h"
@@ -36,16 +38,9 @@ bool CIAttData::GetSubNodeNames(const CString& strPath, CStringArray& arrNames)
     // The empty path is the data node itself here, not a child with an empty name.
     const CString strLookupPath =
         strPath.IsEmpty() ? resolver.Data().GetNodeName() : resolver.FullPath(strPath);
-    CXMLComposite* pNode = KindCast<CXMLComposite>(resolver.FindFull(strLookupPath));
-    if (pNode == nullptr) return false;
-    bool bHoldsItems = false;
-    for (int i = 0; i < pNode->GetChildCount(); ++i) {
-        CXMLBase* pChild = pNode->GetChildAt(i);
-        arrNames.Add(pChild->GetNodeName());
-        if (KindCast<CAttDataItem>(pChild) != nullptr) bHoldsItems = true;
-    }
-    // Sub-folders' names take part in the sort like the items'.
-    if (bHoldsItems) SortNodeNames(arrNames);
+    std::vector<CXMLBase*> arrChildren;
+    if (!SubNodesOf(resolver.FindFull(strLookupPath), arrChildren)) return false;
+    for (CXMLBase* pChild : arrChildren) arrNames.Add(pChild->GetNodeName());
     return true;
 }
 

@@ -3,6 +3,8 @@
 // conversion between name paths and index paths.
 #include "KaQVAttData/facade/CInterItem.h"
 
+#include "KaQVAttData/facade/NodeFacts.h"
+
 #include "KaQVAttData/hostlibs/HostLibs.h"
 #include "KaQVAttData/hostlibs/NodePaths.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
@@ -14,74 +16,66 @@ void (*CInterItem::m_pSetMarkAftAttChg)(const CString& strPath) = nullptr;
 
 namespace {
 
-// Entries per attribute record: flag, second entry, value, key.
-constexpr int kRecordSize = 4;
-constexpr int kKeyEntry = 3;
-constexpr const char kLevelFlag[] = "1";
-constexpr const char kLevelKeyMark[] = "LE_";
-
-// Runs work on the first child of parent of kind T that passes bMatch. False
-// when no child qualifies (work is then not run).
-template <class T, class Match, class Work>
-bool VisitFirstChild(const CXMLComposite& parent, Match bMatch, Work work)
-{
-    for (int i = 0; i < parent.GetChildCount(); ++i) {
-        T* pChild = KindCast<T>(parent.GetChildAt(i));
-        if (pChild != nullptr && bMatch(*pChild)) {
-            work(*pChild);
-            return true;
-        }
-    }
-    return false;
-}
-
-// The same for the first child of kind T below the item at component path strPath.
-template <class T, class Work>
-bool VisitItemChild(const CString& strPath, Work work)
+// The item at component path strPath, or null.
+CAttDataItem* FindItem(const CString& strPath)
 {
     CAttDataMng* pMng = CAttDataMng::instance();
-    CAttDataItem* pItem = pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
-    if (pItem == nullptr) {
-        return false;
-    }
-    return VisitFirstChild<T>(
-        *pItem, [](T&) { return true; }, work);
+    return pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
 }
 
-bool IsLevelRecord(const CStringArray& arrAtt, int nRecord)
+// The first child of kind T below the item at component path strPath, or null.
+template <class T>
+T* FindItemChild(const CString& strPath)
 {
-    const int nFirst = nRecord * kRecordSize;
-    return arrAtt[nFirst] == kLevelFlag && arrAtt[nFirst + kKeyEntry].Find(kLevelKeyMark) >= 0;
+    CAttDataItem* pItem = FindItem(strPath);
+    if (pItem == nullptr) return nullptr;
+    for (int i = 0; i < pItem->GetChildCount(); ++i) {
+        if (T* pChild = KindCast<T>(pItem->GetChildAt(i))) return pChild;
+    }
+    return nullptr;
+}
+
+// Tells the host that the attribute list of the item at strPath changed.
+void NotifyChange(const CString& strPath)
+{
+    // Read once: the host may set or clear the pointer at any time.
+    void (*pNotify)(const CString&) = CInterItem::m_pSetMarkAftAttChg;
+    if (pNotify != nullptr) {
+        pNotify(strPath);
+    }
 }
 
 }  // namespace
 
 bool CInterItem::GetAttList(const CString& strPath, CStringArray& arrAtt)
 {
-    return VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.GetAttList(arrAtt); });
+    return AttRecordsOf(FindItem(strPath), arrAtt);
 }
 
 bool CInterItem::SetAttList(const CString& strPath, const CStringArray& arrAtt)
 {
-    if (!VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.SetAttList(arrAtt); })) {
+    CItemAttDesc* pDesc = FindItemChild<CItemAttDesc>(strPath);
+    if (pDesc == nullptr) {
         return false;
     }
-    // Read once: the host may set or clear the pointer at any time.
-    void (*pNotify)(const CString&) = m_pSetMarkAftAttChg;
-    if (pNotify != nullptr) {
-        pNotify(strPath);
-    }
+    pDesc->SetAttList(arrAtt);
+    NotifyChange(strPath);
     return true;
 }
 
 bool CInterItem::GetSectInfo(const CString& strPath, SectInfoStruct& sectInfo)
 {
-    return VisitItemChild<CItemAttSect>(strPath, [&](CItemAttSect& sect) { sect.GetSectInfo(sectInfo); });
+    return SectionOf(FindItem(strPath), sectInfo);
 }
 
 bool CInterItem::SetSectInfo(const CString& strPath, const SectInfoStruct& sectInfo)
 {
-    return VisitItemChild<CItemAttSect>(strPath, [&](CItemAttSect& sect) { sect.SetSectInfo(sectInfo); });
+    CItemAttSect* pSect = FindItemChild<CItemAttSect>(strPath);
+    if (pSect == nullptr) {
+        return false;
+    }
+    pSect->SetSectInfo(sectInfo);
+    return true;
 }
 
 bool CInterItem::GetAttVal(const CString& strPath, const CString& strAttName, CString& strAttVal)
@@ -101,39 +95,25 @@ bool CInterItem::GetObjLevelInfo(const CString& strPath, CStringArray& arrInfo)
 {
     arrInfo.RemoveAll();
     CStringArray arrAtt;
-    if (!VisitItemChild<CItemAttDesc>(strPath, [&](CItemAttDesc& desc) { desc.GetAttList(arrAtt); })) {
+    if (!GetAttList(strPath, arrAtt)) {
         return false;
     }
-    // Entries after the last whole record are ignored.
-    const int nRecords = arrAtt.GetSize() / kRecordSize;
-    for (int i = 0; i < nRecords; ++i) {
-        if (IsLevelRecord(arrAtt, i)) {
-            for (int j = 0; j < kRecordSize; ++j) {
-                arrInfo.Add(arrAtt[i * kRecordSize + j]);
-            }
-        }
-    }
-    return !arrInfo.IsEmpty();
+    return LevelRecordsIn(arrAtt, arrInfo);
 }
 
 CString CInterItem::GetIndexPath(CString strPath)
 {
-    CAttDataMng* pMng = CAttDataMng::instance();
-    CAttDataItem* pItem = pMng != nullptr ? pMng->GetDataItem(strPath) : nullptr;
+    CAttDataItem* pItem = FindItem(strPath);
     if (pItem == nullptr) {
         return CString();
     }
     // An item directly below the data node has no index path.
     CString strParent;
     CString strName;
-    if (!trelis::SplitLast(strPath, strParent, strName) || strParent.IsEmpty()) {
+    if (!trelis::SplitLast(strPath, strParent, strName)) {
         return CString();
     }
-    const CString strIndex = pItem->GetNodeIndex();
-    if (strIndex.IsEmpty()) {
-        return CString();
-    }
-    return CISysAtt::getIndexPath(strParent) + trelis::kPathSeparator + strIndex;
+    return IndexPathOf(pItem, strParent);
 }
 
 CString CInterItem::GetNamePath(CString strIndexPath)
@@ -162,14 +142,13 @@ CString CInterItem::GetNamePath(CString strIndexPath)
     if (pComposite == nullptr) {
         return CString();
     }
-    CString strName;
-    const bool bFound = VisitFirstChild<CAttDataItem>(
-        *pComposite, [&](CAttDataItem& item) { return item.GetNodeIndex() == strTail; },
-        [&](CAttDataItem& item) { strName = item.GetNodeName(); });
-    if (!bFound) {
-        return CString();
+    for (int i = 0; i < pComposite->GetChildCount(); ++i) {
+        CAttDataItem* pItem = KindCast<CAttDataItem>(pComposite->GetChildAt(i));
+        if (pItem != nullptr && pItem->GetNodeIndex() == strTail) {
+            return strNamePath + trelis::kPathSeparator + pItem->GetNodeName();
+        }
     }
-    return strNamePath + trelis::kPathSeparator + strName;
+    return CString();
 }
 
 CInterItem& CInterItem::operator=(const CInterItem&) { return *this; }

@@ -154,38 +154,51 @@ std::vector<int> OrderEqualNames(const std::vector<int>& arrMembers, const CFenw
 
 }  // namespace
 
-void SortNodeNames(CStringArray& arrNames)
+std::vector<int> NodeNameOrder(const std::vector<const char*>& arrNames)
 {
-    std::vector<CString>& names = arrNames.Data();
-    const int nSize = static_cast<int>(names.size());
-    if (nSize < 2) return;
-
-    // Stable, so that the members of each class stay in their original order.
+    const int nSize = static_cast<int>(arrNames.size());
     std::vector<int> arrOrder(static_cast<size_t>(nSize));
     std::iota(arrOrder.begin(), arrOrder.end(), 0);
-    std::stable_sort(arrOrder.begin(), arrOrder.end(), [&names](int a, int b) {
-        return CompareNodeNames(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)]) < 0;
+    if (nSize < 2) return arrOrder;
+
+    // Stable, so that the members of each class stay in their original order.
+    std::stable_sort(arrOrder.begin(), arrOrder.end(), [&arrNames](int a, int b) {
+        return CompareNodeNames(arrNames[static_cast<size_t>(a)], arrNames[static_cast<size_t>(b)]) < 0;
     });
 
-    std::vector<CString> sorted;
-    sorted.reserve(static_cast<size_t>(nSize));
+    std::vector<int> arrSorted;
+    arrSorted.reserve(static_cast<size_t>(nSize));
     CFenwick smaller(nSize);
     std::vector<int> arrMembers;
     for (size_t nFirst = 0; nFirst < arrOrder.size();) {
-        const CString& strClass = names[static_cast<size_t>(arrOrder[nFirst])];
+        const char* pszClass = arrNames[static_cast<size_t>(arrOrder[nFirst])];
         size_t nEnd = nFirst + 1;
         while (nEnd < arrOrder.size() &&
-               CompareNodeNames(strClass, names[static_cast<size_t>(arrOrder[nEnd])]) == 0) {
+               CompareNodeNames(pszClass, arrNames[static_cast<size_t>(arrOrder[nEnd])]) == 0) {
             ++nEnd;
         }
         arrMembers.assign(arrOrder.begin() + static_cast<std::ptrdiff_t>(nFirst),
                           arrOrder.begin() + static_cast<std::ptrdiff_t>(nEnd));
         const std::vector<int> arrFinal =
             arrMembers.size() == 1 ? arrMembers : OrderEqualNames(arrMembers, smaller, nSize);
-        for (int nPos : arrFinal) sorted.push_back(std::move(names[static_cast<size_t>(nPos)]));
+        arrSorted.insert(arrSorted.end(), arrFinal.begin(), arrFinal.end());
         for (int nPos : arrMembers) smaller.Add(nPos, 1);
         nFirst = nEnd;
     }
+    return arrSorted;
+}
+
+void SortNodeNames(CStringArray& arrNames)
+{
+    std::vector<CString>& names = arrNames.Data();
+    if (names.size() < 2) return;
+    std::vector<const char*> arrTexts;
+    arrTexts.reserve(names.size());
+    for (const CString& strName : names) arrTexts.push_back(strName);
+    const std::vector<int> arrOrder = NodeNameOrder(arrTexts);
+    std::vector<CString> sorted;
+    sorted.reserve(names.size());
+    for (int nPos : arrOrder) sorted.push_back(std::move(names[static_cast<size_t>(nPos)]));
     names = std::move(sorted);
 }
 

@@ -2,6 +2,8 @@
 // the sort of sibling names that uses it.
 #pragma once
 
+#include <vector>
+
 #include "KaQVAttData/KaQVAttDataExport.h"
 #include "platform/CStringArray.h"
 
@@ -12,6 +14,9 @@ namespace KAQV {
 // '-' < '.' < '_' sort after every other byte, an ending name before any
 // longer one. Null reads as empty.
 KAQVATTDATA_INTERNAL int CompareNodeNames(const char* pszA, const char* pszB);
+
+// The positions of arrNames in the order SortNodeNames puts them. Cannot fail.
+KAQVATTDATA_INTERNAL std::vector<int> NodeNameOrder(const std::vector<const char*>& arrNames);
 
 // Reorders arrNames by CompareNodeNames, leaving names that compare equal in
 // exactly the order that the exchange sort (for each i, for each j > i, swap

@@ -1,0 +1,19 @@
+// batch: change commands from a script, applied in one open and saved once.
+#pragma once
+
+#include <ostream>
+
+#include "cli/CommandArgs.h"
+
+namespace kaqvtool {
+
+// Runs every line of the script on the open tree, writing what each did to
+// out; throws CToolError naming the line and the reason at the first failure
+// (nothing is then saved).
+int RunBatchLines(const CCommandArgs& args, std::ostream& out);
+
+// The words of one script line: split at spaces and tabs, "..." or '...'
+// keeping spaces inside a word. Throws CToolError(ExitUsage) for an open quote.
+std::vector<std::string> SplitLine(const std::string& strLine);
+
+}  // namespace kaqvtool

@@ -1,0 +1,33 @@
+// The subcommands. Each runs on the opened project, writes its answer on out
+// and answers the exit code; a failure throws CToolError.
+#pragma once
+
+#include <ostream>
+
+#include "cli/CommandArgs.h"
+
+namespace kaqvtool {
+
+// Reading.
+int RunTree(const CCommandArgs& args, std::ostream& out);
+int RunLs(const CCommandArgs& args, std::ostream& out);
+int RunItems(const CCommandArgs& args, std::ostream& out);
+int RunShow(const CCommandArgs& args, std::ostream& out);
+int RunHeader(const CCommandArgs& args, std::ostream& out);
+int RunValidate(const CCommandArgs& args, std::ostream& out);
+int RunFind(const CCommandArgs& args, std::ostream& out);
+int RunExport(const CCommandArgs& args, std::ostream& out);
+// Opens both files itself; answers ExitOk when they hold the same, ExitDiffer otherwise.
+int RunDiff(const CCommandArgs& args, std::ostream& out);
+
+// Changing the tree in memory; the caller saves afterwards.
+int RunAdd(const CCommandArgs& args, std::ostream& out);
+int RunRename(const CCommandArgs& args, std::ostream& out);
+int RunCopy(const CCommandArgs& args, std::ostream& out);
+int RunDelete(const CCommandArgs& args, std::ostream& out);
+int RunSet(const CCommandArgs& args, std::ostream& out);
+int RunColor(const CCommandArgs& args, std::ostream& out);
+int RunCode(const CCommandArgs& args, std::ostream& out);
+int RunMove(const CCommandArgs& args, std::ostream& out);
+
+}  // namespace kaqvtool

@@ -1,0 +1,37 @@
+// The tool's use of the library's file side: definitions, open, save, and
+// the library's message box turned into the tool's error line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/CommandArgs.h"
+
+namespace kaqvtool {
+
+// Where the tool looks for the definitions when --sysdata is not given, in
+// order: share/kaqv-attdata/sysdata.xml of the installation, sysdata.xml
+// beside the executable, and, for the executable in its build folder, the
+// source tree's examples/sysdata.xml.
+std::vector<std::string> SysdataCandidates();
+// The first of them that exists; empty when none does.
+std::string DefaultSysdataPath();
+
+// Loads the definitions (args.m_strSysdata or the default); throws
+// CToolError(ExitCannotOpen) with the library's description on failure.
+void LoadDefinitions(const CCommandArgs& args);
+
+// Opens args.m_strFile into the manager's tree; throws
+// CToolError(ExitCannotOpen) with the document's description (line and column
+// for a damaged file).
+void OpenProject(const CCommandArgs& args);
+
+// Throws CToolError(ExitRefused) unless -o or --in-place says where a change goes.
+void RequireSaveTarget(const CCommandArgs& args);
+
+// Writes the tree through the library (-o: save as, --in-place: save) and
+// answers the file written; throws CToolError(ExitCannotSave) with the
+// library's message on failure.
+std::string SaveProject(const CCommandArgs& args);
+
+}  // namespace kaqvtool
