@@ -1,8 +1,7 @@
 #include "Text.h"
 
-#include <iconv.h>
+#include "platform/TextCodec.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -11,48 +10,28 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// One iconv conversion, opened once; used with the GIL held, so by one thread at a time.
-class CConverter {
-public:
-    CConverter(const char* pszTo, const char* pszFrom) : m_cd(iconv_open(pszTo, pszFrom))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv knows no GBK");
-    }
-    ~CConverter() { iconv_close(m_cd); }
-    CConverter(const CConverter&) = delete;
-    CConverter& operator=(const CConverter&) = delete;
-
-    // Appends what converts of strIn to strOut; answers the input bytes converted.
-    size_t Convert(std::string_view strIn, std::string& strOut)
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* pIn = const_cast<char*>(strIn.data());
-        size_t nIn = strIn.size();
-        char buf[1024];
-        while (nIn > 0) {
-            char* pOut = buf;
-            size_t nOut = sizeof buf;
-            size_t r = iconv(m_cd, &pIn, &nIn, &pOut, &nOut);
-            strOut.append(buf, static_cast<size_t>(pOut - buf));
-            if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
-        }
-        return strIn.size() - nIn;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-CConverter& GbkToUtf8()
+// The library's converters, opened once; used with the GIL held, so by one
+// thread at a time.
+platform::CTextConverter& GbkToUtf8()
 {
-    static CConverter s_converter("UTF-8", "GBK");
+    static platform::CTextConverter s_converter("UTF-8", "GBK");
     return s_converter;
 }
 
-CConverter& Utf8ToGbk()
+platform::CTextConverter& Utf8ToGbk()
 {
-    static CConverter s_converter("GBK", "UTF-8");
+    static platform::CTextConverter s_converter("GBK", "UTF-8");
     return s_converter;
+}
+
+// Appends what converts of strIn to strOut; answers the input bytes converted.
+size_t Convert(platform::CTextConverter& converter, std::string_view strIn, std::string& strOut)
+{
+    size_t nDone = 0;
+    platform::ECodecResult nResult = converter.Convert(strIn, strOut, nDone);
+    if (nResult == platform::ECodecResult::UnknownEncoding)
+        throw std::runtime_error("the system knows no GBK");
+    return nResult == platform::ECodecResult::Done ? strIn.size() : nDone;
 }
 
 bool IsAscii(std::string_view str)
@@ -83,7 +62,7 @@ bool IsGbk(std::string_view str)
 bool EncodeGbk(std::string_view strUtf8, std::string& strOut)
 {
     strOut.clear();
-    return Utf8ToGbk().Convert(strUtf8, strOut) == strUtf8.size() && IsGbk(strOut);
+    return Convert(Utf8ToGbk(), strUtf8, strOut) == strUtf8.size() && IsGbk(strOut);
 }
 
 [[noreturn]] void RefuseText(py::handle text, const char* pszWhat)
@@ -111,7 +90,7 @@ std::string ToUtf8(std::string_view strGbk)
     if (IsAscii(strGbk)) return std::string(strGbk);
     std::string strOut;
     while (!strGbk.empty()) {
-        size_t nDone = GbkToUtf8().Convert(strGbk, strOut);
+        size_t nDone = Convert(GbkToUtf8(), strGbk, strOut);
         if (nDone == strGbk.size()) break;
         strOut += kReplacement;
         strGbk.remove_prefix(nDone + 1);
