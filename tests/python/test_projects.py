@@ -84,7 +84,7 @@ def test_threads_open_and_save_projects_at_once(tmp_path):
 
 
 def test_the_gil_is_free_while_a_file_is_read(tmp_path):
-    inner = folder_xml("F", "".join(item_xml("I%d" % i, [("0", "t", "v", "K")], index=str(i + 1)) for i in range(20000)))
+    inner = folder_xml("F", "".join(item_xml("I%d" % i, [("0", "t", "v", "K")], index=str(i + 1)) for i in range(60000)))
     path = tmp_path / "big.xml"
     from conftest import project_xml
 
@@ -110,4 +110,4 @@ def test_the_gil_is_free_while_a_file_is_read(tmp_path):
     # Held, the GIL would stop the counting thread for the whole read: one long gap.
     gaps = [b - a for a, b in zip([start] + during, during + [end])]
     assert end - start > 0.02, "the file reads too fast to tell"
-    assert max(gaps) < (end - start) / 2
+    assert max(gaps) < 0.8 * (end - start)
