@@ -21,11 +21,46 @@ def test_folder_is_no_project(tmp_path):
         kq.open(str(tmp_path), sysdata=SYSDATA)
 
 
-@pytest.mark.skipif(as_root, reason="root reads every file")
-def test_unreadable_file_is_permission_error(example):
-    os.chmod(example, 0)
-    with pytest.raises(PermissionError):
-        kq.open(example, sysdata=SYSDATA)
+# Root reads and writes every file: as root, the checks run again as nobody.
+AS_NOBODY = """
+import os, sys, kaqvattdata as kq
+project, sysdata, folder = sys.argv[1:4]
+try:
+    kq.open(project, sysdata=sysdata)
+    sys.exit("no error reading " + project)
+except PermissionError:
+    pass
+p = kq.open(sysdata.replace("sysdata.xml", "project.xml"), sysdata=sysdata)
+try:
+    p.save(os.path.join(folder, "p.xml"))
+    sys.exit("no error saving into " + folder)
+except PermissionError:
+    pass
+assert os.listdir(folder) == [], os.listdir(folder)
+"""
+
+
+def test_unreadable_file_and_unwritable_folder_are_permission_errors():
+    import shutil
+    import subprocess
+    import sys
+    import tempfile
+
+    base = tempfile.mkdtemp(prefix="kaqv-perm-")  # below /tmp, which everyone may enter
+    try:
+        os.chmod(base, 0o755)
+        unreadable = os.path.join(base, "project.xml")
+        shutil.copyfile(EXAMPLE, unreadable)
+        os.chmod(unreadable, 0)
+        folder = os.path.join(base, "ro")
+        os.mkdir(folder, 0o555)
+        os.chmod(folder, 0o555)
+        args = [sys.executable, "-c", AS_NOBODY, unreadable, SYSDATA, folder]
+        result = subprocess.run(args, capture_output=True, text=True, user=65534 if as_root else None, check=False)
+        assert result.returncode == 0, result.stderr
+    finally:
+        os.chmod(os.path.join(base, "ro"), 0o755)
+        shutil.rmtree(base)
 
 
 @pytest.mark.parametrize(
@@ -95,18 +130,6 @@ def test_failed_save_is_os_error_and_leaves_everything(example, tmp_path, target
     assert os.listdir(tmp_path / "sub") == []
     with open(example, "rb") as f:
         assert f.read() == original
-
-
-@pytest.mark.skipif(as_root, reason="root writes everywhere")
-def test_save_into_a_read_only_folder_is_permission_error(example, tmp_path):
-    with kq.open(example, sysdata=SYSDATA) as p:
-        os.chmod(tmp_path, 0o500)
-        try:
-            with pytest.raises(PermissionError):
-                p.save()
-            assert os.listdir(tmp_path) == ["project.xml"]
-        finally:
-            os.chmod(tmp_path, 0o700)
 
 
 def test_closed_project_is_value_error(example):
