@@ -5,7 +5,7 @@ import os
 import pytest
 
 import kaqvattdata as kq
-from conftest import EXAMPLE, SYSDATA
+from conftest import EXAMPLE, SYSDATA, folder_xml
 
 as_root = os.geteuid() == 0
 
@@ -140,3 +140,32 @@ def test_closed_project_is_value_error(example):
     for call in (lambda: p.items(), lambda: p.header, lambda: item.value("THICK"), lambda: p.save()):
         with pytest.raises(ValueError, match="closed"):
             call()
+
+
+NO_MEMORY = """
+import resource, sys, kaqvattdata as kq
+big, example, sysdata = sys.argv[1:4]
+kq.open(example, sysdata=sysdata).close()
+size = int(open("/proc/self/status").read().split("VmSize:")[1].split()[0]) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 2 * 2**20, resource.RLIM_INFINITY))
+try:
+    kq.open(big)
+    sys.exit("the project was read within the limit")
+except MemoryError:
+    pass
+resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+assert len(kq.open(example).items()) > 0
+"""
+
+
+def test_no_memory_is_memory_error_and_the_module_goes_on(write_project):
+    import subprocess
+    import sys
+
+    from conftest import item_xml as item
+
+    records = [("0", "t", "v" * 50, "K")] * 4
+    big = write_project(folder_xml("F", "".join(item("I%d" % i, records, index=str(i + 1)) for i in range(30000))))
+    args = [sys.executable, "-c", NO_MEMORY, big, EXAMPLE, SYSDATA]
+    result = subprocess.run(args, capture_output=True, text=True, check=False)
+    assert result.returncode == 0, result.stderr
