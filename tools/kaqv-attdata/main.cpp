@@ -181,7 +181,8 @@ void DefineTool(CLI::App& app, CCommandArgs& args)
     // "/x" for an option, and "/" is a component path (and starts POSIX paths).
     app.allow_windows_style_options(false);
     app.footer(
-        "Exit codes: 0 done (diff: the same), 1 bad command line (diff: they differ), 2 cannot open a file,\n"
+        "Exit codes: 0 done (diff: the same; merge: clean), 1 bad command line (diff: they differ; merge:\n"
+        "conflicts; a bad command line of these two is 2), 2 cannot open a file,\n"
         "3 no such node, 4 refused, 5 cannot save, 6 not in the character set, 7 validate found problems,\n"
         "8 cannot write the output, 9 out of memory, 10 unexpected failure (docs/tool.md).");
     app.fallthrough();
@@ -240,7 +241,7 @@ std::optional<int> Parse(CLI::App& app, std::vector<std::string>& arrArgs, const
         if (!strExtra.empty()) return Fail(nBadUsage, strExtra);
     }
     if (args.m_bOutGiven && args.m_strOut.empty()) {
-        return Fail(ExitUsage,
+        return Fail(nBadUsage,
                     args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
     }
     return std::nullopt;

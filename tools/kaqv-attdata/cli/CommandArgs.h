@@ -40,6 +40,12 @@ struct CCommandArgs {
     // diff: the second file; batch: the script ("-" or empty: standard input)
     std::string m_strFile2;
     std::string m_strScript;
+    // merge: THEIRS (m_strFile is OURS, m_strFile2 BASE)
+    std::string m_strFile3;
+    // import: the table, and its options
+    std::string m_strTable;
+    bool m_bExact = false;   // set values that differ only in how a number is spelled
+    bool m_bDryRun = false;  // list what would be set, save nothing
 };
 
 }  // namespace kaqvtool
