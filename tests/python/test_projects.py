@@ -89,25 +89,37 @@ def test_the_gil_is_free_while_a_file_is_read(tmp_path):
     from conftest import project_xml
 
     path.write_bytes(project_xml(inner))
-    ticks = []
-    done = threading.Event()
 
-    def count():
-        while not done.is_set():
-            ticks.append(time.perf_counter())
+    def longest_gap():
+        """The longest stretch of the read in which a counting thread did not run, and the read's time."""
+        ticks = []
+        done = threading.Event()
 
-    counter = threading.Thread(target=count)
-    counter.start()
-    try:
-        time.sleep(0.02)
-        start = time.perf_counter()
-        kq.open(str(path), sysdata=SYSDATA)
-        end = time.perf_counter()
-    finally:
-        done.set()
-        counter.join()
-    during = [t for t in ticks if start <= t <= end]
-    # Held, the GIL would stop the counting thread for the whole read: one long gap.
-    gaps = [b - a for a, b in zip([start] + during, during + [end])]
-    assert end - start > 0.02, "the file reads too fast to tell"
-    assert max(gaps) < 0.8 * (end - start)
+        def count():
+            while not done.is_set():
+                ticks.append(time.perf_counter())
+
+        counter = threading.Thread(target=count)
+        counter.start()
+        try:
+            time.sleep(0.02)
+            start = time.perf_counter()
+            kq.open(str(path), sysdata=SYSDATA)
+            end = time.perf_counter()
+        finally:
+            done.set()
+            counter.join()
+        during = [t for t in ticks if start <= t <= end]
+        return max(b - a for a, b in zip([start] + during, during + [end])), end - start
+
+    # Held, the GIL would stop the counting thread for the whole read: one gap
+    # as long as the read, every time. A loaded machine may starve the thread
+    # once, so it has three tries.
+    tries = []
+    for _ in range(3):
+        gap, read = longest_gap()
+        assert read > 0.02, "the file reads too fast to tell"
+        tries.append((gap, read))
+        if gap < 0.8 * read:
+            break
+    assert any(gap < 0.8 * read for gap, read in tries), tries
