@@ -1,6 +1,6 @@
 // The command-line tool on the generated projects, each run a whole process as
 // a user starts it: validate (one open and one walk, the measure the others are
-// held against), find, export and diff on the largest project, a batch of
+// held against), find, export, diff and view (the page) on the largest project, a batch of
 // 1,000 edits (one open, one save) on the 50 MB one, a three-way merge of two
 // edited copies and an import of a whole export.
 //
@@ -233,6 +233,7 @@ int main(int argc, char** argv)
         Register("find", {"find", "@", "--attr", "LE_TOP>100"}, nMB, 0);
         Register("export", {"export", "@"}, nMB, 0);
         Register("diff", {"diff", "@", "@"}, nMB, 0);
+        Register("view", {"view", "@", "-o", OutFolder() + "/kaqv-bench-page.html"}, nMB, 0);
     }
     if (Exists(DataFile(50))) {
         benchmark::RegisterBenchmark("Tool/batch1000/50MB",

@@ -3,7 +3,7 @@
 # Runs as root, or through sudo otherwise. Does nothing (no package-list update
 # either) when everything is there.
 #
-#   tools/bootstrap.sh [--test] [--bench] [--fuzz] [--lint] [--windows [--deps DIR]]
+#   tools/bootstrap.sh [--test] [--bench] [--fuzz] [--lint] [--browser] [--windows [--deps DIR]]
 #
 # Without an option: what building and running the command-line tool needs
 # (the main job). Each option adds its set:
@@ -18,6 +18,8 @@
 #   --fuzz     the fuzz harness (clang with its sanitizer run-times, pugixml
 #              for the differential harness's reference reader)
 #   --lint     clang-format and clang-tidy
+#   --browser  the browser tests of the tool's pages (headless Chromium, its
+#              driver, Selenium and pytest, a CJK font for the screenshots)
 #   --windows  the 32-bit Windows build: the mingw-w64 i686 compilers, wine32
 #              and pugixml/GoogleTest cross-built from Debian's own sources
 #              (tools/bootstrap-windows.sh, after the sets above)
@@ -30,6 +32,7 @@ test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3 man-db
 bench=(libbenchmark-dev libpugixml-dev libxml2-dev libboost-dev gnuplot-nox python3 python3-lxml python3-pandas)
 fuzz=(clang-14 libclang-rt-14-dev libpugixml-dev)
 lint=(clang-format-14 clang-tidy-14)
+browser=(chromium chromium-driver python3-selenium python3-pytest fonts-wqy-zenhei)
 
 packages=("${main[@]}")
 sets="main job"
@@ -40,10 +43,11 @@ while [ $# -gt 0 ]; do
     --bench) packages+=("${bench[@]}"); sets+=", benchmarks" ;;
     --fuzz) packages+=("${fuzz[@]}"); sets+=", fuzzing" ;;
     --lint) packages+=("${lint[@]}"); sets+=", lint" ;;
+    --browser) packages+=("${browser[@]}"); sets+=", browser tests" ;;
     --windows) sets+=", Windows build"; windows=(--install "${windows[@]}") ;;
     --deps) shift; windows+=(--deps "${1:?--deps needs a folder}") ;;
     --deps=*) windows+=("$1") ;;
-    *) echo "usage: $0 [--test] [--bench] [--fuzz] [--lint] [--windows [--deps DIR]]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--test] [--bench] [--fuzz] [--lint] [--browser] [--windows [--deps DIR]]" >&2; exit 2 ;;
   esac
   shift
 done

@@ -83,9 +83,12 @@ std::string ManyNodes(const std::string& strDecl, const std::string& strName)
     return str + "</node>\n";
 }
 
+// The bytes are made in the test, not when the cases are listed: every test
+// process lists them all.
 struct CReadFile {
     const char* m_pszCase;
-    std::string m_strBytes;
+    const char* m_pszDecl;
+    const char* m_pszName;  // GBK or UTF-8, as the declaration says
 };
 
 void PrintTo(const CReadFile& c, std::ostream* pOut) { *pOut << c.m_pszCase; }
@@ -101,7 +104,7 @@ protected:
 TEST_P(ReadErrorTest, EveryReadFailingIsToldAsAReadError)
 {
     const std::string strPath = m_dir.File("big.xml");
-    kaqvtest::WriteFile(strPath, GetParam().m_strBytes);
+    kaqvtest::WriteFile(strPath, ManyNodes(GetParam().m_pszDecl, GetParam().m_pszName));
     int nFaults = 0;
     for (int nCall = 1;; ++nCall) {
         ASSERT_LT(nCall, 1000);
@@ -119,12 +122,12 @@ TEST_P(ReadErrorTest, EveryReadFailingIsToldAsAReadError)
     EXPECT_GE(nFaults, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadErrorTest,
-                         ::testing::Values(CReadFile{"Gbk", ManyNodes(kDecl, kaqvtest::Gbk("构件"))},
-                                           CReadFile{"Utf8ReadWhole",
-                                                     ManyNodes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-                                                               "\xE6\x9E\x84")}),
-                         [](const auto& info) { return std::string(info.param.m_pszCase); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadErrorTest,
+    ::testing::Values(CReadFile{"Gbk", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n", "\xB9\xB9\xBC\xFE"},
+                      CReadFile{"Utf8ReadWhole", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                "\xE6\x9E\x84"}),
+    [](const auto& info) { return std::string(info.param.m_pszCase); });
 
 // A converter the system cannot load (a process out of file handles) is told
 // as that, not as text of the wrong encoding.

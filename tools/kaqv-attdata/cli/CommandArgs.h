@@ -39,6 +39,7 @@ struct CCommandArgs {
     std::string m_strEncoding = "utf-8";
     // diff: the second file; batch: the script ("-" or empty: standard input)
     std::string m_strFile2;
+    bool m_bHtml = false;  // diff --html: a page, written to -o
     std::string m_strScript;
     // merge: THEIRS (m_strFile is OURS, m_strFile2 BASE)
     std::string m_strFile3;

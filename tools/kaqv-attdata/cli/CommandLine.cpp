@@ -40,6 +40,15 @@ void TakeSaveTarget(CLI::App* pSub, CCommandArgs& args)
     pSub->parse_complete_callback([&args, pOut]() { args.m_bOutGiven = pOut->count() > 0; });
 }
 
+// -o for a page: a file, or "-" for standard output.
+void TakePageOutput(CLI::App* pSub, CCommandArgs& args)
+{
+    CLI::Option* pOut =
+        pSub->add_option("-o,--output", args.m_strOut, "the page to write (\"-\": standard output)")
+            ->type_name("PAGE");
+    pSub->parse_complete_callback([&args, pOut]() { args.m_bOutGiven = pOut->count() > 0; });
+}
+
 // The change commands; bFile adds FILE and the save target to each.
 void DefineChanges(CLI::App& app, CCommandArgs& args, bool bFile)
 {
@@ -131,6 +140,7 @@ const std::vector<CCommandInfo>& CommandList()
         {"validate", &RunValidate, Nothing},
         {"find", &RunFind, Read},
         {"export", &RunExport, Read, EOutput::Bytes},
+        {"view", &RunView, Nothing, EOutput::Bytes},
         {"diff", &RunDiff, Nothing, Text, ExitCannotOpen},
         {"add", &RunAdd, Write, Text, ExitUsage, Line},
         {"rename", &RunRename, Write, Text, ExitUsage, Line},
@@ -203,7 +213,13 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
         AddSub(app, "diff", "what differs between two project files (exit 1 when they differ)", args);
     pDiff->add_option("OLD", args.m_strFile, "the first project file")->required();
     pDiff->add_option("NEW", args.m_strFile2, "the second project file")->required();
-    pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
+    CLI::Option* pJson = pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
+    pDiff->add_flag("--html", args.m_bHtml, "write the differences as an HTML page (to -o)")->excludes(pJson);
+    TakePageOutput(pDiff, args);
+
+    CLI::App* pView = AddSub(app, "view", "the project as one HTML page to open in a browser", args);
+    TakeFile(pView, args);
+    TakePageOutput(pView, args);
 
     CLI::App* pMerge =
         AddSub(app, "merge",

@@ -17,6 +17,8 @@ int RunHeader(const CCommandArgs& args, std::ostream& out);
 int RunValidate(const CCommandArgs& args, std::ostream& out);
 int RunFind(const CCommandArgs& args, std::ostream& out);
 int RunExport(const CCommandArgs& args, std::ostream& out);
+// Opens FILE itself once it knows the page can be written (-o).
+int RunView(const CCommandArgs& args, std::ostream& out);
 // Opens both files itself; answers ExitOk when they hold the same, ExitDiffer otherwise.
 int RunDiff(const CCommandArgs& args, std::ostream& out);
 // Opens all three files itself and saves the result; answers ExitOk when it

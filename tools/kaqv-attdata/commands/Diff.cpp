@@ -3,9 +3,11 @@
 // the system can start one; one after the other elsewhere), and the second
 // sends its tree as a stream of node records that this one matches against
 // its own tree, node by node.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +23,7 @@
 #include "commands/DiffMoves.h"
 #include "nodes/NodeFacts.h"
 #include "nodes/NodeWalk.h"
+#include "page/Page.h"
 #include "project/Session.h"
 #include "text/Encoding.h"
 #include "text/JsonWriter.h"
@@ -292,16 +295,22 @@ void RecordFile(const CCommandArgs& args, const std::string& strFile, CWriter& w
 // What differs, as it is found.
 class CReport {
 public:
-    CReport(bool bJson, std::ostream& out) : m_bJson(bJson), m_out(out), m_json(out) {}
+    // pPage: the differences go to a page (diff --html), gathered until the end.
+    CReport(bool bJson, std::ostream& out, CPageOutput* pPage = nullptr)
+        : m_bJson(bJson), m_out(out), m_json(out), m_pPage(pPage)
+    {
+    }
 
     void Begin(const CCommandArgs& args)
     {
+        m_pArgs = &args;
         if (!m_bJson) return;
         m_json.BeginObject().Key("old").String(args.m_strFile).Key("new").String(args.m_strFile2);
         m_json.Key("changes").BeginArray();
     }
     void End()
     {
+        if (m_pPage != nullptr) WritePage();
         if (m_bJson) m_json.EndArray().Key("equal").Bool(m_nChanges == 0).EndObject();
     }
     // nSign '+' added, '-' removed, '~' changed; strField empty for a whole node.
@@ -309,6 +318,10 @@ public:
                 const std::string& strField, const std::string& strOld, const std::string& strNew)
     {
         ++m_nChanges;
+        if (m_pPage != nullptr) {
+            Keep(nSign, strKind, pPath, strShown, strField, strOld, strNew);
+            return;
+        }
         CheckOutput(m_out);
         if (m_bJson) {
             m_json.BeginObject();
@@ -346,6 +359,11 @@ public:
     void Pair(char nSign, const CNodeEnd& from, const CNodeEnd& to)
     {
         ++m_nChanges;
+        if (m_pPage != nullptr) {
+            m_arrRows.push_back(
+                {nSign == 'r' ? "renamed" : "moved", to.m_strKind, to.m_strShown, from.m_strShown, {}});
+            return;
+        }
         CheckOutput(m_out);
         if (m_bJson) {
             m_json.BeginObject().Key("change").String(nSign == 'r' ? "renamed" : "moved");
@@ -357,11 +375,61 @@ public:
     }
 
 private:
+    // One row of the page: a node with its changed fields, or the header's.
+    struct CRow {
+        std::string m_strChange;  // added, removed, changed, renamed, moved; header
+        std::string m_strKind;
+        std::string m_strPath;  // as component paths show it; empty for the header
+        std::string m_strFrom;  // renamed, moved: the old path
+        std::vector<std::array<std::string, 3>> m_arrFields;
+    };
+
+    void Keep(char nSign, const std::string& strKind, const CString* pPath, const std::string& strShown,
+              const std::string& strField, const std::string& strOld, const std::string& strNew)
+    {
+        std::string strChange = nSign == '+' ? "added" : nSign == '-' ? "removed" : "changed";
+        bool bHeader = pPath == nullptr && !strField.empty();
+        if (bHeader) strChange = "header";
+        std::string strPath = pPath == nullptr ? std::string(bHeader ? "" : strKind) : strShown;
+        // The fields of one node come one after another, a renamed node's after its rename.
+        bool bSameNode =
+            !m_arrRows.empty() && nSign == '~' && m_arrRows.back().m_strPath == strPath &&
+            (m_arrRows.back().m_strChange == strChange || m_arrRows.back().m_strChange == "renamed");
+        if (!bSameNode) m_arrRows.push_back({strChange, strKind, strPath, "", {}});
+        if (!strField.empty())
+            m_arrRows.back().m_arrFields.push_back({ShowText(strField), ShowText(strOld), ShowText(strNew)});
+    }
+
+    void WritePage()
+    {
+        m_pPage->Begin(EPageKind::Diff, m_pArgs->m_strFile + " → " + m_pArgs->m_strFile2);
+        CPageJson json(m_pPage->Stream());
+        json.Raw("{\"old\":").String(ShowText(m_pArgs->m_strFile)).Raw(",\"new\":");
+        json.String(ShowText(m_pArgs->m_strFile2)).Raw(",\"equal\":").Raw(m_nChanges == 0 ? "true" : "false");
+        json.Raw(",\"changes\":[");
+        bool bFirst = true;
+        for (const CRow& row : m_arrRows) {
+            json.Comma(bFirst).Raw("[").String(row.m_strChange).Raw(",").String(row.m_strKind).Raw(",");
+            json.String(row.m_strPath).Raw(",").String(row.m_strFrom).Raw(",[");
+            bool bFirstField = true;
+            for (const auto& arrField : row.m_arrFields) {
+                json.Comma(bFirstField).Raw("[").String(arrField[0]).Raw(",").String(arrField[1]);
+                json.Raw(",").String(arrField[2]).Raw("]");
+            }
+            json.Raw("]]");
+        }
+        json.Raw("]}");
+        json.Flush(true);
+    }
+
     bool m_bJson;
     std::ostream& m_out;
     CJsonWriter m_json;
     int m_nChanges = 0;
     std::vector<CNodeEnd> m_arrEnds;
+    CPageOutput* m_pPage;
+    const CCommandArgs* m_pArgs = nullptr;
+    std::vector<CRow> m_arrRows;
 };
 
 // Skips a record body's depth and occurrence (and, for the top of a subtree, its name and index: a
@@ -798,7 +866,18 @@ private:
 
 int RunDiff(const CCommandArgs& args, std::ostream& out)
 {
-    CReport report(args.m_bJson, out);
+    // A bad command line of diff exits 2, since 1 says the files differ.
+    if (args.m_bOutGiven && !args.m_bHtml)
+        throw CToolError(ExitCannotOpen,
+                         "diff: -o is where --html writes its page; without --html diff writes on "
+                         "standard output");
+    if (args.m_bHtml && !args.m_bOutGiven)
+        throw CToolError(ExitCannotOpen, "diff: --html needs -o PAGE.html (\"-o -\": standard output)");
+    std::unique_ptr<CPageOutput> pPage;
+    if (args.m_bHtml)
+        pPage =
+            std::make_unique<CPageOutput>(args, std::vector<std::string>{args.m_strFile, args.m_strFile2});
+    CReport report(args.m_bJson, out, pPage.get());
 #if !defined(_WIN32)
     CSecondReader second(args);
     OpenProject(args);
@@ -811,6 +890,7 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
     CReader reader(std::move(writer.Buffer()));
 #endif
     CompareWithStream(reader, report, args);
+    if (pPage) pPage->End();
     return report.Changes() == 0 ? ExitOk : ExitDiffer;
 }
 
