@@ -9,9 +9,12 @@
 # (the main job). Each option adds its set:
 #   --test     the test suite (GoogleTest, pugixml for the reference reader,
 #              pkg-config, clang for the package tests and the clang build,
-#              xmllint and python3, man for the man page test)
+#              xmllint and python3, man for the man page test) and the Python
+#              module with its tests (pybind11, the Python headers, RE2,
+#              pytest, pandas)
 #   --bench    the benchmarks (Google Benchmark, and pugixml, libxml2 and Boost
-#              as the peers they measure against, gnuplot)
+#              as the peers they measure against, gnuplot; lxml and pandas for
+#              the Python module's)
 #   --fuzz     the fuzz harness (clang with its sanitizer run-times, pugixml
 #              for the differential harness's reference reader)
 #   --lint     clang-format and clang-tidy
@@ -24,8 +27,9 @@
 set -euo pipefail
 
 main=(cmake ninja-build g++ libcli11-dev)
-test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3 man-db)
-bench=(libbenchmark-dev libpugixml-dev libxml2-dev libboost-dev gnuplot-nox python3)
+test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3 man-db
+  pybind11-dev python3-pybind11 python3-dev libre2-dev python3-pytest python3-pandas)
+bench=(libbenchmark-dev libpugixml-dev libxml2-dev libboost-dev gnuplot-nox python3 python3-lxml python3-pandas)
 fuzz=(clang-14 libclang-rt-14-dev libpugixml-dev)
 lint=(clang-format-14 clang-tidy-14)
 browser=(chromium chromium-driver python3-selenium python3-pytest fonts-wqy-zenhei)

@@ -14,5 +14,6 @@
 #include "KaQVAttData/facade/NodeFacts.h"
 #include "KaQVAttData/facade/NodeKind.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
+#include "KaQVAttData/manager/CFileLock.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/CAttDataRoot.h"

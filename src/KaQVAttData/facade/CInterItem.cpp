@@ -16,11 +16,6 @@ void (*CInterItem::m_pSetMarkAftAttChg)(const CString& strPath) = nullptr;
 
 namespace {
 
-// Entries per attribute record: flag, second entry, value, key.
-constexpr int kRecordSize = 4;
-constexpr int kValueEntry = 2;
-constexpr int kKeyEntry = 3;
-
 // The item at component path strPath, or null.
 CAttDataItem* FindItem(const CString& strPath)
 {
@@ -38,22 +33,6 @@ T* FindItemChild(const CString& strPath)
         if (T* pChild = KindCast<T>(pItem->GetChildAt(i))) return pChild;
     }
     return nullptr;
-}
-
-// Index of the first record keyed strKey, or -1; a list that is not made of
-// whole records has none.
-int FindRecord(const CStringArray& arrAtt, const CString& strKey)
-{
-    const int nSize = arrAtt.GetSize();
-    if (nSize % kRecordSize != 0) {
-        return -1;
-    }
-    for (int i = 0; i < nSize / kRecordSize; ++i) {
-        if (arrAtt[i * kRecordSize + kKeyEntry] == strKey) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 // Tells the host that the attribute list of the item at strPath changed.
@@ -102,36 +81,14 @@ bool CInterItem::SetSectInfo(const CString& strPath, const SectInfoStruct& sectI
 bool CInterItem::GetAttVal(const CString& strPath, const CString& strAttName, CString& strAttVal)
 {
     strAttVal.Empty();
-    CStringArray arrAtt;
-    if (!GetAttList(strPath, arrAtt)) {
-        return false;
-    }
-    const int nRecord = FindRecord(arrAtt, strAttName);
-    if (nRecord < 0) {
-        return false;
-    }
-    strAttVal = arrAtt[nRecord * kRecordSize + kValueEntry];
-    return true;
+    CAttDataMng* pMng = CAttDataMng::instance();
+    return pMng != nullptr && pMng->GetAttVal(strPath, strAttName, strAttVal);
 }
 
 bool CInterItem::SetAttVal(const CString& strPath, const CString& strAttName, const CString& strAttVal)
 {
-    // The path is resolved once; the list is copied out of the node and the
-    // changed copy back in, as the node keeps it.
-    CItemAttDesc* pDesc = FindItemChild<CItemAttDesc>(strPath);
-    if (pDesc == nullptr) {
-        return false;
-    }
-    CStringArray arrAtt;
-    pDesc->GetAttList(arrAtt);
-    const int nRecord = FindRecord(arrAtt, strAttName);
-    if (nRecord < 0) {
-        return false;
-    }
-    arrAtt[nRecord * kRecordSize + kValueEntry] = strAttVal;
-    pDesc->SetAttList(arrAtt);
-    NotifyChange(strPath);
-    return true;
+    CAttDataMng* pMng = CAttDataMng::instance();
+    return pMng != nullptr && pMng->SetAttVal(strPath, strAttName, strAttVal);
 }
 
 bool CInterItem::GetObjLevelInfo(const CString& strPath, CStringArray& arrInfo)

@@ -1,5 +1,6 @@
 #include "KaQVAttData/manager/CAttDataMng.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -13,6 +14,13 @@
 
 CAttDataMng* CAttDataMng::_instObj = nullptr;
 
+// A document manager's project header, kept while the common parameters hold
+// the process-wide document's.
+struct CAttDataMng::COwnHeader {
+    explicit COwnHeader(const ISglComPar& header) : m_header(header) {}
+    ISglComPar m_header;
+};
+
 CAttDataMng::CAttDataMng() = default;
 
 // The document refers to the root, so it goes first; the root (a member) and
@@ -21,6 +29,25 @@ CAttDataMng::~CAttDataMng()
 {
     delete m_pTopXML;
     m_pTopXML = nullptr;
+    delete m_pOwnHeader;
+    m_pOwnHeader = nullptr;
+}
+
+CAttDataMng* CAttDataMng::CreateForDocument()
+{
+    std::unique_ptr<CAttDataMng> pMng(new (std::nothrow) CAttDataMng);
+    if (pMng == nullptr) return nullptr;
+    try {
+        pMng->m_pOwnHeader = new COwnHeader(*ISglComPar::Instance());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return pMng.release();
+}
+
+ISglComPar CAttDataMng::GetHeader() const
+{
+    return m_pOwnHeader != nullptr ? m_pOwnHeader->m_header : *ISglComPar::Instance();
 }
 
 CAttDataMng* CAttDataMng::instance()
@@ -60,7 +87,13 @@ bool CAttDataMng::Open(CString strPath)
     ISglComPar header = *ISglComPar::Instance();
     platform::CScopeUndo undo([&header] { *ISglComPar::Instance() = std::move(header); });
     if (!pTopXML->InitXMLData(strPath, false)) return false;
-    undo.Keep();
+    if (m_pOwnHeader == nullptr) {
+        undo.Keep();
+        return true;
+    }
+    // The file's header is this document's; the common parameters get theirs back.
+    ISglComPar read = *ISglComPar::Instance();
+    m_pOwnHeader->m_header = std::move(read);
     return true;
 }
 
@@ -103,6 +136,20 @@ bool SaveWhole(CTopXML& doc, CAttDataRoot& root, const CString& strPath)
 
 }  // namespace
 
+bool CAttDataMng::SaveTo(const CString& strPath)
+{
+    if (m_pOwnHeader == nullptr) return SaveWhole(*m_pTopXML, m_Build, strPath);
+    // The save writes the common parameters: this document's stand in for the
+    // process-wide document's until it ends, however it ends.
+    ISglComPar processWide = *ISglComPar::Instance();
+    platform::CScopeUndo undo([&processWide] { *ISglComPar::Instance() = std::move(processWide); });
+    *ISglComPar::Instance() = m_pOwnHeader->m_header;
+    if (!SaveWhole(*m_pTopXML, m_Build, strPath)) return false;
+    ISglComPar written = *ISglComPar::Instance();
+    m_pOwnHeader->m_header = std::move(written);
+    return true;
+}
+
 bool CAttDataMng::Save()
 {
     CTopXML* pTopXML = GetTopXML();
@@ -110,7 +157,7 @@ bool CAttDataMng::Save()
     const CString strFileName = pTopXML->GetFileName();
     if (strFileName.IsEmpty()) return false;
     ClearFileAttributes(strFileName);
-    if (SaveWhole(*pTopXML, m_Build, strFileName)) return true;
+    if (SaveTo(strFileName)) return true;
     ShowSaveFailed(strFileName);
     return false;
 }
@@ -119,7 +166,7 @@ bool CAttDataMng::SaveAs(CString strPath)
 {
     CTopXML* pTopXML = GetTopXML();
     if (pTopXML == nullptr) return false;
-    if (SaveWhole(*pTopXML, m_Build, strPath)) return true;
+    if (SaveTo(strPath)) return true;
     ShowSaveFailed(strPath);
     return false;
 }
