@@ -347,6 +347,34 @@ bool Inject(platform::EFileOp eOp, int nCall, void* pContext)
     return bFail;
 }
 
+// A save that fails after clearing the read-only flag puts it back: the file
+// is left as it was, its mode included.
+TEST_F(SaveFaultTest, AFailedSaveKeepsTheReadOnlyFlag)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "permission bits; the read-only attribute is checked with the Windows form";
+#else
+    ASSERT_EQ(::chmod(m_strTarget.c_str(), 0444), 0);
+    for (platform::EFileOp eOp : {platform::EFileOp::Write, platform::EFileOp::Rename}) {
+        attdatatest::Boxes().clear();
+        struct CFailOne {
+            platform::EFileOp m_eOp;
+            static bool Fail(platform::EFileOp eAt, int, void* pContext)
+            {
+                return eAt == static_cast<CFailOne*>(pContext)->m_eOp;
+            }
+        } fail{eOp};
+        platform::SetFileFaultInjector(&CFailOne::Fail, &fail);
+        const bool bSaved = KAQV::CIAttDataFile::Save();
+        platform::SetFileFaultInjector(nullptr, nullptr);
+        ExpectFailed(bSaved, m_strTarget, m_strTarget, &m_strOld, "Save");
+        struct stat st {};
+        ASSERT_EQ(::stat(m_strTarget.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u) << "the failed save left the file writable";
+    }
+#endif
+}
+
 class SaveSeamTest : public SaveFaultTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SaveSeamTest, EveryOperationFailingInTurn)

@@ -108,14 +108,28 @@ void ShowSaveFailed(const CString& strPath)
 
 // A read-only (or hidden, system) flag would make the overwrite fail; the times
 // are written back as they were. Nothing is applied when the status cannot be
-// read, so a failed query never stamps made-up times on the file.
-void ClearFileAttributes(const CString& strPath)
-{
-    CFileStatus status;
-    if (!CFile::GetStatus(strPath, status)) return;
-    status.m_attribute = CFile::normal;
-    CFile::SetStatus(strPath, status);
-}
+// read, so a failed query never stamps made-up times on the file. A save that
+// then fails puts the flags back (Restore), so the file stays as it was.
+class CClearedAttributes {
+public:
+    explicit CClearedAttributes(const CString& strPath) : m_strPath(strPath)
+    {
+        if (!CFile::GetStatus(strPath, m_old)) return;
+        CFileStatus cleared = m_old;
+        cleared.m_attribute = CFile::normal;
+        const bool bSet = CFile::SetStatus(strPath, cleared);
+        m_bCleared = bSet && m_old.m_attribute != CFile::normal;
+    }
+    void Restore()
+    {
+        if (m_bCleared) CFile::SetStatus(m_strPath, m_old);
+    }
+
+private:
+    CString m_strPath;
+    CFileStatus m_old;
+    bool m_bCleared = false;
+};
 
 // The document's save of strPath. The header step changes the root's own
 // texts and the version in the common parameters; when the save does not
@@ -156,8 +170,9 @@ bool CAttDataMng::Save()
     if (pTopXML == nullptr) return false;
     const CString strFileName = pTopXML->GetFileName();
     if (strFileName.IsEmpty()) return false;
-    ClearFileAttributes(strFileName);
+    CClearedAttributes attributes(strFileName);
     if (SaveTo(strFileName)) return true;
+    attributes.Restore();
     ShowSaveFailed(strFileName);
     return false;
 }
