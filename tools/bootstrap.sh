@@ -18,7 +18,7 @@
 # apt's output goes to a log; one line per step is printed.
 set -euo pipefail
 
-main=(cmake ninja-build g++ libpugixml-dev libcli11-dev)
+main=(cmake ninja-build g++ libpugixml-dev libcli11-dev libre2-dev pkgconf)
 test=(libgtest-dev pkgconf clang-14 libxml2-utils python3)
 bench=(libbenchmark-dev libxml2-dev libboost-dev gnuplot-nox python3)
 fuzz=(clang-14 libclang-rt-14-dev)

@@ -106,6 +106,18 @@ void RequireSaveTarget(const CCommandArgs& args)
                                       "nothing was written");
 }
 
+bool NamesSameFile(const std::string& strA, const std::string& strB)
+{
+    if (strA.empty() || strB.empty()) return false;
+#if defined(_WIN32)
+    auto Path = [](const std::string& str) { return std::filesystem::u8path(str); };
+#else
+    auto Path = [](const std::string& str) { return std::filesystem::path(NativePath(str)); };
+#endif
+    std::error_code ec;
+    return std::filesystem::equivalent(Path(strA), Path(strB), ec) && !ec;
+}
+
 std::string SaveProject(const CCommandArgs& args)
 {
     g_strBoxText.clear();
