@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #endif
 
@@ -274,6 +275,33 @@ TEST_F(ToolLockTest, AWaitLongerThanASecondSaysForWhom)
     EXPECT_EQ(run.m_strErr,
               "kaqv-attdata: waiting for the lock on " + m_strFile + ", held by " + Holder() + " ...\n");
     EXPECT_EQ(Json({"show", m_strFile, kWallItem, "--json"})["attributes"][0]["value"].m_str, "301");
+}
+
+// Where the system cannot lock, an edit in place is refused unless --no-lock says to go on.
+TEST_F(ToolTest, AnEditTheSystemCannotLockIsRefusedUnlessAsked)
+{
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    // A sanitizer wants its runtime first; the preloaded flock comes before it here.
+    CEnvChanges arrEnv = {
+        std::string("LD_PRELOAD=") + KAQV_TEST_NOFLOCK,
+        std::string("ASAN_OPTIONS=") + (pszAsan != nullptr ? pszAsan : "") + ":verify_asan_link_order=0"};
+    CToolRun refused = RunTool({"set", strFile, kWallItem, "THICK", "301", "--in-place"}, arrEnv);
+    EXPECT_EQ(refused.m_nExit, 12);
+    EXPECT_EQ(refused.m_strErr,
+              "kaqv-attdata: cannot lock " + strFile +
+                  " for the edit (No locks available); nothing was written (--no-lock edits "
+                  "without the lock, and an edit by another tool at the same time may then be "
+                  "lost)\n");
+    EXPECT_EQ(ReadFile(strFile), strBefore);
+    CToolRun unlocked =
+        RunTool({"set", strFile, kWallItem, "THICK", "301", "--in-place", "--no-lock"}, arrEnv);
+    EXPECT_EQ(unlocked.m_nExit, 0) << unlocked.m_strErr;
+    EXPECT_EQ(unlocked.m_strErr,
+              "kaqv-attdata: warning: cannot lock " + strFile +
+                  " for the edit (No locks available); editing without the lock (--no-lock)\n");
+    EXPECT_EQ(Json({"show", strFile, kWallItem, "--json"})["attributes"][0]["value"].m_str, "301");
 }
 
 TEST_F(ToolLockTest, ABadWaitIsRefused)
