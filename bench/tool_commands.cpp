@@ -1,7 +1,8 @@
 // The command-line tool on the generated projects, each run a whole process as
 // a user starts it: validate (one open and one walk, the measure the others are
-// held against), find, export and diff on the largest project, and a batch of
-// 1,000 edits (one open, one save) on the 50 MB one.
+// held against), find, export and diff on the largest project, a batch of
+// 1,000 edits (one open, one save) on the 50 MB one, a three-way merge of two
+// edited copies and an import of a whole export.
 //
 //   KAQV_BENCH_DATA   folder of project-<MB>MB.xml (bench/data; bench/run makes them)
 //   KAQV_BENCH_TOOL   the kaqv-attdata to run (default: the one this build made)
@@ -75,7 +76,7 @@ void RunCommand(benchmark::State& state, std::vector<std::string> arrArgs, int n
 
 // 1,000 edits on items and folders of the file: every fifth adds an item, every
 // fifth colours a folder, the rest set a level value.
-std::string MakeScript(const std::string& strFile)
+std::string MakeScript(const std::string& strFile, int nVariant = 0)
 {
     std::string strItems = OutFolder() + "/kaqv-bench-items.txt";
     if (RunTool({"items", strFile}, strItems) != 0) return {};
@@ -86,11 +87,14 @@ std::string MakeScript(const std::string& strFile)
     if (arrItems.empty()) return {};
     std::ostringstream script;
     for (int i = 0; i < 1000; ++i) {
-        const std::string& strItem = arrItems[(static_cast<size_t>(i) * 7919) % arrItems.size()];
+        // A second variant edits other items (and adds other names).
+        const std::string& strItem =
+            arrItems[(static_cast<size_t>(i) * 7919 + static_cast<size_t>(nVariant) * 104729) %
+                     arrItems.size()];
         std::string strFolder = strItem.substr(0, strItem.rfind('\\'));
         switch (i % 5) {
             case 0:
-                script << "add \"" << strFolder << "\" B" << i << '\n';
+                script << "add \"" << strFolder << "\" " << (nVariant == 0 ? "B" : "C") << i << '\n';
                 break;
             case 1:
                 script << "color \"" << strFolder << "\" " << (i % 255) + 1 << '\n';
@@ -99,7 +103,7 @@ std::string MakeScript(const std::string& strFile)
                 script << "set \"" << strItem << "\" LE_TOP " << i << ".000\n";
         }
     }
-    std::string strScript = OutFolder() + "/kaqv-bench-script.txt";
+    std::string strScript = OutFolder() + "/kaqv-bench-script" + std::to_string(nVariant) + ".txt";
     std::ofstream(strScript) << script.str();
     return strScript;
 }
@@ -123,6 +127,82 @@ void BM_Batch(benchmark::State& state, int nMB)
     state.counters["edits"] = 1000;
     std::remove(strOut.c_str());
     std::remove(strScript.c_str());
+}
+
+// Two copies of the project, each with 1,000 edits of its own (MakeScript's,
+// the second on other items), merged against the project; the result goes to
+// KAQV_BENCH_OUT, the copies stay as they are.
+void BM_Merge(benchmark::State& state, int nMB)
+{
+    std::string strBase = DataFile(nMB);
+    std::string strOurs = OutFolder() + "/kaqv-bench-ours.xml";
+    std::string strTheirs = OutFolder() + "/kaqv-bench-theirs.xml";
+    std::string strScript = MakeScript(strBase, 0);
+    std::string strScript2 = MakeScript(strBase, 1);
+    if (strScript.empty() || strScript2.empty() ||
+        RunTool({"batch", strBase, strScript, "-o", strOurs}) != 0 ||
+        RunTool({"batch", strBase, strScript2, "-o", strTheirs}) != 0) {
+        state.SkipWithError("cannot make the edited copies");
+        return;
+    }
+    std::string strOut = OutFolder() + "/kaqv-bench-merged.xml";
+    for (auto _ : state) {
+        // 1: merged with conflicts (both sides may colour one folder).
+        int nExit = RunTool({"merge", strOurs, strBase, strTheirs, "-o", strOut});
+        if (nExit != 0 && nExit != 1) {
+            state.SkipWithError(("merge exited " + std::to_string(nExit)).c_str());
+            break;
+        }
+    }
+    state.counters["MB"] = nMB;
+    for (const std::string& str : {strOurs, strTheirs, strOut, strScript, strScript2})
+        std::remove(str.c_str());
+}
+
+// import of a whole export of the project: unchanged (nothing to save), and
+// with 1,000 values edited (one save, to KAQV_BENCH_OUT).
+void BM_Import(benchmark::State& state, int nMB, bool bEdited)
+{
+    std::string strFile = DataFile(nMB);
+    std::string strTable = OutFolder() + "/kaqv-bench-export.csv";
+    if (RunTool({"export", strFile}, strTable) != 0) {
+        state.SkipWithError("cannot export");
+        return;
+    }
+    std::string strCopy = OutFolder() + "/kaqv-bench-import.xml";
+    std::vector<std::string> arrArgs = {"import", strFile, strTable, "-o",
+                                        OutFolder() + "/kaqv-bench-imported.xml"};
+    if (bEdited) {
+        // Every 200th row gets a new THICK-like value in its first attribute cell.
+        std::ifstream in(strTable, std::ios::binary);
+        std::ostringstream edited;
+        std::string strLine;
+        for (int nRow = 0; std::getline(in, strLine); ++nRow) {
+            size_t nCell = 0;
+            for (int i = 0; i < 3 && nCell != std::string::npos; ++i) nCell = strLine.find(',', nCell + 1);
+            if (nRow > 0 && nRow % 200 == 0 && nCell != std::string::npos && strLine[nCell + 1] != '"') {
+                size_t nEnd = strLine.find(',', nCell + 1);
+                if (nEnd != nCell + 1) strLine.replace(nCell + 1, nEnd - nCell - 1, std::to_string(nRow));
+            }
+            edited << strLine << '\n';
+        }
+        std::ofstream(strTable, std::ios::binary) << edited.str();
+    } else {
+        // Unchanged: --in-place on a copy, which it then does not rewrite.
+        std::ifstream in(strFile, std::ios::binary);
+        std::ofstream(strCopy, std::ios::binary) << in.rdbuf();
+        arrArgs = {"import", strCopy, strTable, "--in-place"};
+    }
+    for (auto _ : state) {
+        int nExit = RunTool(arrArgs);
+        if (nExit != 0) {
+            state.SkipWithError(("import exited " + std::to_string(nExit)).c_str());
+            break;
+        }
+    }
+    state.counters["MB"] = nMB;
+    for (const std::string& str : {strTable, strCopy, OutFolder() + "/kaqv-bench-imported.xml"})
+        std::remove(str.c_str());
 }
 
 void Register(const char* pszName, std::vector<std::string> arrArgs, int nMB, int nExit)
@@ -162,6 +242,21 @@ int main(int argc, char** argv)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true)
             ->UseRealTime();
+    }
+    if (Exists(DataFile(200))) {
+        auto Once = [](benchmark::internal::Benchmark* pBench) {
+            pBench->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true)
+                ->UseRealTime();
+        };
+        Once(benchmark::RegisterBenchmark("Tool/merge/200MB",
+                                          [](benchmark::State& state) { BM_Merge(state, 200); }));
+        Once(benchmark::RegisterBenchmark("Tool/import-unchanged/200MB",
+                                          [](benchmark::State& state) { BM_Import(state, 200, false); }));
+        Once(benchmark::RegisterBenchmark("Tool/import-edited/200MB",
+                                          [](benchmark::State& state) { BM_Import(state, 200, true); }));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

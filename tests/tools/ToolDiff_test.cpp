@@ -40,9 +40,38 @@ INSTANTIATE_TEST_SUITE_P(
             "Code", {"code", kWallFolder, "--de", "X"}, "~ folder 墙\\混凝土墙: DE code TY01-31-2015 → X"},
         CDiffCase{"ItemAdded", {"add", kWallFolder, "新"}, "+ item 墙\\混凝土墙\\新"},
         CDiffCase{"FolderRemoved", {"delete", "墙/砌体墙"}, "- folder 墙\\砌体墙"},
-        CDiffCase{
-            "Renamed", {"rename", "梁/圈梁/QL-1", "QL-9"}, "+ item 梁\\圈梁\\QL-9\n- item 梁\\圈梁\\QL-1"}),
+        CDiffCase{"Renamed", {"rename", "梁/圈梁/QL-1", "QL-9"}, "r item 梁\\圈梁\\QL-1 → 梁\\圈梁\\QL-9"},
+        CDiffCase{"FolderRenamed", {"rename", "墙/砌体墙", "砖墙"}, "r folder 墙\\砌体墙 → 墙\\砖墙"},
+        CDiffCase{"Moved", {"move", "墙/砌体墙/填充墙", "柱"}, "m folder 墙\\砌体墙\\填充墙 → 柱\\填充墙"},
+        CDiffCase{"ItemMoved",
+                  {"move", kWallItem, "墙/砌体墙/承重墙"},
+                  "m item 墙\\混凝土墙\\Q-1 → 墙\\砌体墙\\承重墙\\Q-1"},
+        // A copy is no move: the source is still there.
+        CDiffCase{"Copied", {"copy", kWallItem, "墙/砌体墙/承重墙"}, "+ item 墙\\砌体墙\\承重墙\\Q-1"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
+
+// A renamed node's own changes follow its rename line; JSON tells both paths.
+TEST_F(ToolTest, DiffRenameWithEditAndItsJson)
+{
+    std::string strNew = CopyOfExample("new.xml");
+    ASSERT_EQ(RunTool({"rename", strNew, kWallItem, "Q-9", "--in-place"}).m_nExit, 0);
+    ASSERT_EQ(RunTool({"set", strNew, "墙/混凝土墙/Q-9", "THICK", "1", "--in-place"}).m_nExit, 0);
+    CToolRun run = RunTool({"diff", ExampleProject(), strNew});
+    EXPECT_EQ(run.m_nExit, 1) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut,
+              "r item 墙\\混凝土墙\\Q-1 → 墙\\混凝土墙\\Q-9\n~ item 墙\\混凝土墙\\Q-9: THICK 250 → 1\n");
+    CJson json = Json({"diff", ExampleProject(), strNew, "--json"}, 1);
+    ASSERT_EQ(json["changes"].m_arr.size(), 2u);
+    const CJson& renamed = json["changes"].m_arr[0];
+    EXPECT_EQ(renamed["change"].m_str, "renamed");
+    EXPECT_EQ(renamed["path"].m_str, "墙\\混凝土墙\\Q-9");
+    EXPECT_EQ(renamed["oldPath"].m_str, "墙\\混凝土墙\\Q-1");
+    ASSERT_EQ(RunTool({"move", strNew, "墙/砌体墙", "柱", "--in-place"}).m_nExit, 0);
+    CJson moved = Json({"diff", ExampleProject(), strNew, "--json"}, 1);
+    ASSERT_EQ(moved["changes"].m_arr.size(), 3u);
+    EXPECT_EQ(moved["changes"].m_arr[2]["change"].m_str, "moved");
+    EXPECT_EQ(moved["changes"].m_arr[2]["path"].m_str, "柱\\砌体墙");
+}
 
 TEST_F(ToolTest, DiffOfEqualFilesSaysNothing)
 {

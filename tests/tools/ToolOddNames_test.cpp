@@ -106,8 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
              "system copies  5", "problems: 3", "  \"\": a name no component path can reach",
              "  a\\x5cb: a name no component path can reach", "  \\x1b[2J\\D: a second child of this name"},
             7},
-        COddCase{"DiffOfItself", {"diff", "@"}, {}, 0}),
+        COddCase{"DiffOfItself", {"diff", "@"}, {}, 0},
+        COddCase{"MergeOfItself",
+                 {"merge", "@", "@"},
+                 {"merged: 0 changes taken, 0 conflicts; nothing to write"},
+                 0}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
+
+// textconv: one line per node and field, each starting with the node's path as the terminal sees it; the
+// second sibling of a name is told apart.
+TEST_F(ToolOddNamesTest, TextconvNamesEveryNodeOnce)
+{
+    CToolRun run = RunTool({"textconv", OddFile()});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut.find('\x1b'), std::string::npos) << run.m_strOut;
+    std::vector<std::string> arrNodes;
+    for (const std::string& strLine : Lines(run.m_strOut)) {
+        if (strLine.size() > 1 && strLine.back() == ']') arrNodes.push_back(strLine);
+    }
+    EXPECT_EQ(arrNodes,
+              (std::vector<std::string>{"(data node) [data node]", "\"\" [folder 1]", "\"\"\\E-1 [item 1]",
+                                        "a\\x5cb [folder 2]", "a\\x5cb\\B-1 [item 1]", "\\x1b[2J [folder 3]",
+                                        "\\x1b[2J\\\\x1b]0;t\\x07 [item 1]", "\\x1b[2J\\D [item 1]",
+                                        "\\x1b[2J\\D #2 [item 1]"}));
+    EXPECT_NE(run.m_strOut.find("\n\\x1b[2J\\D #2: THICK = 300\n"), std::string::npos) << run.m_strOut;
+}
+
+// A merge reaches every node, also those no path can: theirs changes the second D.
+TEST_F(ToolOddNamesTest, MergeTakesAChangeOfTheSecondSibling)
+{
+    std::string strBase = OddFile();
+    std::string strTheirs = Scratch("theirs.xml");
+    WriteFile(strTheirs, OddProject("333031"));
+    CToolRun run = RunTool({"merge", strBase, strBase, strTheirs, "-o", Scratch("out.xml")});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    CToolRun listing = RunTool({"textconv", Scratch("out.xml")});
+    EXPECT_NE(listing.m_strOut.find("\n\\x1b[2J\\D #2: THICK = 301\n"), std::string::npos)
+        << listing.m_strOut;
+    EXPECT_NE(listing.m_strOut.find("\n\\x1b[2J\\D: THICK = 200\n"), std::string::npos) << listing.m_strOut;
+}
 
 TEST_F(ToolOddNamesTest, JsonHoldsEveryNameAsItIs)
 {
@@ -129,15 +166,43 @@ TEST_F(ToolOddNamesTest, JsonHoldsEveryNameAsItIs)
     EXPECT_EQ(found["matches"][0]["path"].m_str, "\x1b[2J\\\x1b]0;t\x07");
 }
 
-// A file's bytes are data: the CSV keeps them (quoted where they would break a row).
+// A file's bytes are data: the CSV keeps them (quoted where they would break a row), but for a "\" inside a
+// name, which its path cells write as \x5c, so that the path is one no other item has.
 TEST_F(ToolOddNamesTest, ExportWritesEveryItemWithItsBytes)
 {
     CToolRun run = RunTool({"export", OddFile()});
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
     EXPECT_EQ(Occurrences(run.m_strOut, "\r\n"), 6u) << run.m_strOut;
     EXPECT_NE(run.m_strOut.find("\r\n\\E-1,,,240,"), std::string::npos) << run.m_strOut;
-    EXPECT_NE(run.m_strOut.find("\r\na\\b\\B-1,a\\b,"), std::string::npos) << run.m_strOut;
+    EXPECT_NE(run.m_strOut.find("\r\na\\x5cb\\B-1,a\\x5cb,"), std::string::npos) << run.m_strOut;
     EXPECT_NE(run.m_strOut.find("\r\n\x1b[2J\\\x1b]0;t\x07,\x1b[2J,"), std::string::npos) << run.m_strOut;
+}
+
+// import reads the path cells back as export writes them; two siblings of one name share a path, so a row
+// for them is refused.
+TEST_F(ToolOddNamesTest, ImportFindsEveryPathExportWrites)
+{
+    std::string strFile = OddFile();
+    std::string strTable = RunTool({"export", strFile}).m_strOut;
+    size_t nD = strTable.find("\r\n\x1b[2J\\D,");
+    ASSERT_NE(nD, std::string::npos) << strTable;
+    std::string strWithD = strTable;
+    strTable.erase(nD + 2);
+    const std::string strB = "B-1,a\\x5cb,\\1,300,";
+    size_t nB = strTable.find(strB);
+    ASSERT_NE(nB, std::string::npos) << strTable;
+    strTable.replace(nB, strB.size(), "B-1,a\\x5cb,\\1,310,");
+    WriteFile(Scratch("t.csv"), strTable);
+    CToolRun run = RunTool({"import", strFile, Scratch("t.csv"), "-o", Scratch("out.xml")});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strOut.substr(0, 30), "set 1 value in 1 item from 3 r") << run.m_strOut;
+    EXPECT_NE(RunTool({"export", Scratch("out.xml")}).m_strOut.find("\r\na\\x5cb\\B-1,a\\x5cb,\\1,310,"),
+              std::string::npos);
+    WriteFile(Scratch("d.csv"), strWithD);
+    CToolRun twice = RunTool({"import", strFile, Scratch("d.csv"), "--dry-run"});
+    EXPECT_EQ(twice.m_nExit, 4);
+    EXPECT_NE(twice.m_strErr.find("row 6, column path: the same path as row 5"), std::string::npos)
+        << twice.m_strErr;
 }
 
 TEST_F(ToolOddNamesTest, DiffTellsTheSecondOfTwoSiblingsApart)

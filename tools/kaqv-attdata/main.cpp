@@ -12,7 +12,6 @@
 #include "cli/CommandLine.h"
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
-#include "project/FileLock.h"
 #include "project/Progress.h"
 #include "project/Session.h"
 #include "text/Console.h"
@@ -131,8 +130,7 @@ int RunChange(const CCommandArgs& argsTyped, const CCommandInfo& info)
     if (!args.m_bInPlace && NamesSameFile(args.m_strOut, args.m_strFile)) args.m_bInPlace = true;
     if (info.m_pfnBeforeLock != nullptr) info.m_pfnBeforeLock(args);
     if (args.m_bInPlace) {
-        LockForEdit(NativePath(args.m_strFile),
-                    CLockOptions{args.m_strFile, args.m_dWaitSeconds, args.m_bNoLock});
+        LockForEditing(args, args.m_strFile);
     }
     OpenProject(args);
     std::ostringstream done;
@@ -195,7 +193,8 @@ void DefineTool(CLI::App& app, CCommandArgs& args)
     // "/x" for an option, and "/" is a component path (and starts POSIX paths).
     app.allow_windows_style_options(false);
     app.footer(
-        "Exit codes: 0 done (diff: the same), 1 bad command line (diff: they differ), 2 cannot open a file,\n"
+        "Exit codes: 0 done (diff: the same; merge: clean), 1 bad command line (diff: they differ; merge:\n"
+        "conflicts; a bad command line of these two is 2), 2 cannot open a file,\n"
         "3 no such node, 4 refused, 5 cannot save, 6 not in the character set, 7 validate found problems,\n"
         "8 cannot write the output, 9 out of memory, 10 unexpected failure, 11 the lock stayed held\n"
         "(--wait), 12 cannot lock (--no-lock) (docs/tool.md).");
@@ -263,7 +262,7 @@ std::optional<int> Parse(CLI::App& app, std::vector<std::string>& arrArgs, const
         return Fail(nBadUsage, "--sysdata needs the name of a definitions file, not an empty one");
     }
     if (args.m_bOutGiven && args.m_strOut.empty()) {
-        return Fail(ExitUsage,
+        return Fail(nBadUsage,
                     args.m_strCommand + ": -o needs the name of the file to write, not an empty one");
     }
     return std::nullopt;

@@ -45,6 +45,12 @@ struct CCommandArgs {
     std::string m_strScript;
     std::string m_strScriptText;    // batch: the script, read before the lock is taken
     bool m_bNothingToSave = false;  // batch: the script holds no change line
+    // merge: THEIRS (m_strFile is OURS, m_strFile2 BASE)
+    std::string m_strFile3;
+    // import: the table, and its options
+    std::string m_strTable;
+    bool m_bExact = false;   // set values that differ only in how a number is spelled
+    bool m_bDryRun = false;  // list what would be set, save nothing
 };
 
 }  // namespace kaqvtool

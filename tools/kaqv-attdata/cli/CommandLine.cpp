@@ -159,6 +159,12 @@ const std::vector<CCommandInfo>& CommandList()
         {"color", &RunColor, Write, Text, ExitUsage, Line},
         {"code", &RunCode, Write, Text, ExitUsage, Line},
         {"batch", &RunBatchLines, Write, Text, ExitUsage, false, &ReadBatchScript},
+        // merge answers 1 for conflicts, so a bad command line is 2, as for diff.
+        {"merge", &RunMerge, Nothing, Text, ExitCannotOpen},
+        // The listing is UTF-8 whatever the terminal speaks, for git.
+        {"textconv", &RunTextconv, Read, EOutput::Bytes},
+        // It opens the project itself: --dry-run and an unchanged table save nothing.
+        {"import", &RunImport, Nothing},
     };
     return s_arr;
 }
@@ -218,6 +224,30 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     pDiff->add_option("OLD", args.m_strFile, "the first project file")->required();
     pDiff->add_option("NEW", args.m_strFile2, "the second project file")->required();
     pDiff->add_flag("--json", args.m_bJson, "write JSON for scripts");
+
+    CLI::App* pMerge =
+        AddSub(app, "merge",
+               "three-way merge of two edited copies (git merge-file's order; exit 1 on conflicts)", args);
+    pMerge->add_option("OURS", args.m_strFile, "our copy; the result goes here unless -o")->required();
+    pMerge->add_option("BASE", args.m_strFile2, "the common ancestor")->required();
+    pMerge->add_option("THEIRS", args.m_strFile3, "their copy")->required();
+    CLI::Option* pMergeOut =
+        pMerge->add_option("-o,--output", args.m_strOut, "write the result as OUT instead");
+    pMerge->add_flag("--json", args.m_bJson, "write the conflicts as JSON for scripts");
+    pMerge->parse_complete_callback([&args, pMergeOut]() { args.m_bOutGiven = pMergeOut->count() > 0; });
+
+    CLI::App* pTextconv =
+        AddSub(app, "textconv", "the project one line per field, for line diffs (git textconv)", args);
+    TakeFile(pTextconv, args);
+
+    CLI::App* pImport =
+        AddSub(app, "import", "set the values of an edited export back, all or nothing", args);
+    TakeFile(pImport, args);
+    pImport->add_option("TABLE", args.m_strTable, "a table export wrote: CSV (UTF-8 or GBK) or JSON lines")
+        ->required();
+    TakeSaveTarget(pImport, args);
+    pImport->add_flag("--exact", args.m_bExact, "also set numbers the table only spells differently");
+    pImport->add_flag("--dry-run", args.m_bDryRun, "list the values it would set and save nothing");
 
     DefineChanges(app, args, true);
 

@@ -19,6 +19,13 @@ int RunFind(const CCommandArgs& args, std::ostream& out);
 int RunExport(const CCommandArgs& args, std::ostream& out);
 // Opens both files itself; answers ExitOk when they hold the same, ExitDiffer otherwise.
 int RunDiff(const CCommandArgs& args, std::ostream& out);
+// Opens all three files itself and saves the result; answers ExitOk when it
+// merged cleanly, ExitDiffer when it merged with conflicts.
+int RunMerge(const CCommandArgs& args, std::ostream& out);
+// The project one line per field, for git's textconv.
+int RunTextconv(const CCommandArgs& args, std::ostream& out);
+// Opens the project and the table itself; saves only what the table changes.
+int RunImport(const CCommandArgs& args, std::ostream& out);
 
 // Changing the tree in memory; the caller saves afterwards.
 int RunAdd(const CCommandArgs& args, std::ostream& out);

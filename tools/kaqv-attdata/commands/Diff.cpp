@@ -18,6 +18,7 @@
 #include "Trelis/CProgress.h"
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
+#include "commands/DiffMoves.h"
 #include "nodes/NodeFacts.h"
 #include "nodes/NodeWalk.h"
 #include "project/Session.h"
@@ -164,6 +165,8 @@ public:
         for (long long i = 0; i < nCount; ++i) arr.Add(CString(Text()));
         return arr;
     }
+    // What is left of a record read from memory.
+    std::string_view Rest() const { return std::string_view(m_str).substr(m_nAt); }
     // Depth and occurrence, name, kind, class, index, item name and value, data list, folder values,
     // attribute list (with whether there is one), section (likewise), default quota-library codes.
     CNodeRecord Record()
@@ -331,12 +334,84 @@ public:
     }
     int Changes() const { return m_nChanges; }
 
+    // A node added or removed whole: told at the end, where renames and moves are paired.
+    CNodeEnd& AddEnd()
+    {
+        m_arrEnds.emplace_back();
+        return m_arrEnds.back();
+    }
+    std::vector<CNodeEnd>& Ends() { return m_arrEnds; }
+
+    // A node renamed ('r') or moved ('m').
+    void Pair(char nSign, const CNodeEnd& from, const CNodeEnd& to)
+    {
+        ++m_nChanges;
+        CheckOutput(m_out);
+        if (m_bJson) {
+            m_json.BeginObject().Key("change").String(nSign == 'r' ? "renamed" : "moved");
+            m_json.Key("kind").String(to.m_strKind).Key("path").String(ToUtf8(to.m_strPath.View()));
+            m_json.Key("oldPath").String(ToUtf8(from.m_strPath.View())).EndObject();
+            return;
+        }
+        m_out << nSign << ' ' << to.m_strKind << ' ' << from.m_strShown << " → " << to.m_strShown << '\n';
+    }
+
 private:
     bool m_bJson;
     std::ostream& m_out;
     CJsonWriter m_json;
     int m_nChanges = 0;
+    std::vector<CNodeEnd> m_arrEnds;
 };
+
+// Skips a record body's depth and occurrence (and, for the top of a subtree, its name and index: a
+// renamed or moved node keeps its content), and hashes the rest.
+void HashBody(CContentHash& hash, std::string_view strBody, long long nRelativeDepth)
+{
+    CReader reader{std::string(strBody)};
+    reader.Int();
+    reader.Int();
+    hash.Add(nRelativeDepth);
+    if (nRelativeDepth > 0) {
+        hash.Add(reader.Rest());
+        return;
+    }
+    reader.Text();
+    hash.Add(reader.Text());  // kind
+    hash.Add(reader.Text());  // class
+    reader.Text();
+    hash.Add(reader.Rest());
+}
+
+// Fills end with the subtree of an old node: its place, its record and the hash of its content.
+class CSubtreeHasher : public CNodeVisitor {
+public:
+    explicit CSubtreeHasher(CNodeEnd& end) : m_end(end) {}
+    bool Enter(const CWalkNode& node) override
+    {
+        m_writer.Buffer().clear();
+        m_writer.Body(node, 1);
+        HashBody(m_end.m_content, m_writer.Buffer(), node.m_nDepth);
+        if (node.m_nDepth == 0) m_end.m_strBody = m_writer.Buffer();
+        return true;
+    }
+
+private:
+    CNodeEnd& m_end;
+    CWriter m_writer;
+};
+
+void PlaceEnd(CNodeEnd& end, bool bAdded, std::string strKind, const CString& strPath,
+              const std::string& strShown, const CString& strIndex)
+{
+    end.m_bAdded = bAdded;
+    end.m_strKind = std::move(strKind);
+    end.m_strPath = strPath;
+    end.m_strShown = strShown;
+    end.m_strParent = FolderOf(strPath);
+    end.m_strName = LastNameOf(strPath);
+    end.m_strIndex = strIndex;
+}
 
 // First record of each key: flag, name, value.
 std::vector<std::pair<std::string, const CString*>> Records(const CStringArray& arr)
@@ -458,7 +533,10 @@ public:
     bool Enter(const CWalkNode& node) override
     {
         if (m_setMatched.count(node.m_pNode) != 0) return true;
-        m_report.Change('-', KindName(node.m_nKind), &node.Path(), node.Shown(), "", "", "");
+        CNodeEnd& end = m_report.AddEnd();
+        PlaceEnd(end, false, KindName(node.m_nKind), node.Path(), node.Shown(), node.m_pNode->NodeIndex());
+        CSubtreeHasher hasher(end);
+        WalkNodes(node.m_pNode, node.Path(), node.Shown(), DiffWalk(), hasher);
         return false;
     }
 
@@ -466,6 +544,32 @@ private:
     const std::unordered_set<CXMLBase*>& m_setMatched;
     CReport& m_report;
 };
+
+// The nodes added and removed whole: a pair that is one node renamed or moved as one line (a renamed
+// node's own fields that changed after it), the others as they are.
+void ReportEnds(CReport& report, CComparer& comparer)
+{
+    std::vector<CNodeEnd>& arrEnds = report.Ends();
+    PairEnds(arrEnds);
+    std::vector<bool> arrPaired(arrEnds.size(), false);
+    for (const CNodeEnd& end : arrEnds) {
+        if (end.m_nPair >= 0) arrPaired[static_cast<size_t>(end.m_nPair)] = true;
+    }
+    for (size_t i = 0; i < arrEnds.size(); ++i) {
+        const CNodeEnd& end = arrEnds[i];
+        if (end.m_nPair < 0) {
+            if (!arrPaired[i])
+                report.Change(end.m_bAdded ? '+' : '-', end.m_strKind, &end.m_strPath, end.m_strShown, "", "",
+                              "");
+            continue;
+        }
+        const CNodeEnd& from = arrEnds[static_cast<size_t>(end.m_nPair)];
+        report.Pair(end.m_bMoved ? 'm' : 'r', from, end);
+        if (end.m_bMoved || from.m_content.Value() == end.m_content.Value()) continue;
+        comparer.Compare(CReader(from.m_strBody).Record(), CReader(end.m_strBody).Record(), end.m_strPath,
+                         end.m_strShown);
+    }
+}
 
 // The first record of the stream: the second reader's failure, or the new
 // header, compared with the old one field by field. Starts the report.
@@ -533,10 +637,18 @@ public:
             nDepth == 0 ? m_pOldData : (pParent != nullptr ? Counterpart(pParent, m_rec) : nullptr);
         m_arrOld.push_back(pOld);
         if (pOld == nullptr) {
-            // Only the top of an added subtree is told.
+            // Only the top of an added subtree is told; what is below goes into its content's hash.
             if (nDepth > 0 && pParent != nullptr) {
-                m_report.Change('+', CReader(strBody).Record().m_strKind, &m_path.Path(), m_path.Shown(), "",
-                                "", "");
+                CNodeRecord added = CReader(strBody).Record();
+                CNodeEnd& end = m_report.AddEnd();
+                PlaceEnd(end, true, added.m_strKind, m_path.Path(), m_path.Shown(), added.m_strIndex);
+                end.m_strBody = strBody;
+                m_nAddedDepth = nDepth;
+                m_nAddedEnd = m_report.Ends().size() - 1;
+            }
+            if (nDepth >= m_nAddedDepth && m_nAddedEnd < m_report.Ends().size()) {
+                HashBody(m_report.Ends()[m_nAddedEnd].m_content, strBody,
+                         static_cast<long long>(nDepth - m_nAddedDepth));
             }
             return;
         }
@@ -555,6 +667,9 @@ public:
         CRemovals removals(m_setMatched, m_report);
         WalkNodes(m_pOldData, CString(), std::string(), DiffWalk(), removals);
     }
+
+    // The nodes added and removed whole, renames and moves paired.
+    void ReportRenamesAndMoves() { ReportEnds(m_report, m_comparer); }
 
 private:
     // Mostly the same: the bytes tell, and only a difference is read field by field.
@@ -581,7 +696,9 @@ private:
     std::vector<CXMLBase*> m_arrOld;  // per depth: the old node of the record last read there
     CPathStack m_path;
     CNodeRecord m_rec;
-    CWriter m_old;  // the old node's record body, its block reused
+    CWriter m_old;                                 // the old node's record body, its block reused
+    size_t m_nAddedDepth = 0;                      // of the added subtree being read
+    size_t m_nAddedEnd = static_cast<size_t>(-1);  // its entry in the report's ends
 };
 
 // Compares the stream of the new file with the open old tree.
@@ -593,6 +710,7 @@ void CompareWithStream(CReader& reader, CReport& report, const CCommandArgs& arg
     while ((chTag = reader.Tag()) == 'N') matcher.Match(reader.Text());
     if (chTag != 'Z') throw CToolError(ExitInternal, "the new file's reader sent what it should not");
     matcher.ReportRemovals();
+    matcher.ReportRenamesAndMoves();
     report.End();
 }
 

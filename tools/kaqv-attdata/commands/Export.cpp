@@ -10,6 +10,7 @@
 #include "commands/Commands.h"
 #include "nodes/NodeFacts.h"
 #include "nodes/NodeWalk.h"
+#include "nodes/TablePath.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
 #include "text/JsonWriter.h"
@@ -21,7 +22,9 @@ namespace {
 // One item as the walk reads it; the references live until the next item.
 struct CItemRow {
     const CString* m_pPath = nullptr;
-    CString m_strFolder;  // a prefix of the path: the part before its last separator
+    CXMLBase* m_pItem = nullptr;
+    bool m_bEscaped = false;  // a name needs escaping in the table (see TablePath)
+    CString m_strFolder;      // a prefix of the path: the part before its last separator
     CString m_strIndexPath;
     // Column and value of each key, in the order of the records.
     std::vector<std::pair<int, std::string_view>> m_arrValues;
@@ -49,6 +52,8 @@ public:
         if (node.m_nKind != ENodeKind::Item) return true;
         CItemRow& row = m_row;
         row.m_pPath = &node.Path();
+        row.m_pItem = node.m_pNode;
+        row.m_bEscaped = NeedsTablePath(node.Shown());
         row.m_strFolder = FolderOf(node.Path());
         row.m_strIndexPath = m_indexPaths.Of(node.m_pNode, node.Path());
         m_arrAtt.RemoveAll();
@@ -157,12 +162,18 @@ public:
     {
         size_t nStart = m_strRows.size();
         m_bFirst = true;
-        if (m_bGbk) {
-            Text(m_strRows, row.m_pPath->View());
+        if (row.m_bEscaped) {
+            CString strPath = TablePath(row.m_pItem);
+            Text(m_strRows, m_bGbk ? strPath.View() : m_texts.Once(strPath.View()));
+            Field(m_strRows, TablePath(row.m_pItem->GetParent()).View());
         } else {
-            Text(m_strRows, m_texts.PathOf(row.m_pPath->View(), row.m_strFolder.View()));
+            if (m_bGbk) {
+                Text(m_strRows, row.m_pPath->View());
+            } else {
+                Text(m_strRows, m_texts.PathOf(row.m_pPath->View(), row.m_strFolder.View()));
+            }
+            Field(m_strRows, row.m_strFolder.View());
         }
-        Field(m_strRows, row.m_strFolder.View());
         Text(m_strRows, m_bGbk ? row.m_strIndexPath.View() : m_texts.Once(row.m_strIndexPath.View()));
         m_arrCells.assign(arrKeys.size(), nullptr);
         for (const auto& value : row.m_arrValues)

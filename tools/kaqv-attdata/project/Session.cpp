@@ -27,6 +27,7 @@
 #include "KaQVSysData/SysData.h"
 #include "cli/ToolError.h"
 #include "platform/MessageBox.h"
+#include "project/FileLock.h"
 #include "project/Progress.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
@@ -180,6 +181,11 @@ void RequireSaveTarget(const CCommandArgs& args)
     throw CToolError(ExitRefused, args.m_strCommand + " changes " + args.m_strFile +
                                       ": give -o OUT to save a copy or --in-place to change it; "
                                       "nothing was written");
+}
+
+void LockForEditing(const CCommandArgs& args, const std::string& strFile)
+{
+    LockForEdit(NativePath(strFile), CLockOptions{strFile, args.m_dWaitSeconds, args.m_bNoLock});
 }
 
 bool NamesSameFile(const std::string& strA, const std::string& strB)
