@@ -7,16 +7,9 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h.
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 
@@ -123,7 +116,7 @@ public:
 #if defined(_WIN32)
         _setmode(_fileno(stdin), _O_BINARY);
         m_path = std::filesystem::temp_directory_path() /
-                 ("kaqv-attdata-stdin-" + std::to_string(GetCurrentProcessId()) + ".xml");
+                 ("kaqv-attdata-stdin-" + std::to_string(_getpid()) + ".xml");
         std::ofstream out(m_path, std::ios::binary);
 #else
         std::string strTemplate =
