@@ -26,7 +26,8 @@ class ToolFailTest : public ToolTest, public ::testing::WithParamInterface<CFail
 TEST_P(ToolFailTest, OneLineOnStandardErrorAndTheExitCode)
 {
 #if defined(_WIN32)
-    if (std::string(GetParam().m_pszName) == "NotUtf8")
+    const std::string strName = GetParam().m_pszName;
+    if (strName == "NotUtf8" || strName == "OverlongUtf8" || strName == "FindNameNotUtf8")
         GTEST_SKIP() << "Windows hands the arguments over as UTF-16: bytes that are not UTF-8 cannot arrive";
 #endif
     std::vector<std::string> arrArgs;
