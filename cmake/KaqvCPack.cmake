@@ -40,12 +40,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
   # The libraries' and the tool's run-time dependencies, as dpkg-shlibdeps
-  # reads them from the binaries (libc6, libstdc++6, libgcc-s1).
+  # reads them from the binaries (libc6, libstdc++6, libgcc-s1; libre2-9 for the tool).
   find_program(KAQV_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(KAQV_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libre2-9")
   endif()
 endif()
 include(CPack)

@@ -9,7 +9,9 @@
 # --deps DIR prefix for the cross-built dependencies (default build-win32/deps,
 #            or $KAQV_WIN32_DEPS).
 #
-# pugixml comes from `apt-get source pugixml`, GoogleTest from libgtest-dev's
+# pugixml comes from `apt-get source pugixml`, RE2 from `apt-get source re2`
+# (its generated Unicode and Perl tables made from unicode-data, as Debian's
+# build makes them), GoogleTest from libgtest-dev's
 # /usr/src/googletest (CLI11, header-only, from libcli11-dev); they are built with cmake/toolchain-mingw-i686.cmake
 # and installed into the prefix, where the windows-i686 preset finds them.
 # Nothing is fetched from outside Debian's archive.
@@ -40,7 +42,7 @@ installed() {
 
 install_packages() {
   missing=
-  for p in g++-mingw-w64-i686 wine wine32:i386 libgtest-dev libcli11-dev dpkg-dev cmake ninja-build; do
+  for p in g++-mingw-w64-i686 wine wine32:i386 libgtest-dev libcli11-dev dpkg-dev cmake ninja-build unicode-data perl python3; do
     installed "$p" || missing="$missing $p"
   done
   if [ -z "$missing" ] && has_deb_src; then return 0; fi
@@ -91,6 +93,23 @@ build_pugixml() {
   cmake_dep pugixml "$src" -DBUILD_SHARED_LIBS=ON -DPUGIXML_USE_VERSIONED_LIBDIR=OFF
 }
 
+build_re2() {
+  [ -f "$deps/lib/cmake/re2/re2Config.cmake" ] && return 0
+  mkdir -p "$deps/src"
+  src=$(find "$deps/src" -maxdepth 1 -type d -name 're2-*' | head -n 1)
+  if [ -z "$src" ]; then
+    (cd "$deps/src" && apt-get source re2)
+    src=$(find "$deps/src" -maxdepth 1 -type d -name 're2-*' | head -n 1)
+  fi
+  [ -n "$src" ] || { echo "bootstrap-windows: apt-get source re2 gave no sources" >&2; exit 1; }
+  # Debian's source leaves out the generated tables; its patched scripts read /usr/share/unicode.
+  [ -f "$src/re2/perl_groups.cc" ] || perl "$src/re2/make_perl_groups.pl" >"$src/re2/perl_groups.cc"
+  [ -f "$src/re2/unicode_groups.cc" ] || (cd "$src/re2" && python3 make_unicode_groups.py >unicode_groups.cc)
+  [ -f "$src/re2/unicode_casefold.cc" ] || (cd "$src/re2" && python3 make_unicode_casefold.py >unicode_casefold.cc)
+  # Static: the tool is its only user.
+  cmake_dep re2 "$src" -DBUILD_SHARED_LIBS=OFF -DRE2_BUILD_TESTING=OFF
+}
+
 stage_cli11() {
   # Header-only: Debian's libcli11-dev headers and package files, staged into
   # the prefix so the cross build finds them inside its search root.
@@ -107,5 +126,6 @@ command -v i686-w64-mingw32-g++-posix >/dev/null || {
 mkdir -p "$deps"
 build_googletest
 build_pugixml
+build_re2
 stage_cli11
 echo "bootstrap-windows: dependencies in $deps"

@@ -26,7 +26,7 @@
 # apt's output goes to a log; one line per step is printed.
 set -euo pipefail
 
-main=(cmake ninja-build g++ libcli11-dev)
+main=(cmake ninja-build g++ libcli11-dev libre2-dev pkgconf)
 test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3 man-db
   pybind11-dev python3-pybind11 python3-dev libre2-dev python3-pytest python3-pandas)
 bench=(libbenchmark-dev libpugixml-dev libxml2-dev libboost-dev gnuplot-nox python3 python3-lxml python3-pandas)

@@ -32,7 +32,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 deps=${KAQV_WIN32_DEPS:-$PWD/build-win32/deps}
-if [ ! -f "$deps/lib/cmake/pugixml/pugixml-config.cmake" ] || [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
+if [ ! -f "$deps/lib/cmake/pugixml/pugixml-config.cmake" ] || [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ] || [ ! -f "$deps/lib/cmake/re2/re2Config.cmake" ]; then
   # Building them needs no root once the Debian sources can be fetched.
   sh tools/bootstrap-windows.sh --deps "$deps"
 fi

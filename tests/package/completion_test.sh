@@ -33,7 +33,7 @@ check "tree"                          kaqv-attdata --sysdata d.xml -q tr
 check "--encoding --format --help"  kaqv-attdata export project.xml --
 check "csv jsonl"                     kaqv-attdata export project.xml --format ""
 check "utf-8 utf-8-bom"               kaqv-attdata export project.xml --encoding utf-8
-check "--help --in-place --main --output"  kaqv-attdata color project.xml 墙 --
+check "--help --in-place --main --no-lock --output --wait"  kaqv-attdata color project.xml 墙 --
 check "other.xml"                     kaqv-attdata add project.xml 墙 -o ot
 check "project.xml"                   kaqv-attdata tree pro
 check ""                              kaqv-attdata find project.xml --attr ""

@@ -1,8 +1,15 @@
 // batch and move: several changes in one open and one save, all or nothing;
 // and concurrent --in-place edits of one file, none of them lost.
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #endif
 
 #include "ToolFixture.h"
@@ -55,6 +62,34 @@ TEST_F(ToolBatchTest, ReadsTheScriptFromStandardInput)
 }
 #endif
 
+TEST_F(ToolBatchTest, AByteOrderMarkBeginsAScript)
+{
+    std::string strOut = Scratch("out.xml");
+    CToolRun run = RunTool({"batch", ExampleProject(),
+                            Script("\xEF\xBB\xBF"
+                                   "delete 墙\n"),
+                            "-o", strOut});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(RunTool({"ls", strOut}).m_strOut, "柱\n梁\n门窗\n");
+}
+
+// A script without a change line leaves the file as it is, not rewritten.
+TEST_F(ToolBatchTest, NoChangeLineSavesNothing)
+{
+    std::string strFile = CopyOfExample();
+    std::filesystem::file_time_type before = std::filesystem::last_write_time(strFile);
+    std::string strOut = Scratch("out.xml");
+    for (const char* pszScript : {"", "# nothing\n\n   \n"}) {
+        CToolRun run = RunTool({"batch", strFile, Script(pszScript), "--in-place"});
+        EXPECT_EQ(run.m_nExit, 0) << run.m_strErr;
+        EXPECT_EQ(run.m_strOut, "0 changes\nnothing saved\n");
+        run = RunTool({"batch", strFile, Script(pszScript), "-o", strOut});
+        EXPECT_EQ(run.m_strOut, "0 changes\nnothing saved\n");
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(strFile), before);
+    EXPECT_FALSE(std::filesystem::exists(strOut));
+}
+
 struct CBatchFailCase {
     const char* m_pszName;
     std::string m_strScript;
@@ -98,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "written"},
         CBatchFailCase{"OpenQuote", "add 墙 \"a\n", 1,
                        "line 1: a quote \" is not closed; nothing was written"},
+        CBatchFailCase{
+            "NulByte", "add 墙/混凝土墙 A\nadd 墙 B" + std::string(1, '\0') + "C\n", 1,
+            "line 2: the line holds a NUL byte, which no name or value can hold; nothing was written"},
+        CBatchFailCase{
+            "OptionAsCode", "code 墙 --qd --de\n", 1,
+            "line 1: --qd needs a value, and \"--de\" looks like an option (for such a value write "
+            "--qd=--de); nothing was written"},
         CBatchFailCase{"MoveIntoItself", "move 墙 墙/混凝土墙\n", 4,
                        "line 1: 墙 cannot be moved into itself (墙\\混凝土墙); nothing was written"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
@@ -127,9 +169,12 @@ TEST_F(ToolTest, RenameToATakenNameSaysSo)
 }
 
 #if !defined(_WIN32)
-// Two processes add items to one file, each with one --in-place run per item:
-// every item of both is in the file at the end.
-TEST_F(ToolTest, ConcurrentInPlaceEditsAreAllKept)
+// Two processes add items to one file, each with one run per item, saving in
+// place or with -o naming the file itself: every item of both is in the file
+// at the end.
+class ToolConcurrentTest : public ToolTest, public ::testing::WithParamInterface<CArgsCase> {};
+
+TEST_P(ToolConcurrentTest, EditsOfOneFileAreAllKept)
 {
     constexpr int nEach = 25;
     std::string strFile = CopyOfExample();
@@ -141,7 +186,11 @@ TEST_F(ToolTest, ConcurrentInPlaceEditsAreAllKept)
         int nFailed = 0;
         for (int i = 0; i < nEach; ++i) {
             std::string strName = std::string(1, static_cast<char>('A' + nWriter)) + std::to_string(i);
-            nFailed += RunTool({"add", strFile, kWallFolder, strName, "--in-place"}).m_nExit != 0;
+            std::vector<std::string> arrArgs = {"add", strFile, kWallFolder, strName};
+            std::string strSave = GetParam().m_arrArgs[static_cast<size_t>(nWriter)];
+            arrArgs.push_back(strSave);
+            if (strSave == "-o") arrArgs.push_back(strFile);
+            nFailed += RunTool(arrArgs).m_nExit != 0;
         }
         _exit(nFailed);
     }
@@ -158,6 +207,109 @@ TEST_F(ToolTest, ConcurrentInPlaceEditsAreAllKept)
             std::string strName = std::string(1, static_cast<char>('A' + nWriter)) + std::to_string(i);
             EXPECT_NE(std::find(arrNames.begin(), arrNames.end(), strName), arrNames.end()) << strName;
         }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ToolConcurrentTest,
+                         ::testing::Values(CArgsCase{"InPlace", {"--in-place", "--in-place"}},
+                                           CArgsCase{"OutputToItself", {"--in-place", "-o"}}),
+                         CaseName);
+
+// The test holds the edit lock on a copy of the example, as another edit would.
+class ToolLockTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        m_strFile = CopyOfExample();
+        m_strBefore = ReadFile(m_strFile);
+        m_fd = open(m_strFile.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(m_fd, 0);
+        ASSERT_EQ(flock(m_fd, LOCK_EX), 0);
+    }
+    void TearDown() override { Release(); }
+    void Release()
+    {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+    static std::string Holder()
+    {
+        const passwd* pUser = getpwuid(getuid());
+        return "process " + std::to_string(getpid()) + " (user " + (pUser != nullptr ? pUser->pw_name : "") +
+               ")";
+    }
+
+    std::string m_strFile;
+    std::string m_strBefore;
+    int m_fd = -1;
+};
+
+// -o naming FILE, also through a link, is an edit in place: it waits for the lock too.
+TEST_F(ToolLockTest, AHeldLockEndsTheWaitWithItsOwnExitAndNamesTheHolder)
+{
+    std::string strLink = Scratch("link.xml");
+    std::filesystem::create_symlink(m_strFile, strLink);
+    for (const std::vector<std::string>& arrSave :
+         std::vector<std::vector<std::string>>{{"--in-place"}, {"-o", m_strFile}, {"-o", strLink}}) {
+        std::vector<std::string> arrArgs = {"set", m_strFile, kWallItem, "THICK", "301", "--wait", "0"};
+        arrArgs.insert(arrArgs.end(), arrSave.begin(), arrSave.end());
+        CToolRun run = RunTool(arrArgs);
+        EXPECT_EQ(run.m_nExit, 11) << arrSave.back();
+        EXPECT_EQ(run.m_strErr, "kaqv-attdata: " + m_strFile + " is still locked by another edit, " +
+                                    Holder() +
+                                    ", after 0 s (--wait SECONDS waits longer); nothing was written\n");
+        EXPECT_EQ(ReadFile(m_strFile), m_strBefore);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(strLink));
+}
+
+TEST_F(ToolLockTest, AWaitLongerThanASecondSaysForWhom)
+{
+    std::thread release([this]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Release();
+    });
+    CToolRun run = RunTool({"set", m_strFile, kWallItem, "THICK", "301", "--in-place", "--wait", "60"});
+    release.join();
+    EXPECT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(run.m_strErr,
+              "kaqv-attdata: waiting for the lock on " + m_strFile + ", held by " + Holder() + " ...\n");
+    EXPECT_EQ(Json({"show", m_strFile, kWallItem, "--json"})["attributes"][0]["value"].m_str, "301");
+}
+
+// Where the system cannot lock, an edit in place is refused unless --no-lock says to go on.
+TEST_F(ToolTest, AnEditTheSystemCannotLockIsRefusedUnlessAsked)
+{
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    // A sanitizer wants its runtime first; the preloaded flock comes before it here.
+    CEnvChanges arrEnv = {
+        std::string("LD_PRELOAD=") + KAQV_TEST_NOFLOCK,
+        std::string("ASAN_OPTIONS=") + (pszAsan != nullptr ? pszAsan : "") + ":verify_asan_link_order=0"};
+    CToolRun refused = RunTool({"set", strFile, kWallItem, "THICK", "301", "--in-place"}, arrEnv);
+    EXPECT_EQ(refused.m_nExit, 12);
+    EXPECT_EQ(refused.m_strErr,
+              "kaqv-attdata: cannot lock " + strFile +
+                  " for the edit (No locks available); nothing was written (--no-lock edits "
+                  "without the lock, and an edit by another tool at the same time may then be "
+                  "lost)\n");
+    EXPECT_EQ(ReadFile(strFile), strBefore);
+    CToolRun unlocked =
+        RunTool({"set", strFile, kWallItem, "THICK", "301", "--in-place", "--no-lock"}, arrEnv);
+    EXPECT_EQ(unlocked.m_nExit, 0) << unlocked.m_strErr;
+    EXPECT_EQ(unlocked.m_strErr,
+              "kaqv-attdata: warning: cannot lock " + strFile +
+                  " for the edit (No locks available); editing without the lock (--no-lock)\n");
+    EXPECT_EQ(Json({"show", strFile, kWallItem, "--json"})["attributes"][0]["value"].m_str, "301");
+}
+
+TEST_F(ToolLockTest, ABadWaitIsRefused)
+{
+    for (const char* pszWait : {"-1", "nan", "x"}) {
+        CToolRun run =
+            RunTool({"set", m_strFile, kWallItem, "THICK", "301", "--in-place", "--wait", pszWait});
+        EXPECT_EQ(run.m_nExit, 1) << pszWait;
     }
 }
 #endif

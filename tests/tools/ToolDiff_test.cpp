@@ -113,3 +113,30 @@ TEST_F(ToolTest, DiffFailuresAreTwoAndUp)
 
 }  // namespace
 }  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+#if !defined(_WIN32)
+// Without a second process diff reads both files in its own and answers the same.
+TEST_F(ToolTest, DiffWithoutASecondProcessAnswersTheSame)
+{
+    std::string strNew = Scratch("new.xml");
+    ASSERT_EQ(RunTool({"set", ExampleProject(), kWallItem, "THICK", "301", "-o", strNew}).m_nExit, 0);
+    // Readable by "nobody", whom the run becomes when the test runs as root.
+    std::filesystem::permissions(m_dir.Path(),
+                                 std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(strNew, std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    CToolRun usual = RunTool({"diff", ExampleProject(), strNew});
+    CToolRun alone = RunToolWithoutProcesses({"diff", ExampleProject(), strNew});
+    EXPECT_EQ(usual.m_nExit, 1) << usual.m_strErr;
+    EXPECT_EQ(alone.m_nExit, 1) << alone.m_strErr;
+    EXPECT_EQ(alone.m_strOut, usual.m_strOut);
+    EXPECT_NE(alone.m_strOut.find("THICK"), std::string::npos);
+}
+#endif
+
+}  // namespace
+}  // namespace kaqvtest

@@ -1,6 +1,7 @@
 // The changing commands: refused without an output, saved through the
 // library with -o or --in-place, and read back from the saved file.
 #include "ToolFixture.h"
+#include "platform/TextCodec.h"
 
 namespace kaqvtest {
 namespace {
@@ -154,6 +155,54 @@ TEST_F(ToolTest, FailedSaveReportsTheLibraryMessageAndLeavesNoFile)
     EXPECT_TRUE(run.m_strOut.empty()) << run.m_strOut;
     EXPECT_FALSE(std::filesystem::exists(strOut));
 }
+
+}  // namespace
+}  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+#if !defined(_WIN32)
+// Past ulimit -f the save fails and says so; no signal, no temporary left.
+TEST_F(ToolTest, AFileSizeLimitFailsTheSaveWithItsReason)
+{
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
+    CToolRun run = RunToolWithFileSizeLimit({"set", strFile, kWallItem, "THICK", "301", "--in-place"}, 1024);
+    EXPECT_EQ(run.m_nExit, 5) << run.m_strErr;
+    EXPECT_NE(run.m_strErr.find("File too large"), std::string::npos) << run.m_strErr;
+    EXPECT_EQ(ReadFile(strFile), strBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+}
+#endif
+
+// The euro sign has no GBK form: every argument is refused with exit 6 and the file stays.
+class ToolNoGbkFormTest : public ToolTest, public ::testing::WithParamInterface<CArgsCase> {};
+
+TEST_P(ToolNoGbkFormTest, RefusedAndTheFileUnchanged)
+{
+    // The tool converts through the library's own GBK conversion; until that refuses U+20AC there is
+    // nothing for the tool to refuse with.
+    std::string strGbk;
+    size_t nDone = 0;
+    if (platform::ConvertText("GBK", "UTF-8", "€", strGbk, nDone) == platform::ECodecResult::Done)
+        GTEST_SKIP() << "the library's GBK conversion still gives the euro sign a byte (" << Escaped(strGbk)
+                     << ")";
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
+    std::vector<std::string> arrArgs = GetParam().m_arrArgs;
+    arrArgs.insert(arrArgs.begin() + 1, strFile);
+    arrArgs.push_back("--in-place");
+    CToolRun run = RunTool(arrArgs);
+    EXPECT_EQ(run.m_nExit, 6) << run.m_strErr;
+    EXPECT_NE(run.m_strErr.find("U+20AC"), std::string::npos) << run.m_strErr;
+    EXPECT_EQ(ReadFile(strFile), strBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Euro, ToolNoGbkFormTest,
+                         ::testing::Values(CArgsCase{"Set", {"set", kWallItem, "THICK", "€"}},
+                                           CArgsCase{"Rename", {"rename", kWallItem, "Q€"}}),
+                         CaseName);
 
 }  // namespace
 }  // namespace kaqvtest

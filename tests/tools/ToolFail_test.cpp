@@ -26,7 +26,8 @@ class ToolFailTest : public ToolTest, public ::testing::WithParamInterface<CFail
 TEST_P(ToolFailTest, OneLineOnStandardErrorAndTheExitCode)
 {
 #if defined(_WIN32)
-    if (std::string(GetParam().m_pszName) == "NotUtf8")
+    const std::string strName = GetParam().m_pszName;
+    if (strName == "NotUtf8" || strName == "OverlongUtf8" || strName == "FindNameNotUtf8")
         GTEST_SKIP() << "Windows hands the arguments over as UTF-16: bytes that are not UTF-8 cannot arrive";
 #endif
     std::vector<std::string> arrArgs;
@@ -102,7 +103,76 @@ INSTANTIATE_TEST_SUITE_P(
                   {"add", "@", "墙", "墙😀", "-o", "/tmp/x"},
                   6,
                   "name \"墙😀\" has a character with no GBK form: U+1F600 '😀'"},
-        CFailCase{"NotUtf8", {"ls", "@", "\xff"}, 6, "path \"\xff\" is not valid UTF-8"}),
+        // Bytes the terminal cannot show are written as \xHH, in the echo and in the character.
+        CFailCase{"NotUtf8", {"ls", "@", "\xff"}, 6, "path \"\\xff\" is not valid UTF-8"},
+        CFailCase{"OverlongUtf8",
+                  {"ls", "@", "a\xc0\xaf"},
+                  6,
+                  "path \"a\\xc0\\xaf\" is not valid UTF-8 (it reads as GBK \"a蜡\": if the terminal sends "
+                  "GBK, say so "
+                  "in LANG, e.g. LANG=zh_CN.GBK)"},
+        CFailCase{"FindNameNotUtf8",
+                  {"find", "@", "--name", "\xff*"},
+                  6,
+                  "name pattern \"\\xff*\" is not valid UTF-8"},
+        // An option's value that looks like an option is refused, not stored.
+        CFailCase{"OptionAsCode",
+                  {"code", "@", "墙", "--qd", "--in-place", "--in-place"},
+                  1,
+                  "--qd needs a value, and \"--in-place\" looks like an option (for such a value write "
+                  "--qd=--in-place)"},
+        CFailCase{"OptionAsOutput",
+                  {"add", "@", "墙", "X", "-o", "--in-place"},
+                  1,
+                  "-o needs a value, and \"--in-place\" looks like an option (for such a value write "
+                  "--output=--in-place)"},
+        CFailCase{"OptionAsDefinitions",
+                  {"--sysdata", "--quiet", "tree", "@"},
+                  1,
+                  "--sysdata needs a value, and \"--quiet\" looks like an option (for such a value write "
+                  "--sysdata=--quiet)"},
+        CFailCase{"EmptyDefinitions",
+                  {"--sysdata", "", "tree", "@"},
+                  1,
+                  "--sysdata needs the name of a definitions file, not an empty one"},
+        CFailCase{"UnknownCodeOption",
+                  {"code", "@", "墙", "--zz", "X", "--in-place"},
+                  1,
+                  "unknown option --zz for code; did you mean --qd?"},
+        CFailCase{"MinusV", {"-v"}, 1, "unknown option -v; the version is -V or --version"},
+        // find --colour reads as color does.
+        CFailCase{"FindColourHex",
+                  {"find", "@", "--colour", "0x3"},
+                  1,
+                  "the colour index \"0x3\" is not a whole number from 0 to 255"},
+        CFailCase{"FindColourSpace",
+                  {"find", "@", "--colour", " 3"},
+                  1,
+                  "the colour index \" 3\" is not a whole number from 0 to 255"},
+        CFailCase{"FindColourPlus",
+                  {"find", "@", "--colour", "+3"},
+                  1,
+                  "the colour index \"+3\" is not a whole number from 0 to 255"},
+        CFailCase{"FindColourMinusZero",
+                  {"find", "@", "--colour=-0"},
+                  1,
+                  "the colour index \"-0\" is not a whole number from 0 to 255"},
+        CFailCase{"FindAttrNan",
+                  {"find", "@", "--attr", "THICK>nan"},
+                  1,
+                  "--attr THICK>nan: \"nan\" is not a number"},
+        CFailCase{"FindAttrHex",
+                  {"find", "@", "--attr", "THICK<0x10"},
+                  1,
+                  "--attr THICK<0x10: \"0x10\" is not a number"},
+        CFailCase{"FindAttrHuge",
+                  {"find", "@", "--attr", "THICK>=1e999"},
+                  1,
+                  "--attr THICK>=1e999: \"1e999\" is not a number"},
+        CFailCase{"FindAttrBadRegex",
+                  {"find", "@", "--attr", "THICK~(a"},
+                  1,
+                  "--attr THICK~(a: not a regular expression (missing ): (a)"}),
     [](const auto& info) { return std::string(info.param.m_pszName); });
 
 }  // namespace

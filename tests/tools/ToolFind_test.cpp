@@ -164,3 +164,36 @@ TEST_F(ToolTest, ExportJsonLinesAreOneDocumentEach)
 
 }  // namespace
 }  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+// A value from the file as long as 26 KB, matched by patterns that a
+// backtracking engine runs on the stack: the answer, not a crash.
+TEST_F(ToolTest, FindMatchesLongValuesWithoutRunningOutOfStack)
+{
+    std::string strFile = Scratch("long.xml");
+    std::string strLong(26 * 1024, 'a');
+    std::string strAb;
+    for (int i = 0; i < 10 * 1024; ++i) strAb += "ab";
+    auto Item = [](const std::string& strName, const std::string& strValue) {
+        return "<node class=\"QV_3_1_4\" name=\"" + strName +
+               "\" index=\"1\"><node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"t\"/><v "
+               "value=\"" +
+               strValue + "\"/><v value=\"NOTE\"/></node></node>\n";
+    };
+    WriteFile(strFile,
+              "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"r\">\n"
+              "<node class=\"QV_3_1\" name=\"data\">\n<node class=\"QV_3_1_1\" name=\"f\" index=\"1\">\n" +
+                  Item("long", strLong) + Item("ab", strAb) + Item("abc", strAb + "c") +
+                  "</node>\n</node>\n</node>\n");
+    CToolRun all = RunTool({"find", strFile, "--attr", "NOTE~.*"});
+    EXPECT_EQ(all.m_nExit, 0) << all.m_strErr;
+    EXPECT_EQ(all.m_strOut, "f\\ab\nf\\abc\nf\\long\n");
+    CToolRun alternation = RunTool({"find", strFile, "--attr", "NOTE~^(a|b)*c$"});
+    EXPECT_EQ(alternation.m_nExit, 0) << alternation.m_strErr;
+    EXPECT_EQ(alternation.m_strOut, "f\\abc\n");
+}
+
+}  // namespace
+}  // namespace kaqvtest

@@ -229,3 +229,43 @@ TEST_F(ToolOddNamesTest, TreeOnATerminalShowsNoEscapeOfTheFile)
 
 }  // namespace
 }  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+// An item "x\y" and an item "x5cy" below an item "x": two nodes, two paths,
+// and each path names its own node again; -z ends each with a NUL.
+TEST_F(ToolTest, LookAlikeNamesShowAsDifferentPathsThatReadBack)
+{
+    std::string strFile = Scratch("alike.xml");
+    auto Item = [](const std::string& strName, const std::string& strInner) {
+        return "<node class=\"QV_3_1_4\" name=\"" + strName +
+               "\" index=\"1\"><node class=\"QV_9_1\" name=\"desc\"><v value=\"0\"/><v value=\"t\"/><v "
+               "value=\"1\"/><v value=\"THICK\"/></node>" +
+               strInner + "</node>\n";
+    };
+    WriteFile(strFile,
+              "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"QV_3_0\" name=\"r\">\n"
+              "<node class=\"QV_3_1\" name=\"data\">\n<node class=\"QV_3_1_1\" name=\"f\" index=\"1\">\n" +
+                  Item("x", Item("x5cy", "") + Item("a/b", "")) + Item("x\\y", "") +
+                  "</node>\n</node>\n</node>\n");
+    CToolRun items = RunTool({"items", strFile});
+    ASSERT_EQ(items.m_nExit, 0) << items.m_strErr;
+    // In the library's order; the separator before "\x78" is a "\" of its own.
+    const std::vector<std::string> arrShown = {"f\\x", "f\\x\\a\\x2fb", "f\\x\\\\x785cy", "f\\x\\x5cy"};
+    EXPECT_EQ(Lines(items.m_strOut), arrShown);
+    std::string strNulEnded;
+    for (const std::string& str : arrShown) strNulEnded += str + '\0';
+    EXPECT_EQ(RunTool({"items", strFile, "-z"}).m_strOut, strNulEnded);
+    EXPECT_EQ(RunTool({"find", strFile, "--attr", "THICK", "-z"}).m_strOut, strNulEnded);
+    // Each shown path names its node again (the one holding "\" is refused, no path reaches it).
+    EXPECT_EQ(Json({"show", strFile, arrShown[2], "--json"})["path"].m_str, "f\\x\\x5cy");
+    EXPECT_EQ(Json({"show", strFile, arrShown[1], "--json"})["path"].m_str, "f\\x\\a/b");
+    CToolRun backslash = RunTool({"show", strFile, arrShown[3]});
+    EXPECT_EQ(backslash.m_nExit, 3);
+    EXPECT_NE(backslash.m_strErr.find("no component path reaches a name holding \\"), std::string::npos)
+        << backslash.m_strErr;
+}
+
+}  // namespace
+}  // namespace kaqvtest

@@ -137,6 +137,9 @@ TEST_F(ToolTest, HeaderGivesTheSevenValues)
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
     EXPECT_NE(run.m_strOut.find("region (地区)"), std::string::npos) << run.m_strOut;
     EXPECT_NE(run.m_strOut.find("-0.450"), std::string::npos) << run.m_strOut;
+    // Every save rewrites CreateVer with the saving version: it says who saved last.
+    EXPECT_NE(run.m_strOut.find("saved by version (CreateVer)    1.0.0\n"), std::string::npos)
+        << run.m_strOut;
 }
 
 TEST_F(ToolTest, ValidateFindsNoProblemInTheExample)
@@ -222,6 +225,46 @@ TEST_F(ToolTest, ToolOptionsBeforeTheCommand)
         EXPECT_EQ(run.m_nExit, 0) << arrArgs[0] << ": " << run.m_strErr;
         EXPECT_EQ(run.m_strOut, plain.m_strOut) << arrArgs[0];
     }
+}
+
+}  // namespace
+}  // namespace kaqvtest
+
+namespace kaqvtest {
+namespace {
+
+#if !defined(_WIN32)
+// "-" as FILE: the reading commands read the project from standard input.
+TEST_F(ToolTest, MinusAsFileIsStandardInput)
+{
+    for (const std::vector<std::string>& arrArgs : std::vector<std::vector<std::string>>{
+             {"ls", "-", kWallFolder}, {"items", "-"}, {"header", "-", "--json"}}) {
+        CToolRun fromStdin = RunToolWithInput(arrArgs, ExampleProject());
+        std::vector<std::string> arrNamed = arrArgs;
+        arrNamed[1] = ExampleProject();
+        EXPECT_EQ(fromStdin.m_nExit, 0) << fromStdin.m_strErr;
+        EXPECT_EQ(fromStdin.m_strOut, RunTool(arrNamed).m_strOut) << arrArgs[0];
+    }
+    std::string strBroken = Scratch("broken.xml");
+    WriteFile(strBroken, "<x");
+    CToolRun broken = RunToolWithInput({"tree", "-"}, strBroken);
+    EXPECT_EQ(broken.m_nExit, 2);
+    EXPECT_EQ(broken.m_strErr.rfind("kaqv-attdata: cannot open standard input: line 1, column ", 0), 0u)
+        << broken.m_strErr;
+}
+#endif
+
+// "--" ends the options: what follows is a word of its own even when it looks like an option.
+TEST_F(ToolTest, DoubleDashEndsTheOptions)
+{
+    std::string strOut = Scratch("out.xml");
+    CToolRun run = RunTool({"set", ExampleProject(), kWallItem, "THICK", "-o", strOut, "--", "-5"});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(Json({"show", strOut, kWallItem, "--json"})["attributes"][0]["value"].m_str, "-5");
+    EXPECT_EQ(RunTool({"ls", "--", ExampleProject(), kWallFolder}).m_strOut, "Q-1\nQ-2\n");
+    CToolRun version = RunTool({"-V"});
+    EXPECT_EQ(version.m_nExit, 0);
+    EXPECT_EQ(version.m_strOut.rfind("kaqv-attdata ", 0), 0u) << version.m_strOut;
 }
 
 }  // namespace

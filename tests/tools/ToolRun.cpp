@@ -64,7 +64,17 @@ struct CRunSetting {
     std::string m_strStdout;  // instead of the captured file
     std::string m_strStdin;
     std::string m_strExe;  // another copy of the tool
+    size_t m_nFileBytes = kOutputLimit;
+    bool m_bNoProcesses = false;
 };
+
+// No process beyond the child itself; root ignores the limit, "nobody" does not.
+void ForbidProcesses()
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+    rlimit limit{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(125);
+}
 
 CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& setting)
 {
@@ -86,7 +96,8 @@ CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& 
         }
         Limit(RLIMIT_STACK, setting.m_nStackBytes);
         Limit(RLIMIT_AS, setting.m_nMemoryBytes);
-        Limit(RLIMIT_FSIZE, kOutputLimit);
+        Limit(RLIMIT_FSIZE, setting.m_nFileBytes);
+        if (setting.m_bNoProcesses) ForbidProcesses();
         ExecTool(arrArgs, setting.m_arrEnv,
                  setting.m_strExe.empty() ? KAQV_TOOL_PATH : setting.m_strExe.c_str());
     }
@@ -138,6 +149,20 @@ CToolRun RunToolWithInput(const std::vector<std::string>& arrArgs, const std::st
 {
     CRunSetting setting;
     setting.m_strStdin = strStdin;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolWithFileSizeLimit(const std::vector<std::string>& arrArgs, size_t nBytes)
+{
+    CRunSetting setting;
+    setting.m_nFileBytes = nBytes;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolWithoutProcesses(const std::vector<std::string>& arrArgs)
+{
+    CRunSetting setting;
+    setting.m_bNoProcesses = true;
     return RunToFiles(arrArgs, setting);
 }
 

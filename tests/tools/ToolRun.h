@@ -32,6 +32,11 @@ CToolRun RunToolWithOutput(const std::vector<std::string>& arrArgs, const std::s
 CToolRun RunToolWithMemory(const std::vector<std::string>& arrArgs, size_t nBytes);
 // As RunTool, with standard input read from the file strStdin.
 CToolRun RunToolWithInput(const std::vector<std::string>& arrArgs, const std::string& strStdin);
+// POSIX only: as RunTool, with files the child writes cut to nBytes (ulimit -f).
+CToolRun RunToolWithFileSizeLimit(const std::vector<std::string>& arrArgs, size_t nBytes);
+// POSIX only: as RunTool, with the child allowed no further process (as
+// "nobody" when the test runs as root, whom the limit does not bind).
+CToolRun RunToolWithoutProcesses(const std::vector<std::string>& arrArgs);
 // As RunTool, running the copy of the tool at strExe.
 CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs);
 // The tool on a pseudo-terminal, so that it sees a terminal on its output.

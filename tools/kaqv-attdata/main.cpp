@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -11,7 +12,6 @@
 #include "cli/CommandLine.h"
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
-#include "project/FileLock.h"
 #include "project/Progress.h"
 #include "project/Session.h"
 #include "text/Console.h"
@@ -78,6 +78,8 @@ struct CFirstWords {
     for (const CGlobalOption& option : arrOptions) {
         arrKnown.insert(arrKnown.end(), option.m_arrNames.begin(), option.m_arrNames.end());
     }
+    // -v means "verbose" to some tools and "version" to others: say which option is which.
+    if (strArg == "-v") throw CToolError(ExitUsage, "unknown option -v; the version is -V or --version");
     std::string strNear = Nearest(strArg.substr(0, strArg.find('=')), arrKnown);
     throw CToolError(ExitUsage, "unknown option " + Shorten(ShowText(strArg), 40) +
                                     (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
@@ -119,14 +121,24 @@ CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs, const CLI::A
     return words;
 }
 
-// Writes what a change did once the file is saved.
-int RunChange(const CCommandArgs& args, RunCommand pfnRun)
+// Writes what a change did once the file is saved. -o naming FILE itself
+// is an edit in place: it takes the lock too.
+int RunChange(const CCommandArgs& argsTyped, const CCommandInfo& info)
 {
-    RequireSaveTarget(args);
-    if (args.m_bInPlace) LockForEdit(NativePath(args.m_strFile));
+    RequireSaveTarget(argsTyped);
+    CCommandArgs args = argsTyped;
+    if (!args.m_bInPlace && NamesSameFile(args.m_strOut, args.m_strFile)) args.m_bInPlace = true;
+    if (info.m_pfnBeforeLock != nullptr) info.m_pfnBeforeLock(args);
+    if (args.m_bInPlace) {
+        LockForEditing(args, args.m_strFile);
+    }
     OpenProject(args);
     std::ostringstream done;
-    int nExit = pfnRun(args, done);
+    int nExit = info.m_pfnRun(args, done);
+    if (args.m_bNothingToSave) {
+        Out() << done.str() << "nothing saved\n";
+        return nExit;
+    }
     std::string strSaved = SaveProject(args);
     Out() << done.str() << "saved " << ShowText(strSaved) << '\n';
     return nExit;
@@ -140,7 +152,7 @@ int Run(const CCommandArgs& args)
     ConvertOutput(!args.m_bJson && info.m_nOutput == EOutput::Text);
     switch (info.m_nOpen) {
         case EOpen::Write:
-            return RunChange(args, info.m_pfnRun);
+            return RunChange(args, info);
         case EOpen::Read:
             OpenProject(args);
             break;
@@ -184,7 +196,8 @@ void DefineTool(CLI::App& app, CCommandArgs& args)
         "Exit codes: 0 done (diff: the same; merge: clean), 1 bad command line (diff: they differ; merge:\n"
         "conflicts; a bad command line of these two is 2), 2 cannot open a file,\n"
         "3 no such node, 4 refused, 5 cannot save, 6 not in the character set, 7 validate found problems,\n"
-        "8 cannot write the output, 9 out of memory, 10 unexpected failure (docs/tool.md).");
+        "8 cannot write the output, 9 out of memory, 10 unexpected failure, 11 the lock stayed held\n"
+        "(--wait), 12 cannot lock (--no-lock) (docs/tool.md).");
     app.fallthrough();
     // Unknown words are told by ExtrasMessage, with a suggestion.
     app.allow_extras();
@@ -194,7 +207,7 @@ void DefineTool(CLI::App& app, CCommandArgs& args)
                        (strDefault.empty() ? std::string("none found") : strDefault) + ")")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", args.m_bQuiet, "no progress line for long opens and saves");
-    app.set_version_flag("--version", VersionLine());
+    app.set_version_flag("-V,--version", VersionLine());
     DefineCommands(app, args);
 }
 
@@ -225,6 +238,11 @@ std::optional<int> Parse(CLI::App& app, std::vector<std::string>& arrArgs, const
     std::vector<char*> arrArgv;
     for (std::string& str : arrArgs) arrArgv.push_back(str.data());
     try {
+        RefuseOptionAsValue({app.get_subcommand(strCommand), &app}, arrArgs, 1);
+    } catch (const CToolError& e) {
+        return Fail(nBadUsage, e.what());
+    }
+    try {
         app.parse(static_cast<int>(arrArgv.size()), arrArgv.data());
     } catch (const CLI::CallForHelp&) {
         return ShowHelp(*app.get_subcommand(strCommand));
@@ -239,6 +257,9 @@ std::optional<int> Parse(CLI::App& app, std::vector<std::string>& arrArgs, const
     for (CLI::App* pSub : app.get_subcommands()) {
         std::string strExtra = ExtrasMessage(*pSub, app.remaining());
         if (!strExtra.empty()) return Fail(nBadUsage, strExtra);
+    }
+    if (app.get_option("--sysdata")->count() > 0 && args.m_strSysdata.empty()) {
+        return Fail(nBadUsage, "--sysdata needs the name of a definitions file, not an empty one");
     }
     if (args.m_bOutGiven && args.m_strOut.empty()) {
         return Fail(nBadUsage,
@@ -268,6 +289,12 @@ int Main(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+#if !defined(_WIN32)
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which
+    // the save and the output report, instead of the signal ending the tool
+    // before it can say so or clean up.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Every failure ends in one line and an exit code, whatever threw.
     try {
         return Main(argc, argv);

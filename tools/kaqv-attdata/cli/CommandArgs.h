@@ -21,12 +21,15 @@ struct CCommandArgs {
     bool m_bDe = false;
     bool m_bNumbered = false;  // add: numbered name even when the name is free
     bool m_bJson = false;
-    std::string m_strOut;      // -o: save as
-    bool m_bInPlace = false;   // --in-place: save to the opened file
-    std::string m_strSysdata;  // definitions file; empty: the installed one
-    bool m_bOutGiven = false;  // -o was given (perhaps with an empty name)
-    std::string m_strColor;    // color: the index as typed
-    bool m_bQuiet = false;     // --quiet: no progress line
+    bool m_bNulEnded = false;    // find, items -z: each path ended by NUL instead of a line end
+    std::string m_strOut;        // -o: save as
+    bool m_bInPlace = false;     // --in-place: save to the opened file (also -o naming FILE itself)
+    bool m_bNoLock = false;      // --no-lock: edit in place without the lock when it cannot be taken
+    double m_dWaitSeconds = 30;  // --wait: how long to wait for another edit's lock
+    std::string m_strSysdata;    // definitions file; empty: the installed one
+    bool m_bOutGiven = false;    // -o was given (perhaps with an empty name)
+    std::string m_strColor;      // color: the index as typed
+    bool m_bQuiet = false;       // --quiet: no progress line
     // find
     std::string m_strGlob;               // --name
     std::vector<std::string> m_arrAttr;  // --attr tests as typed
@@ -41,6 +44,8 @@ struct CCommandArgs {
     std::string m_strFile2;
     bool m_bHtml = false;  // diff --html: a page, written to -o
     std::string m_strScript;
+    std::string m_strScriptText;    // batch: the script, read before the lock is taken
+    bool m_bNothingToSave = false;  // batch: the script holds no change line
     // merge: THEIRS (m_strFile is OURS, m_strFile2 BASE)
     std::string m_strFile3;
     // import: the table, and its options

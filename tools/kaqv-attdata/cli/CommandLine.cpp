@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "cli/ToolError.h"
 #include "commands/Batch.h"
 #include "commands/Commands.h"
 #include "text/Encoding.h"
+#include "text/Numbers.h"
 
 namespace kaqvtool {
 namespace {
@@ -37,6 +39,19 @@ void TakeSaveTarget(CLI::App* pSub, CCommandArgs& args)
     CLI::Option* pOut = pSub->add_option("-o,--output", args.m_strOut, "save the changed project as OUT");
     CLI::Option* pInPlace = pSub->add_flag("--in-place", args.m_bInPlace, "save the change into FILE itself");
     pOut->excludes(pInPlace);
+    pSub->add_flag("--no-lock", args.m_bNoLock,
+                   "edit even when FILE cannot be locked (a warning says so; a parallel edit may be lost)");
+    pSub->add_option("--wait", args.m_dWaitSeconds,
+                     "wait at most this long for another edit's lock (default 30)")
+        ->type_name("SECONDS")
+        ->check(
+            [](const std::string& str) {
+                std::optional<double> seconds = ReadDecimal(str);
+                return seconds && *seconds >= 0 && *seconds <= 1e6
+                           ? std::string()
+                           : "not a number of seconds from 0 to 1000000";
+            },
+            "SECONDS");
     pSub->parse_complete_callback([&args, pOut]() { args.m_bOutGiven = pOut->count() > 0; });
 }
 
@@ -96,11 +111,14 @@ void DefineChanges(CLI::App& app, CCommandArgs& args, bool bFile)
     CLI::Option* pQd = pCode->add_option("--qd", args.m_strQd, "bill-variant code");
     CLI::Option* pDe = pCode->add_option("--de", args.m_strDe, "quota-variant code");
     pQd->excludes(pDe);
-    pCode->callback([&args, pQd, pDe]() {
+    pCode->callback([&args, pQd, pDe, pCode]() {
         args.m_strCommand = "code";
         args.m_bQd = pQd->count() > 0;
         args.m_bDe = pDe->count() > 0;
-        if (!args.m_bQd && !args.m_bDe) throw CLI::RequiredError("--qd or --de");
+        // An unknown option is told as such afterwards, not as a missing --qd.
+        if (!args.m_bQd && !args.m_bDe && pCode->remaining_size() == 0 &&
+            pCode->get_parent()->remaining_size() == 0)
+            throw CLI::RequiredError("--qd or --de");
     });
 }
 
@@ -150,7 +168,7 @@ const std::vector<CCommandInfo>& CommandList()
         {"set", &RunSet, Write, Text, ExitUsage, Line},
         {"color", &RunColor, Write, Text, ExitUsage, Line},
         {"code", &RunCode, Write, Text, ExitUsage, Line},
-        {"batch", &RunBatchLines, Write},
+        {"batch", &RunBatchLines, Write, Text, ExitUsage, false, &ReadBatchScript},
         // merge answers 1 for conflicts, so a bad command line is 2, as for diff.
         {"merge", &RunMerge, Nothing, Text, ExitCannotOpen},
         // The listing is UTF-8 whatever the terminal speaks, for git.
@@ -174,8 +192,9 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     AddReader(app, "tree", "draw the component tree", args)->add_option("PATH", args.m_strPath, kPathHelp);
     AddReader(app, "ls", "names of the children of a node", args)
         ->add_option("PATH", args.m_strPath, kPathHelp);
-    AddReader(app, "items", "paths of every item below a folder (or the data node)", args)
-        ->add_option("PATH", args.m_strPath, kPathHelp);
+    CLI::App* pItems = AddReader(app, "items", "paths of every item below a folder (or the data node)", args);
+    pItems->add_option("PATH", args.m_strPath, kPathHelp);
+    pItems->add_flag("-z", args.m_bNulEnded, "end each path with a NUL byte instead of a line end");
     AddReader(app, "show", "an item's attributes, section, levels and index path", args)
         ->add_option("PATH", args.m_strPath, kPathHelp)
         ->required();
@@ -198,6 +217,7 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     CLI::Option* pCode =
         pFind->add_option("--code", args.m_strFindCode, "the folder's QD or DE code")->type_name("TEXT");
     pFind->add_flag("--folders", args.m_bFolders, "folders match too");
+    pFind->add_flag("-z", args.m_bNulEnded, "end each path with a NUL byte instead of a line end");
     pFind->parse_complete_callback([&args, pCode]() { args.m_bFindCode = pCode->count() > 0; });
 
     CLI::App* pExport =
@@ -256,6 +276,46 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
 
 void DefineBatchLine(CLI::App& app, CCommandArgs& args) { DefineChanges(app, args, false); }
 
+namespace {
+
+// "-x" or "--x" (a lone "-" names standard input; "-5" is a number).
+bool LooksLikeOption(const std::string& str)
+{
+    return str.size() > 1 && str[0] == '-' && !std::isdigit(static_cast<unsigned char>(str[1])) &&
+           str[1] != '.';
+}
+
+const CLI::Option* OptionNamed(const std::vector<const CLI::App*>& arrApps, const std::string& strWord)
+{
+    for (const CLI::App* pApp : arrApps) {
+        if (const CLI::Option* pOption = pApp->get_option_no_throw(strWord)) return pOption;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void RefuseOptionAsValue(const std::vector<const CLI::App*>& arrApps,
+                         const std::vector<std::string>& arrWords, size_t nFrom)
+{
+    for (size_t i = nFrom; i + 1 < arrWords.size(); ++i) {
+        const std::string& strWord = arrWords[i];
+        if (strWord == "--") return;
+        if (!LooksLikeOption(strWord) || strWord.find('=') != std::string::npos) continue;
+        const CLI::Option* pOption = OptionNamed(arrApps, strWord);
+        if (pOption == nullptr || pOption->get_items_expected_min() == 0) continue;
+        const std::string& strNext = arrWords[i + 1];
+        if (!LooksLikeOption(strNext)) {
+            ++i;
+            continue;
+        }
+        std::string strName = pOption->get_name();
+        throw CToolError(ExitUsage, strWord + " needs a value, and \"" + Shorten(ShowText(strNext), 40) +
+                                        "\" looks like an option (for such a value write " + strName + "=" +
+                                        Shorten(ShowText(strNext), 40) + ")");
+    }
+}
+
 std::string Nearest(const std::string& strTyped, const std::vector<std::string>& arrKnown)
 {
     std::string strBest;
@@ -273,8 +333,15 @@ std::string Nearest(const std::string& strTyped, const std::vector<std::string>&
 
 std::string ExtrasMessage(CLI::App& sub, const std::vector<std::string>& arrPassedUp)
 {
-    std::vector<std::string> arrExtra = sub.remaining();
-    arrExtra.insert(arrExtra.end(), arrPassedUp.begin(), arrPassedUp.end());
+    // CLI11 keeps the "--" that ends the options among the words left over.
+    auto WithoutMark = [](std::vector<std::string> arr) {
+        auto it = std::find(arr.begin(), arr.end(), "--");
+        if (it != arr.end()) arr.erase(it);
+        return arr;
+    };
+    std::vector<std::string> arrExtra = WithoutMark(sub.remaining());
+    std::vector<std::string> arrUp = WithoutMark(arrPassedUp);
+    arrExtra.insert(arrExtra.end(), arrUp.begin(), arrUp.end());
     if (arrExtra.empty()) return {};
     const std::string& strFirst = arrExtra.front();
     std::string strFor = " for " + sub.get_name();

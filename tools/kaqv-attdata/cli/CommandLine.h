@@ -37,6 +37,9 @@ struct CCommandInfo {
     // opens a second reader, so a bad line is told as a file it cannot open.
     ExitCode m_nBadUsage = ExitUsage;
     bool m_bBatchLine = false;  // a line of a batch script may run it
+    // Reads what the command takes from outside before the file is locked
+    // (batch: its script, which may come from standard input); or null.
+    void (*m_pfnBeforeLock)(CCommandArgs& args) = nullptr;
 };
 
 // Every command, in the order the help lists them.
@@ -53,6 +56,13 @@ void DefineBatchLine(CLI::App& app, CCommandArgs& args);
 // nearest known word suggested; empty when sub was given nothing extra.
 // arrPassedUp: what the parent was left with (the options sub passed up).
 std::string ExtrasMessage(CLI::App& sub, const std::vector<std::string>& arrPassedUp = {});
+// Throws CToolError(ExitUsage) when, in arrWords from nFrom on, an option of
+// one of arrApps that takes a value is followed by a word that looks like an
+// option ("--qd --in-place" would store "--in-place"): such a value is
+// written "--qd=--in-place", or after "--" for a positional one.
+void RefuseOptionAsValue(const std::vector<const CLI::App*>& arrApps,
+                         const std::vector<std::string>& arrWords, size_t nFrom);
+
 // The known word nearest to strTyped, when it is near enough; empty otherwise.
 std::string Nearest(const std::string& strTyped, const std::vector<std::string>& arrKnown);
 

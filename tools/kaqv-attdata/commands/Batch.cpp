@@ -25,6 +25,16 @@ std::string ReadScript(const std::string& strScript)
     return text.str();
 }
 
+// The words of a line that runs, or none for an empty line or a comment.
+std::vector<std::string> CommandWords(const std::string& strLine)
+{
+    if (strLine.find('\0') != std::string::npos)
+        throw CToolError(ExitUsage, "the line holds a NUL byte, which no name or value can hold");
+    std::vector<std::string> arrWords = SplitLine(strLine);
+    if (!arrWords.empty() && arrWords.front()[0] == '#') arrWords.clear();
+    return arrWords;
+}
+
 // One line's command on the open tree.
 int RunLine(const std::vector<std::string>& arrWords, const CCommandArgs& batchArgs, std::ostream& out)
 {
@@ -46,6 +56,7 @@ int RunLine(const std::vector<std::string>& arrWords, const CCommandArgs& batchA
                                         "\" is no change command (" + strList + ")" +
                                         (strNear.empty() ? "" : "; did you mean " + strNear + "?"));
     }
+    RefuseOptionAsValue({app.get_subcommand(arrWords.front())}, arrWords, 1);
     std::vector<std::string> arrReversed(arrWords.rbegin(), arrWords.rend());
     try {
         app.parse(arrReversed);
@@ -94,9 +105,26 @@ std::vector<std::string> SplitLine(const std::string& strLine)
     return arrWords;
 }
 
+void ReadBatchScript(CCommandArgs& args)
+{
+    std::string strText = ReadScript(args.m_strScript);
+    // A byte-order mark is how some editors begin a UTF-8 file.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (strText.rfind(kBom, 0) == 0) strText.erase(0, kBom.size());
+    args.m_strScriptText = std::move(strText);
+    args.m_bNothingToSave = true;
+    std::istringstream script(args.m_strScriptText);
+    std::string strLine;
+    while (args.m_bNothingToSave && std::getline(script, strLine)) {
+        // A line that does not split is a change line that fails when it runs.
+        args.m_bNothingToSave = strLine.find_first_not_of(" \t\r") == std::string::npos ||
+                                strLine[strLine.find_first_not_of(" \t\r")] == '#';
+    }
+}
+
 int RunBatchLines(const CCommandArgs& args, std::ostream& out)
 {
-    std::istringstream script(ReadScript(args.m_strScript));
+    std::istringstream script(args.m_strScriptText);
     std::string strShownScript =
         args.m_strScript.empty() || args.m_strScript == "-" ? "standard input" : args.m_strScript;
     std::string strLine;
@@ -105,8 +133,8 @@ int RunBatchLines(const CCommandArgs& args, std::ostream& out)
     while (std::getline(script, strLine)) {
         ++nLine;
         try {
-            std::vector<std::string> arrWords = SplitLine(strLine);
-            if (arrWords.empty() || arrWords.front()[0] == '#') continue;
+            std::vector<std::string> arrWords = CommandWords(strLine);
+            if (arrWords.empty()) continue;
             RunLine(arrWords, args, out);
             ++nDone;
         } catch (const CToolError& e) {

@@ -7,6 +7,11 @@
 
 namespace kaqvtool {
 
+// Reads the script (args.m_strScript, standard input for "-" or none) into
+// args.m_strScriptText; throws CToolError(ExitCannotOpen) when it cannot.
+// A script without a change line sets args.m_bNothingToSave.
+void ReadBatchScript(CCommandArgs& args);
+
 // Runs every line of the script on the open tree, writing what each did to
 // out; throws CToolError naming the line and the reason at the first failure
 // (nothing is then saved).

@@ -798,20 +798,17 @@ void FlushToPipe(CWriter& writer)
     str.clear();
 }
 
-[[noreturn]] void CannotStart()
-{
-    throw CToolError(ExitInternal, std::string("cannot start the second reader: ") + std::strerror(errno));
-}
-
 // The second reader: a process of its own that reads the new file and sends
 // its records through a pipe while this one opens the old file. Ends with
-// the end of the comparison, whatever it ended with.
+// the end of the comparison, whatever it ended with. When no process can be
+// started (no descriptors, no processes left), Started() says so and the
+// comparison reads both files in this one.
 class CSecondReader {
 public:
     explicit CSecondReader(const CCommandArgs& args)
     {
         int arrFds[2];
-        if (pipe(arrFds) != 0) CannotStart();
+        if (pipe(arrFds) != 0) return;
 #if defined(F_SETPIPE_SZ)
         // A larger pipe lets the second reader run ahead while this one still reads (no harm when refused).
         fcntl(arrFds[1], F_SETPIPE_SZ, 1 << 20);
@@ -821,7 +818,7 @@ public:
         if (m_pid < 0) {
             close(arrFds[0]);
             close(arrFds[1]);
-            CannotStart();
+            return;
         }
         if (m_pid == 0) RunChild(args, arrFds);
         close(arrFds[1]);
@@ -829,6 +826,7 @@ public:
     }
     ~CSecondReader()
     {
+        if (!Started()) return;
         close(m_fd);
         int nStatus = 0;
         while (waitpid(m_pid, &nStatus, 0) < 0 && errno == EINTR) {}
@@ -837,6 +835,7 @@ public:
     CSecondReader& operator=(const CSecondReader&) = delete;
 
     int Fd() const { return m_fd; }
+    bool Started() const { return m_fd >= 0; }
 
 private:
     [[noreturn]] static void RunChild(const CCommandArgs& args, const int arrFds[2])
@@ -864,6 +863,27 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Reads the new file first, into memory, then opens the old one: one process.
+void DiffInOneProcess(const CCommandArgs& args, CReport& report)
+{
+    CWriter writer;
+    RecordFile(args, args.m_strFile2, writer, nullptr);
+    OpenProject(args);
+    CReader reader(std::move(writer.Buffer()));
+    CompareWithStream(reader, report, args);
+}
+
+// Ends the page, if there is one, and answers diff's exit.
+int Finish(CReport& report, CPageOutput* pPage)
+{
+    if (pPage != nullptr) pPage->End();
+    return report.Changes() == 0 ? ExitOk : ExitDiffer;
+}
+
+}  // namespace
+
 int RunDiff(const CCommandArgs& args, std::ostream& out)
 {
     // A bad command line of diff exits 2, since 1 says the files differ.
@@ -880,18 +900,15 @@ int RunDiff(const CCommandArgs& args, std::ostream& out)
     CReport report(args.m_bJson, out, pPage.get());
 #if !defined(_WIN32)
     CSecondReader second(args);
-    OpenProject(args);
-    CReader reader(second.Fd());
-#else
-    // No fork: the new file is read first, into memory.
-    CWriter writer;
-    RecordFile(args, args.m_strFile2, writer, nullptr);
-    OpenProject(args);
-    CReader reader(std::move(writer.Buffer()));
+    if (second.Started()) {
+        OpenProject(args);
+        CReader reader(second.Fd());
+        CompareWithStream(reader, report, args);
+        return Finish(report, pPage.get());
+    }
 #endif
-    CompareWithStream(reader, report, args);
-    if (pPage) pPage->End();
-    return report.Changes() == 0 ? ExitOk : ExitDiffer;
+    DiffInOneProcess(args, report);
+    return Finish(report, pPage.get());
 }
 
 }  // namespace kaqvtool

@@ -4,6 +4,7 @@
 #include "commands/Commands.h"
 #include "nodes/Nodes.h"
 #include "text/Encoding.h"
+#include "text/Numbers.h"
 
 namespace kaqvtool {
 namespace {
@@ -145,21 +146,6 @@ int RunSet(const CCommandArgs& args, std::ostream& out)
         << " (was " << ShowText(ToUtf8(strOld.View())) << ")\n";
     return ExitOk;
 }
-
-namespace {
-
-// The colour index as typed: a whole number 0..255.
-int ColourIndex(const std::string& strTyped)
-{
-    bool bDigits = !strTyped.empty() && strTyped.size() <= 3 &&
-                   strTyped.find_first_not_of("0123456789") == std::string::npos;
-    int nColor = bDigits ? std::stoi(strTyped) : -1;
-    if (nColor >= 0 && nColor <= 255) return nColor;
-    throw CToolError(ExitUsage, "the colour index \"" + Shorten(ShowText(strTyped), 24) +
-                                    "\" is not a whole number from 0 to 255");
-}
-
-}  // namespace
 
 int RunColor(const CCommandArgs& args, std::ostream& out)
 {

@@ -1,7 +1,9 @@
 // find: the items (and with --folders the folders) that pass every test given.
 #include <cstdlib>
+#include <memory>
 #include <optional>
-#include <regex>
+
+#include <re2/re2.h>
 
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
@@ -10,6 +12,7 @@
 #include "text/Encoding.h"
 #include "text/Glob.h"
 #include "text/JsonWriter.h"
+#include "text/Numbers.h"
 #include "text/Output.h"
 
 namespace kaqvtool {
@@ -22,20 +25,8 @@ struct CAttrTest {
     EOp m_nOp = EOp::Has;
     CString m_strValue;  // GBK, for Equal
     double m_dNumber = 0;
-    std::optional<std::regex> m_regex;  // on the value's UTF-8
+    std::shared_ptr<const RE2> m_pRegex;  // on the value's UTF-8
 };
-
-// The number a whole text reads as (white space around allowed), or nothing.
-std::optional<double> ReadNumber(const std::string& strText)
-{
-    const char* psz = strText.c_str();
-    char* pEnd = nullptr;
-    double d = std::strtod(psz, &pEnd);
-    if (pEnd == psz) return std::nullopt;
-    while (*pEnd == ' ' || *pEnd == '\t') ++pEnd;
-    if (*pEnd != '\0') return std::nullopt;
-    return d;
-}
 
 CAttrTest ParseAttrTest(const std::string& strTyped)
 {
@@ -59,15 +50,18 @@ CAttrTest ParseAttrTest(const std::string& strTyped)
     }
     if (chOp == '~') {
         test.m_nOp = CAttrTest::EOp::Match;
-        try {
-            test.m_regex.emplace(strOperand, std::regex::ECMAScript);
-        } catch (const std::regex_error& e) {
+        RE2::Options options;
+        options.set_log_errors(false);
+        auto pRegex = std::make_shared<const RE2>(strOperand, options);
+        if (!pRegex->ok()) {
             throw CToolError(ExitUsage, "--attr " + Shorten(ShowText(strTyped)) +
-                                            ": not a regular expression (" + e.what() + ")");
+                                            ": not a regular expression (" +
+                                            Shorten(ShowText(pRegex->error())) + ")");
         }
+        test.m_pRegex = std::move(pRegex);
         return test;
     }
-    std::optional<double> number = ReadNumber(strOperand);
+    std::optional<double> number = ReadDecimal(strOperand);
     if (!number) {
         throw CToolError(ExitUsage, "--attr " + Shorten(ShowText(strTyped)) + ": \"" +
                                         Shorten(ShowText(strOperand), 24) + "\" is not a number");
@@ -98,11 +92,11 @@ bool Passes(const CAttrTest& test, const CStringArray& arrAtt)
         case EOp::Equal:
             return *pValue == test.m_strValue;
         case EOp::Match:
-            return std::regex_search(ToUtf8(pValue->View()), *test.m_regex);
+            return RE2::PartialMatch(ToUtf8(pValue->View()), *test.m_pRegex);
         default:
             break;
     }
-    std::optional<double> number = ReadNumber(pValue->Str());
+    std::optional<double> number = ReadDecimal(pValue->Str());
     if (!number) return false;
     switch (test.m_nOp) {
         case EOp::Less:
@@ -131,15 +125,10 @@ CFindTests ParseTests(const CCommandArgs& args)
     CFindTests tests;
     tests.m_bGlob = !args.m_strGlob.empty();
     tests.m_strGlob = args.m_strGlob;
+    // A pattern no name can match is a typing error (a character outside GBK, bytes that are no UTF-8).
+    if (tests.m_bGlob) ToGbk(args.m_strGlob, "name pattern");
     for (const std::string& str : args.m_arrAttr) tests.m_arrAttr.push_back(ParseAttrTest(str));
-    if (!args.m_strFindColor.empty()) {
-        std::optional<double> number = ReadNumber(args.m_strFindColor);
-        if (!number || *number != static_cast<int>(*number) || *number < 0 || *number > 255) {
-            throw CToolError(ExitUsage, "the colour index \"" + Shorten(ShowText(args.m_strFindColor), 24) +
-                                            "\" is not a whole number from 0 to 255");
-        }
-        tests.m_color = static_cast<int>(*number);
-    }
+    if (!args.m_strFindColor.empty()) tests.m_color = ColourIndex(args.m_strFindColor);
     if (args.m_bFindCode) tests.m_code = CString(ToGbk(args.m_strFindCode, "code"));
     tests.m_bFolders = args.m_bFolders;
     return tests;
@@ -217,7 +206,7 @@ int RunFind(const CCommandArgs& args, std::ostream& out)
     WalkNodes(pStart, strPath, ShowText(ToUtf8(strPath.View())), CWalkOptions(), finder);
     if (!args.m_bJson) {
         for (const CMatch& match : arrMatches) {
-            out << match.m_strShown << '\n';
+            out << match.m_strShown << (args.m_bNulEnded ? '\0' : '\n');
             CheckOutput(out);
         }
         return ExitOk;

@@ -12,7 +12,6 @@
 #include "nodes/NodeFacts.h"
 #include "nodes/NodeWalk.h"
 #include "nodes/TablePath.h"
-#include "project/FileLock.h"
 #include "project/Session.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
@@ -317,7 +316,7 @@ std::string Text(const std::string& strGbk) { return strGbk.empty() ? "(empty)" 
 int RunImport(const CCommandArgs& args, std::ostream& out)
 {
     if (!args.m_bDryRun) RequireSaveTarget(args);
-    if (args.m_bInPlace && !args.m_bDryRun) LockForEdit(NativePath(args.m_strFile));
+    if (args.m_bInPlace && !args.m_bDryRun) LockForEditing(args, args.m_strFile);
     CTable table = ReadTable(args.m_strTable);
     OpenProject(args);
     CImporter importer(table, args);

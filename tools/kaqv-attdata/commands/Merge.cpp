@@ -16,7 +16,6 @@
 #include "commands/Commands.h"
 #include "merge/ThreeWayMerge.h"
 #include "merge/TreeSnapshot.h"
-#include "project/FileLock.h"
 #include "project/Session.h"
 #include "project/SideTree.h"
 #include "text/Console.h"
@@ -186,7 +185,7 @@ int RunMerge(const CCommandArgs& args, std::ostream& out)
     CCommandArgs save = args;
     save.m_bInPlace = args.m_strOut.empty();
     // The file written is locked from before OURS is read, as --in-place does.
-    LockForEdit(NativePath(save.m_bInPlace ? args.m_strFile : args.m_strOut));
+    LockForEditing(args, save.m_bInPlace ? args.m_strFile : args.m_strOut);
     CBaseReader baseReader(args.m_strFile2);
     CSideTree theirsTree(args.m_strFile3);
     CTreeSnapshot theirs = ReadSnapshot(theirsTree.DataNode(), false);

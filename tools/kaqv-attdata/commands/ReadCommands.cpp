@@ -57,7 +57,7 @@ void WriteList(const CCommandArgs& args, const char* pszKey, const CString& strP
 {
     if (!args.m_bJson) {
         for (const auto& entry : arr) {
-            out << entry.m_strShown << '\n';
+            out << entry.m_strShown << (args.m_bNulEnded ? '\0' : '\n');
             CheckOutput(out);
         }
         return;
@@ -257,7 +257,7 @@ int RunHeader(const CCommandArgs& args, std::ostream& out)
         {"qdFileName", "bill library file (清单库文件)", ToUtf8(pPar->GetQDFileName_QD().View()), false},
         {"qdCode", "bill code (清单编号)", ToUtf8(pPar->GetQDCode_QD().View()), false},
         {"qdDeMode", "bill/quota mode (QdDeMode)", std::to_string(pPar->GetQdDeMode()), true},
-        {"createVersion", "created by (CreateVer)", ToUtf8(pPar->GetCreateVersion().View()), false},
+        {"createVersion", "saved by version (CreateVer)", ToUtf8(pPar->GetCreateVersion().View()), false},
         {"unit", "unit", std::to_string(pPar->GetUnit()), true},
         {"elevation", "elevation", szElevation, true},
     };

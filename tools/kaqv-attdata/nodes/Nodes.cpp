@@ -62,19 +62,43 @@ const char* KindName(ENodeKind nKind)
 
 CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat)
 {
-    std::string str = strUtf8;
-    for (char& ch : str) {
-        if (ch == '/') ch = '\\';
+    std::vector<std::string> arrNames = SplitShownPath(strUtf8);
+    // Separators at either end are dropped.
+    size_t nFirst = 0;
+    while (nFirst < arrNames.size() && arrNames[nFirst].empty()) ++nFirst;
+    size_t nEnd = arrNames.size();
+    while (nEnd > nFirst && arrNames[nEnd - 1].empty()) --nEnd;
+    std::string strPath;
+    for (size_t i = nFirst; i < nEnd; ++i) {
+        std::string strName = ToGbk(arrNames[i], strWhat);
+        if (strName.find('\\') != std::string::npos) {
+            throw CToolError(ExitNoPath, "no component path reaches a name holding \\, as " +
+                                             Shorten(ShowText(arrNames[i]), 40) + " in " +
+                                             Shorten(ShowText(strUtf8), 80) +
+                                             " does (validate lists such names)");
+        }
+        strPath += (i > nFirst ? "\\" : "") + strName;
     }
-    size_t nFirst = str.find_first_not_of('\\');
-    if (nFirst == std::string::npos) return CString();
-    size_t nLast = str.find_last_not_of('\\');
-    return CString(ToGbk(std::string_view(str).substr(nFirst, nLast - nFirst + 1), strWhat));
+    return CString(strPath);
 }
 
 CString JoinPath(const CString& strParent, const CString& strName)
 {
     return strParent.IsEmpty() ? strName : strParent + '\\' + strName;
+}
+
+std::vector<CString> NamesOf(const CString& strPath)
+{
+    std::vector<CString> arrNames;
+    int nAt = 0;
+    while (true) {
+        int nSep = strPath.Find('\\', nAt);
+        if (nSep < 0) break;
+        arrNames.push_back(strPath.Mid(nAt, nSep - nAt));
+        nAt = nSep + 1;
+    }
+    arrNames.push_back(strPath.Mid(nAt));
+    return arrNames;
 }
 
 CString FolderOf(const CString& strPath)
@@ -92,7 +116,9 @@ CString LastNameOf(const CString& strPath)
 std::string ShowPath(const CString& strPath, bool bCut)
 {
     if (strPath.IsEmpty()) return "(data node)";
-    std::string strShown = ShowText(ToUtf8(strPath.View()));
+    std::string strShown;
+    for (const CString& strName : NamesOf(strPath))
+        strShown += (strShown.empty() ? "" : "\\") + ShowName(strName.View(), true);
     return bCut ? Shorten(strShown, 120) : strShown;
 }
 

@@ -25,11 +25,16 @@ const char* KindName(ENodeKind nKind);
 // "a folder", "an item", ...
 std::string WithArticle(ENodeKind nKind);
 
-// GBK component path of a command-line path: "/" is taken as "\\", and
-// separators at either end are dropped. Throws CToolError(ExitEncoding).
+// GBK component path of a command-line path, as SplitShownPath reads it ("/"
+// or "\\" between names, "\xHH" a byte), separators at either end dropped.
+// Throws CToolError(ExitEncoding), or CToolError(ExitNoPath) for a name
+// holding "\\", which no component path reaches.
 CString ToComponentPath(const std::string& strUtf8, std::string_view strWhat);
 // strParent "\\" strName, or strName alone below the data node.
 CString JoinPath(const CString& strParent, const CString& strName);
+// The names of a component path, split at its separators (a separator ending
+// a double-byte character is none).
+std::vector<CString> NamesOf(const CString& strPath);
 // The path before the last separator (a separator ending a double-byte
 // character is none), empty when there is none; and the name after it.
 CString FolderOf(const CString& strPath);

@@ -1,12 +1,26 @@
 #include "project/Session.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
 
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVSysData/SysData.h"
 #include "cli/ToolError.h"
 #include "platform/MessageBox.h"
+#include "project/FileLock.h"
 #include "project/Progress.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
@@ -37,11 +51,13 @@ std::string Describe(const CString& strText, const std::string& strPath)
     return WithoutPathPrefix(ToUtf8Keeping(strText.View(), NativePath(strPath), strPath), strPath);
 }
 
-std::string DocumentError(const std::string& strPath)
+CString DocumentErrorText()
 {
     CTopXML* pDoc = CAttDataMng::instance()->GetTopXML();
-    return pDoc == nullptr ? std::string() : Describe(pDoc->GetLastError(), strPath);
+    return pDoc == nullptr ? CString() : pDoc->GetLastError();
 }
+
+std::string DocumentError(const std::string& strPath) { return Describe(DocumentErrorText(), strPath); }
 
 std::string Utf8Of(const std::filesystem::path& path)
 {
@@ -89,13 +105,67 @@ void LoadDefinitions(const CCommandArgs& args)
                      "cannot read the definitions " + strPath + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
+namespace {
+
+// Standard input copied to a file of its own (the library opens files by
+// name), removed when the open is done.
+class CStandardInputCopy {
+public:
+    CStandardInputCopy()
+    {
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+        m_path = std::filesystem::temp_directory_path() /
+                 ("kaqv-attdata-stdin-" + std::to_string(_getpid()) + ".xml");
+        std::ofstream out(m_path, std::ios::binary);
+#else
+        std::string strTemplate =
+            (std::filesystem::temp_directory_path() / "kaqv-attdata-stdin-XXXXXX").string();
+        int fd = mkstemp(strTemplate.data());
+        if (fd < 0) throw CToolError(ExitCannotOpen, "cannot keep standard input in a temporary file");
+        close(fd);
+        m_path = strTemplate;
+        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+#endif
+        out << std::cin.rdbuf();
+        out.flush();
+        if (!out) {
+            Remove();
+            throw CToolError(ExitCannotOpen, "cannot keep standard input in a temporary file");
+        }
+    }
+    ~CStandardInputCopy() { Remove(); }
+    CStandardInputCopy(const CStandardInputCopy&) = delete;
+    CStandardInputCopy& operator=(const CStandardInputCopy&) = delete;
+
+    std::string Native() const { return m_path.string(); }
+
+private:
+    void Remove()
+    {
+        std::error_code ec;
+        std::filesystem::remove(m_path, ec);
+    }
+
+    std::filesystem::path m_path;
+};
+
+}  // namespace
+
 void OpenProject(const CCommandArgs& args)
 {
-    bool bOpened = KAQV::CIAttDataFile::Open(CString(NativePath(args.m_strFile)));
+    // "-": standard input, for the reading commands (the changes write a file beside FILE).
+    const bool bStdin = args.m_strFile == "-" && !args.m_bInPlace && args.m_strOut.empty();
+    std::optional<CStandardInputCopy> copy;
+    if (bStdin) copy.emplace();
+    std::string strNative = bStdin ? copy->Native() : NativePath(args.m_strFile);
+    bool bOpened = KAQV::CIAttDataFile::Open(CString(strNative));
     EndProgress();
     if (bOpened) return;
-    std::string strWhy = DocumentError(args.m_strFile);
-    throw CToolError(ExitCannotOpen, "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
+    std::string strShown = bStdin ? "standard input" : args.m_strFile;
+    std::string strWhy = bStdin ? WithoutPathPrefix(ToUtf8(DocumentErrorText().View()), strNative)
+                                : DocumentError(args.m_strFile);
+    throw CToolError(ExitCannotOpen, "cannot open " + strShown + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
 void RequireSaveTarget(const CCommandArgs& args)
@@ -104,6 +174,23 @@ void RequireSaveTarget(const CCommandArgs& args)
     throw CToolError(ExitRefused, args.m_strCommand + " changes " + args.m_strFile +
                                       ": give -o OUT to save a copy or --in-place to change it; "
                                       "nothing was written");
+}
+
+void LockForEditing(const CCommandArgs& args, const std::string& strFile)
+{
+    LockForEdit(NativePath(strFile), CLockOptions{strFile, args.m_dWaitSeconds, args.m_bNoLock});
+}
+
+bool NamesSameFile(const std::string& strA, const std::string& strB)
+{
+    if (strA.empty() || strB.empty()) return false;
+#if defined(_WIN32)
+    auto Path = [](const std::string& str) { return std::filesystem::u8path(str); };
+#else
+    auto Path = [](const std::string& str) { return std::filesystem::path(NativePath(str)); };
+#endif
+    std::error_code ec;
+    return std::filesystem::equivalent(Path(strA), Path(strB), ec) && !ec;
 }
 
 std::string SaveProject(const CCommandArgs& args)

@@ -29,6 +29,14 @@ void OpenProject(const CCommandArgs& args);
 // Throws CToolError(ExitRefused) unless -o or --in-place says where a change goes.
 void RequireSaveTarget(const CCommandArgs& args);
 
+// Takes the edit lock on strFile (UTF-8, as typed) with the wait and
+// --no-lock that args were given (LockForEdit).
+void LockForEditing(const CCommandArgs& args, const std::string& strFile);
+
+// Whether the two file names (UTF-8, as typed) name one existing file, by
+// device and inode, through links.
+bool NamesSameFile(const std::string& strA, const std::string& strB);
+
 // Writes the tree through the library (-o: save as, --in-place: save) and
 // answers the file written; throws CToolError(ExitCannotSave) with the
 // library's message on failure.

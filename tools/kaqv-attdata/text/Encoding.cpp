@@ -1,5 +1,6 @@
 #include "text/Encoding.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "cli/ToolError.h"
@@ -46,6 +47,9 @@ long DecodeUtf8(std::string_view str, size_t& nLength)
         if ((c >> 6) != 0x2) return -1;
         nCode = (nCode << 6) | (c & 0x3F);
     }
+    // The shortest form only (c0 af is no "/"), no surrogate halves, nothing past U+10FFFF.
+    static const long s_arrLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (nCode < s_arrLeast[nLength] || (nCode >= 0xD800 && nCode <= 0xDFFF) || nCode > 0x10FFFF) return -1;
     return nCode;
 }
 
@@ -57,7 +61,19 @@ std::string DescribeBadCharacter(std::string_view strRest)
     char buf[64];
     std::snprintf(buf, sizeof buf, "U+%04lX", nCode);
     return "has a character with no GBK form: " + std::string(buf) + " '" +
-           std::string(strRest.substr(0, nLength)) + "'";
+           ShowText(strRest.substr(0, nLength)) + "'";
+}
+
+// Where str stops being UTF-8 (npos when it is UTF-8 throughout).
+size_t FirstNonUtf8(std::string_view str)
+{
+    size_t nAt = 0;
+    while (nAt < str.size()) {
+        size_t nLength = 0;
+        if (DecodeUtf8(str.substr(nAt), nLength) < 0) return nAt;
+        nAt += nLength;
+    }
+    return std::string_view::npos;
 }
 
 bool IsWide(long nCode)
@@ -67,6 +83,8 @@ bool IsWide(long nCode)
            (nCode >= 0xFE30 && nCode <= 0xFE4F) || (nCode >= 0xFF00 && nCode <= 0xFF60) ||
            (nCode >= 0xFFE0 && nCode <= 0xFFE6) || (nCode >= 0x20000 && nCode <= 0x3FFFD);
 }
+
+bool IsHexDigit(char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; }
 
 }  // namespace
 
@@ -82,15 +100,17 @@ std::string ToGbk(std::string_view strUtf8, std::string_view strWhat)
 {
     if (IsAscii(strUtf8)) return std::string(strUtf8);
     std::string strOut;
-    size_t nDone = Convert(Utf8ToGbk(), strUtf8, strOut);
+    // Not every converter refuses the overlong forms (c0 af for "/").
+    size_t nBad = FirstNonUtf8(strUtf8);
+    size_t nDone = nBad != std::string_view::npos ? nBad : Convert(Utf8ToGbk(), strUtf8, strOut);
     if (nDone == strUtf8.size()) return strOut;
     // GBK typed at a terminal that says it is UTF-8 reads as odd characters or as no UTF-8 at all.
     // (GBK pairs read as UTF-8 mostly make two-byte characters, U+0080..U+07FF.)
     size_t nLength = 0;
-    long nBad = DecodeUtf8(strUtf8.substr(nDone), nLength);
+    long nBadCode = DecodeUtf8(strUtf8.substr(nDone), nLength);
     std::string strAsUtf8;
     bool bReadsAsGbk =
-        (nBad < 0 || nBad < 0x800) && Convert(GbkToUtf8(), strUtf8, strAsUtf8) == strUtf8.size();
+        (nBadCode < 0 || nBadCode < 0x800) && Convert(GbkToUtf8(), strUtf8, strAsUtf8) == strUtf8.size();
     throw CToolError(ExitEncoding,
                      std::string(strWhat) + " \"" + Shorten(ShowText(strUtf8)) + "\" " +
                          DescribeBadCharacter(strUtf8.substr(nDone)) +
@@ -142,22 +162,44 @@ int DisplayWidth(std::string_view strUtf8)
     return nWidth;
 }
 
+bool IsUtf8(std::string_view str) { return FirstNonUtf8(str) == std::string_view::npos; }
+
 std::string ShowText(std::string_view strUtf8)
 {
     std::string strOut;
     strOut.reserve(strUtf8.size());
-    for (size_t i = 0; i < strUtf8.size(); ++i) {
+    auto Escape = [&strOut](unsigned nByte) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", nByte);
+        strOut += buf;
+    };
+    size_t i = 0;
+    while (i < strUtf8.size()) {
         auto b = static_cast<unsigned char>(strUtf8[i]);
-        // C1 controls (U+0080..U+009F) start escape sequences on some terminals too.
-        bool bC1 = b == 0xC2 && i + 1 < strUtf8.size() && static_cast<unsigned char>(strUtf8[i + 1]) < 0xA0;
-        if (b >= 0x20 && b != 0x7F && !bC1) {
-            strOut += strUtf8[i];
+        if (b < 0x80) {
+            if (b >= 0x20 && b != 0x7F) {
+                strOut += strUtf8[i];
+            } else {
+                Escape(b);
+            }
+            ++i;
             continue;
         }
-        unsigned nCode = bC1 ? static_cast<unsigned char>(strUtf8[++i]) : b;
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02x", nCode);
-        strOut += buf;
+        size_t nLength = 0;
+        long nCode = DecodeUtf8(strUtf8.substr(i), nLength);
+        if (nCode < 0) {
+            // Bytes that are no UTF-8 would show as garbage, or not at all.
+            Escape(b);
+            ++i;
+            continue;
+        }
+        // C1 controls (U+0080..U+009F) start escape sequences on some terminals too.
+        if (nCode < 0xA0) {
+            Escape(static_cast<unsigned>(nCode));
+        } else {
+            strOut.append(strUtf8.substr(i, nLength));
+        }
+        i += nLength;
     }
     return strOut;
 }
@@ -166,16 +208,46 @@ std::string ShowName(std::string_view strGbk, bool bInPath)
 {
     if (strGbk.empty()) return "\"\"";
     std::string strUtf8 = ToUtf8(strGbk);
-    if (!bInPath || strUtf8.find('\\') == std::string::npos) return ShowText(strUtf8);
+    if (!bInPath) return ShowText(strUtf8);
+    // In a path "\xHH" is a byte and any other "\" a separator: a "\" or "/"
+    // of the name, and an "x" that begins it before two hex digits, are
+    // written as bytes, so that no two paths look alike.
+    bool bLooksEscaped =
+        strUtf8.size() >= 3 && strUtf8[0] == 'x' && IsHexDigit(strUtf8[1]) && IsHexDigit(strUtf8[2]);
     std::string strOut;
-    for (char ch : strUtf8) {
+    for (size_t i = 0; i < strUtf8.size(); ++i) {
+        char ch = strUtf8[i];
         if (ch == '\\') {
             strOut += "\\x5c";
+        } else if (ch == '/') {
+            strOut += "\\x2f";
+        } else if (i == 0 && bLooksEscaped) {
+            strOut += "\\x78";
         } else {
             strOut += ch;
         }
     }
     return ShowText(strOut);
+}
+
+std::vector<std::string> SplitShownPath(std::string_view strTyped)
+{
+    std::vector<std::string> arrNames(1);
+    for (size_t i = 0; i < strTyped.size(); ++i) {
+        char ch = strTyped[i];
+        bool bByte = ch == '\\' && strTyped.size() - i >= 4 && strTyped[i + 1] == 'x' &&
+                     IsHexDigit(strTyped[i + 2]) && IsHexDigit(strTyped[i + 3]);
+        if (bByte) {
+            arrNames.back() +=
+                static_cast<char>(std::stoi(std::string(strTyped.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else if (ch == '\\' || ch == '/') {
+            arrNames.emplace_back();
+        } else {
+            arrNames.back() += ch;
+        }
+    }
+    return arrNames;
 }
 
 std::string Shorten(std::string_view strUtf8, int nColumns)

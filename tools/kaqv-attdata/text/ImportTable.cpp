@@ -453,21 +453,6 @@ std::string CTable::ColumnName(int nColumn) const
     return m_bJson ? "attributes." + strKey : strKey;
 }
 
-bool IsUtf8(std::string_view str)
-{
-    size_t i = 0;
-    while (i < str.size()) {
-        auto b = static_cast<unsigned char>(str[i]);
-        size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > str.size()) return false;
-        for (size_t j = 1; j < n; ++j) {
-            if ((static_cast<unsigned char>(str[i + j]) & 0xC0) != 0x80) return false;
-        }
-        i += n;
-    }
-    return true;
-}
-
 CTable ReadTable(const std::string& strFile)
 {
     std::ifstream in(NativePath(strFile), std::ios::binary);

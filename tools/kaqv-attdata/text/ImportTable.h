@@ -61,7 +61,4 @@ struct CTable {
 // column; ExitEncoding for a text with no GBK form.
 CTable ReadTable(const std::string& strFile);
 
-// Whether the bytes are UTF-8 throughout.
-bool IsUtf8(std::string_view str);
-
 }  // namespace kaqvtool
