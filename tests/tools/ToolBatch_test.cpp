@@ -263,6 +263,19 @@ TEST_F(ToolLockTest, AHeldLockEndsTheWaitWithItsOwnExitAndNamesTheHolder)
     EXPECT_TRUE(std::filesystem::is_symlink(strLink));
 }
 
+// import's -o naming FILE is an edit in place as well.
+TEST_F(ToolLockTest, AnImportOntoItsOwnFileWaitsForTheLock)
+{
+    const std::string strTable = Scratch("table.csv");
+    CToolRun exported = RunTool({"export", m_strFile});
+    ASSERT_EQ(exported.m_nExit, 0) << exported.m_strErr;
+    WriteFile(strTable, exported.m_strOut);
+    CToolRun run = RunTool({"import", m_strFile, strTable, "-o", m_strFile, "--wait", "0"});
+    EXPECT_EQ(run.m_nExit, 11) << run.m_strErr;
+    EXPECT_NE(run.m_strErr.find("is still locked by another edit"), std::string::npos) << run.m_strErr;
+    EXPECT_EQ(ReadFile(m_strFile), m_strBefore);
+}
+
 TEST_F(ToolLockTest, AWaitLongerThanASecondSaysForWhom)
 {
     std::thread release([this]() {

@@ -313,9 +313,12 @@ std::string Text(const std::string& strGbk) { return strGbk.empty() ? "(empty)" 
 
 }  // namespace
 
-int RunImport(const CCommandArgs& args, std::ostream& out)
+int RunImport(const CCommandArgs& argsTyped, std::ostream& out)
 {
-    if (!args.m_bDryRun) RequireSaveTarget(args);
+    if (!argsTyped.m_bDryRun) RequireSaveTarget(argsTyped);
+    // -o naming FILE itself is an edit in place: it takes the lock too.
+    CCommandArgs args = argsTyped;
+    if (!args.m_bInPlace && NamesSameFile(args.m_strOut, args.m_strFile)) args.m_bInPlace = true;
     if (args.m_bInPlace && !args.m_bDryRun) LockForEditing(args, args.m_strFile);
     CTable table = ReadTable(args.m_strTable);
     OpenProject(args);

@@ -1,6 +1,9 @@
 // An exclusive lock on a project file, held from before it is opened until
 // the tool ends, so that edits of one file by several tools run one after the
-// other and none is lost.
+// other and none is lost. It is the same lock (flock on the file) as the
+// library's KAQV::CFileLock that other hosts take around their saves, so the
+// two wait for each other; the tool's own loop adds the bounded wait, the
+// holder's name and --no-lock.
 #pragma once
 
 #include <string>
