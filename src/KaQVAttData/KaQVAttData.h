@@ -8,6 +8,7 @@
 #include "KaQVAttData/facade/CInterItem.h"
 #include "KaQVAttData/facade/NodeFacts.h"
 #include "KaQVAttData/facade/NodeKind.h"
+#include "KaQVAttData/facade/Salvage.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/CAttDataRoot.h"

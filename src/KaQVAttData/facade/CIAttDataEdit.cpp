@@ -5,6 +5,7 @@
 #include <new>
 
 #include "KaQVAttData/facade/CIAttData.h"
+#include "KaQVAttData/facade/SystemCopies.h"
 #include "KaQVAttData/hostlibs/HostLibs.h"
 #include "KaQVAttData/manager/FullPath.h"
 #include "KaQVAttData/model/CAttDataItem.h"
@@ -32,21 +33,6 @@ CString ChooseBaseName(const CString& strParentPath, CString strName)
     return strName;
 }
 
-// Attaches a copy of a system node (which stays the definitions') to the item.
-// False when there is a template but no copy could be made (no memory).
-bool AttachCopy(CAttDataItem& item, CXMLBase* pSysNode)
-{
-    CXMLComposite* pTemplate = KindCast<CXMLComposite>(pSysNode);
-    if (pTemplate == nullptr) {
-        return true;
-    }
-    std::unique_ptr<CXMLBase> pCopy(pTemplate->Clone());
-    if (pCopy == nullptr || !item.Add(pCopy.get())) {
-        return false;
-    }
-    static_cast<void>(pCopy.release());  // the item owns it now
-    return true;
-}
 
 }  // namespace
 
@@ -79,7 +65,7 @@ CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bName
     CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
     CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
     // An item without the copies it should have is no new item: nothing is added.
-    if (!AttachCopy(*pItem, pDesc) || !AttachCopy(*pItem, pSect) || !AttachCopy(*pItem, pDeLib)) {
+    if (!AttachSystemCopy(*pItem, pDesc) || !AttachSystemCopy(*pItem, pSect) || !AttachSystemCopy(*pItem, pDeLib)) {
         return CString();
     }
     // A refused child would be lost: keep it out of the tree and say so.
