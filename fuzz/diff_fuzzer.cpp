@@ -20,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     static const std::string s_strScratch = "/dev/shm/kaqv-diff-fuzz-" + std::to_string(getpid());
-    static const std::size_t s_arrWindows[] = {2048, 2748, 4109, 8192, trelis_impl::kReadWindow};
+    static const std::size_t s_arrWindows[] = {2048, 2748, 4109, 8192, Trelis::kReadWindow};
     // A heap copy of exactly the input's size, so that a read past its end is caught.
     std::unique_ptr<char[]> pBytes(new char[nSize == 0 ? 1 : nSize]);
     if (nSize > 0) std::memcpy(pBytes.get(), pData, nSize);

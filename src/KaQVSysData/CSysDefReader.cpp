@@ -84,7 +84,7 @@ bool CSysDefReader::ReadFolder(CXMLComposite& node, CSysDefNode& parent, int nPa
     CSysDefFolder folder;
     folder.m_strNodeName = node.GetNodeName();
     folder.m_strNodeIndex = node.GetNodeIndex();
-    const CString strPath = trelis::ChildPath(strParentPath, folder.m_strNodeName);
+    const CString strPath = Trelis::ChildPath(strParentPath, folder.m_strNodeName);
     CString strDefName;
     if (node.GetAttText(kAttDefName, strDefName)) folder.m_strDefName = strDefName;
     if (!ReadColor(node, kAttDefColor, folder.m_nDefColor, strPath)) return false;

@@ -11,7 +11,7 @@ namespace {
 void CollectBelow(const CSysDefNode& node, const CString& strPrefix, CStringArray& arrPaths)
 {
     for (const auto& pChild : node.Children()) {
-        const CString strPath = trelis::ChildPath(strPrefix, pChild->m_folder.m_strNodeName);
+        const CString strPath = Trelis::ChildPath(strPrefix, pChild->m_folder.m_strNodeName);
         arrPaths.Add(strPath);
         CollectBelow(*pChild, strPath, arrPaths);
     }
@@ -98,7 +98,7 @@ const CSysDefNode* CSysDefTree::FindNearest(const CString& strPath) const
     const CSysDefNode* pFound = nullptr;
     if (strPath.IsEmpty()) return pFound;  // the top is no definition
     const CSysDefNode* pNode = &m_top;
-    for (const CString& strName : trelis::SplitPath(strPath)) {
+    for (const CString& strName : Trelis::SplitPath(strPath)) {
         pNode = pNode->FindChildByName(strName);
         if (pNode == nullptr) break;
         pFound = pNode;
@@ -110,7 +110,7 @@ CSysDefNode* CSysDefTree::FindExact(const CString& strPath, bool bTopForEmpty)
 {
     if (strPath.IsEmpty()) return bTopForEmpty ? &m_top : nullptr;
     CSysDefNode* pNode = &m_top;
-    for (const CString& strName : trelis::SplitPath(strPath)) {
+    for (const CString& strName : Trelis::SplitPath(strPath)) {
         pNode = pNode->FindChildByName(strName);
         if (pNode == nullptr) return nullptr;
     }
@@ -122,20 +122,20 @@ CString CSysDefTree::ToIndexPath(const CString& strNamePath) const { return Conv
 CString CSysDefTree::ToNamePath(const CString& strIndexPath) const
 {
     const CString strNames = ConvertPath(strIndexPath, false);
-    return strNames.IsEmpty() ? strNames : m_strTopName + trelis::kPathSeparator + strNames;
+    return strNames.IsEmpty() ? strNames : m_strTopName + Trelis::kPathSeparator + strNames;
 }
 
 CString CSysDefTree::ConvertPath(const CString& strPath, bool bFromNames) const
 {
     if (strPath.IsEmpty()) return CString();
-    std::vector<CString> arrSegments = trelis::SplitPath(strPath);
+    std::vector<CString> arrSegments = Trelis::SplitPath(strPath);
     const CSysDefNode* pNode = &m_top;
     for (CString& strSegment : arrSegments) {
         pNode = bFromNames ? pNode->FindChildByName(strSegment) : pNode->FindChildByIndex(strSegment);
         if (pNode == nullptr) return CString();
         strSegment = bFromNames ? pNode->m_folder.m_strNodeIndex : pNode->m_folder.m_strNodeName;
     }
-    return trelis::JoinPath(arrSegments);
+    return Trelis::JoinPath(arrSegments);
 }
 
 CSysDefNode* CSysDefTree::PutFolder(CSysDefNode& parent, int nParentDepth, const CSysDefFolder& folder,
@@ -174,7 +174,7 @@ bool CSysDefTree::SetDefinition(const CString& strParentPath, const CSysDefFolde
     CSysDefNode* pParent = FindExact(strParentPath, true);
     if (pParent == nullptr) return false;
     const int nDepth =
-        strParentPath.IsEmpty() ? 0 : static_cast<int>(trelis::SplitPath(strParentPath).size());
+        strParentPath.IsEmpty() ? 0 : static_cast<int>(Trelis::SplitPath(strParentPath).size());
     CString strWhy;
     return PutFolder(*pParent, nDepth, folder, true, strWhy) != nullptr;
 }

@@ -6,7 +6,7 @@ namespace KAQV::SysPath {
 
 bool IsSegment(const CString& strText)
 {
-    return !strText.IsEmpty() && platform::MbFind(strText.View(), trelis::kPathSeparator) < 0;
+    return !strText.IsEmpty() && platform::MbFind(strText.View(), Trelis::kPathSeparator) < 0;
 }
 
 }  // namespace KAQV::SysPath

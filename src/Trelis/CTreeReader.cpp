@@ -3,29 +3,34 @@
 #include <memory>
 #include <vector>
 
+#include "Trelis/CNodeArchive.h"
+#include "Trelis/CNodeBuilder.h"
 #include "Trelis/CProgress.h"
 #include "Trelis/CXMLComposite.h"
-#include "Trelis/DocContext.h"
 #include "Trelis/Failure.h"
+#include "Trelis/FieldRules.h"
 #include "Trelis/FileEncoding.h"
-#include "Trelis/TrelisIO.h"
 #include "Trelis/XmlText.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 using EItem = CXmlReader::EItem;
-using EElement = CTrelisIO::EElement;
 
 // Builds the tree from the reader's items; keeps the first failure of each
 // rank. A zero byte outranks a fault of the XML, which outranks a fault of
-// what lies outside the root, which outranks a fault of the tree.
-class CTreeReader final : public CLoadDoc {
+// what lies outside the root, which outranks a fault of the tree. Its
+// scratch space lives as long as the load.
+class CTreeReader final : public CNodeArchive {
 public:
-    CTreeReader(CXmlReader& rReader, const std::string& strPath) : m_reader(rReader), m_strPath(strPath) {}
-
-    bool ReadOwn(CXMLBase& rNode, void* pElem) override;
-    bool LoadDeep(CXMLComposite& rTop, void* pElem) override;
+    CTreeReader(CXmlReader& rReader, const std::string& strPath)
+        : CNodeArchive(true), m_reader(rReader), m_strPath(strPath)
+    {
+    }
+    bool ReadOwn(CXMLBase& rNode) override;
+    bool ReadChildren(CXMLComposite& rTop) override;
+    bool WriteOwn(CXMLBase&) override { return false; }
+    bool WriteChildren(CXMLComposite&) override { return false; }
 
     // Reads the file into rTop; false with the first failure of the highest rank in strError.
     bool Run(CXMLComposite& rTop, std::string& strError);
@@ -46,7 +51,11 @@ private:
         return m_eItem == CXmlReader::kStart && m_reader.Name() == pszName;
     }
     bool DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut);
+    bool ReadFields(EElement eElement, std::string* arrOut);
     bool ReadSmall(EElement eElement, std::string* arrOut);
+    bool ReadAttTexts(unsigned long long nAt, CTextPack& atts);
+    bool ReadDataList();
+    bool ReadChild(std::vector<CXMLComposite*>& arrStack);
     bool RefuseChild();
     bool ReadClass(CString& strClass);
     bool PassOverOwn();
@@ -69,6 +78,11 @@ private:
     std::unique_ptr<CXMLComposite> m_pFresh;
     bool m_bBuilt = false;
     bool m_bVersionPending = false;  // the declaration, left open, has had no version yet
+    // Scratch of this load, kept between nodes so that a node costs no
+    // allocation beyond its own blocks.
+    CTextPack::CBuilder m_atts;
+    CTextPack::CBuilder m_data;
+    std::string m_strValue;
 };
 
 void CTreeReader::Pull()
@@ -114,26 +128,38 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
     return FailHere(pErrAt, "attribute '" + std::string(attr.m_name) + "': " + strWhy);
 }
 
-// An att or v element; consumes it up to its end.
-bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
+// The attributes of the start tag at hand into arrOut, by the rules of eElement.
+bool CTreeReader::ReadFields(EElement eElement, std::string* arrOut)
 {
-    const std::string strName(m_reader.Name());
     unsigned nSeen = 0;
     for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.m_name);
+        const CFieldRule* pRule = FindField(eElement, attr.m_name);
         if (pRule == nullptr)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) +
-                                                    "' is not allowed on <" + strName + ">");
+                                                    "' is not allowed on <" + std::string(m_reader.Name()) +
+                                                    ">");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
             return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
         nSeen |= nBit;
+        if (pRule->m_nField == kFormat) {
+            if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
+            continue;
+        }
         if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField])) return false;
     }
+    return true;
+}
+
+// An att or v element; consumes it up to its end.
+bool CTreeReader::ReadSmall(EElement eElement, std::string* arrOut)
+{
+    if (!ReadFields(eElement, arrOut)) return false;
     // Its place may have left the window once its end is read.
     if (eElement == EElement::Att && arrOut[0].empty())
         m_strNoName = At(m_reader.Offset(), "<att> without a name");
     if (m_reader.SelfClosed()) return true;
+    const std::string strName(m_reader.Name());
     Pull();
     if (m_eItem == CXmlReader::kEnd) return true;
     if (m_eItem == CXmlReader::kFailed) return false;
@@ -165,67 +191,58 @@ bool CTreeReader::ReadClass(CString& strClass)
     return false;
 }
 
-bool CTreeReader::ReadOwn(CXMLBase& rNode, void* pElem)
+// The att elements that open the node's content (the node's start tag at nAt).
+bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts)
 {
-    if (pElem != &m_reader || !m_bTagUnread || !IsStartOf("node"))
+    m_atts.Clear();
+    while (IsStartOf("att")) {
+        std::string arrAtt[2];
+        if (!ReadSmall(EElement::Att, arrAtt)) return false;
+        if (arrAtt[0].empty()) {
+            if (m_strTree.empty()) m_strTree = std::move(m_strNoName);
+            return false;
+        }
+        m_atts.Add(arrAtt[0]);
+        m_atts.Add(arrAtt[1]);
+        Pull();
+    }
+    atts = m_atts.Build();
+    return AttNamesUnique(atts) || Fail(nAt, "two attribute texts of the same name");
+}
+
+// The v elements after the att elements, into m_data.
+bool CTreeReader::ReadDataList()
+{
+    while (IsStartOf("v")) {
+        m_strValue.clear();
+        if (!ReadSmall(EElement::Data, &m_strValue)) return false;
+        m_data.Add(m_strValue);
+        Pull();
+    }
+    return true;
+}
+
+bool CTreeReader::ReadOwn(CXMLBase& rNode)
+{
+    if (!m_bTagUnread || !IsStartOf("node"))
         return Fail(m_eItem == CXmlReader::kStart ? m_reader.Offset() : 0, "expected a <node> element");
     m_bTagUnread = false;
     m_bChildFollows = false;
     const unsigned long long nAt = m_reader.Offset();
     m_reader.Pin(nAt);
-    std::string arrFields[CTrelisIO::kFieldCount];
-    unsigned nSeen = 0;
-    for (const CXmlAttr& attr : m_reader.Attrs()) {
-        const CTrelisIO::CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.m_name);
-        if (pRule == nullptr)
-            return FailHere(attr.m_name.data(),
-                            "attribute '" + std::string(attr.m_name) + "' is not allowed on <node>");
-        unsigned nBit = 1u << pRule->m_nField;
-        if ((nSeen & nBit) != 0)
-            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
-        nSeen |= nBit;
-        if (pRule->m_nField == CTrelisIO::kFormat) {
-            if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
-            continue;
-        }
-        if (!DecodeField(attr, pRule->m_bHex, arrFields[pRule->m_nField])) return false;
-    }
-
-    // Scratch space of this thread's reads, kept between nodes so that a node
-    // costs no allocation beyond its own blocks.
-    thread_local CTextPack::CBuilder t_atts;
-    thread_local CTextPack::CBuilder t_data;
-    thread_local std::string t_value;
-    t_atts.Clear();
-    t_data.Clear();
+    std::string arrFields[kFieldCount];
+    if (!ReadFields(EElement::Node, arrFields)) return false;
+    m_data.Clear();
     CTextPack atts;
     if (!m_reader.SelfClosed()) {
         Pull();
-        while (IsStartOf("att")) {
-            std::string arrAtt[2];
-            if (!ReadSmall(EElement::Att, arrAtt)) return false;
-            if (arrAtt[0].empty()) {
-                if (m_strTree.empty()) m_strTree = std::move(m_strNoName);
-                return false;
-            }
-            t_atts.Add(arrAtt[0]);
-            t_atts.Add(arrAtt[1]);
-            Pull();
-        }
-        atts = t_atts.Build();
-        if (!CTrelisIO::AttNamesUnique(atts)) return Fail(nAt, "two attribute texts of the same name");
-        while (IsStartOf("v")) {
-            t_value.clear();
-            if (!ReadSmall(EElement::Data, &t_value)) return false;
-            t_data.Add(t_value);
-            Pull();
-        }
+        if (!ReadAttTexts(nAt, atts) || !ReadDataList()) return false;
         if (m_eItem != CXmlReader::kEnd) {
             if (!IsStartOf("node")) return RefuseChild();
             m_bChildFollows = true;
         }
     }
-    CTrelisIO::StoreOwn(rNode, arrFields, std::move(atts), t_data.Build());
+    CNodeBuilder::StoreOwn(rNode, arrFields, std::move(atts), m_data.Build());
     return true;
 }
 
@@ -249,45 +266,53 @@ bool CTreeReader::PassOverOwn()
     return true;
 }
 
-bool CTreeReader::LoadDeep(CXMLComposite& rTop, void* pElem)
+// The child whose start tag is at hand: made through the registry, added
+// to its parent, its element read through its own Serialize; a child with
+// children of its own goes on the stack.
+bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
 {
-    if (!ReadOwn(rTop, pElem)) return false;
-    CTrelisIO::ClearChildren(rTop);
+    const unsigned long long nAt = m_reader.Offset();
+    m_reader.Pin(nAt);
+    CString strClass;
+    ReadClass(strClass);
+    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass));
+    if (pMade == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' makes no node");
+    // Held here until its parent holds it; it has its parent before it reads.
+    CNodeBuilder::AppendChild(*arrStack.back(), pMade.get());
+    CXMLBase* pChild = pMade.release();
+    m_bTagUnread = true;
+    m_bIsRoot = false;
+    CDomNode element = Element();
+    if (!pChild->Serialize(element, this, true, false))
+        return Fail(nAt, "a node of class '" + strClass.Str() + "' refused its element");
+    if (m_bTagUnread && !PassOverOwn()) return false;
+    if (!m_bChildFollows) return true;
+    CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
+    if (pComposite == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' has no children");
+    if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
+        return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    arrStack.push_back(pComposite);
+    return true;
+}
+
+bool CTreeReader::ReadChildren(CXMLComposite& rTop)
+{
+    CNodeBuilder::ClearChildren(rTop);
     if (!m_bChildFollows) return true;
     std::vector<CXMLComposite*> arrStack{&rTop};
+    // After a child whose content follows, the item at hand is its first child.
     bool bHaveItem = true;
     for (;;) {
         if (!bHaveItem) Pull();
-        bHaveItem = false;
         if (m_eItem == CXmlReader::kEnd) {
+            bHaveItem = false;
             arrStack.pop_back();
             if (arrStack.empty()) return true;
             continue;
         }
         if (!IsStartOf("node")) return RefuseChild();
-        const unsigned long long nAt = m_reader.Offset();
-        m_reader.Pin(nAt);
-        CString strClass;
-        ReadClass(strClass);
-        std::unique_ptr<CXMLBase> pMade(CTrelisIO::CreateForClass(strClass));
-        if (pMade == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' makes no node");
-        // Held here until its parent holds it; it has its parent before it reads.
-        CTrelisIO::AppendChild(*arrStack.back(), pMade.get());
-        CXMLBase* pChild = pMade.release();
-        m_bTagUnread = true;
-        m_bIsRoot = false;
-        CDomNode node(&m_reader);
-        if (!pChild->Serialize(node, this, true, false))
-            return Fail(nAt, "a node of class '" + strClass.Str() + "' refused its element");
-        if (m_bTagUnread && !PassOverOwn()) return false;
-        if (!m_bChildFollows) continue;
-        bHaveItem = true;
-        CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
-        if (pComposite == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' has no children");
-        if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
-            return Fail(m_reader.Offset(),
-                        "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        arrStack.push_back(pComposite);
+        if (!ReadChild(arrStack)) return false;
+        bHaveItem = m_bChildFollows;
     }
 }
 
@@ -326,8 +351,8 @@ void CTreeReader::Root(CXMLComposite& rTop)
     m_pFresh.reset(pFresh);
     m_bTagUnread = true;
     m_bIsRoot = true;
-    CDomNode node(&m_reader);
-    m_bBuilt = m_pFresh->Serialize(node, this, true, true);
+    CDomNode element = Element();
+    m_bBuilt = m_pFresh->Serialize(element, this, true, true);
     if (!m_bBuilt && m_strTree.empty()) m_strTree = m_strPath + ": the top node refused the file";
 }
 
@@ -406,7 +431,7 @@ bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
     if (!bRoot) return FailWith(strError, m_strPath + ": no root element");
     if (!m_bBuilt) return FailWith(strError, m_strTree);
     CProgress::Report(false, m_reader.BytesRead(), m_reader.Total());
-    CTrelisIO::SwapContent(rTop, *m_pFresh);
+    CNodeBuilder::SwapContent(rTop, *m_pFresh);
     m_pFresh.reset();  // now holding the former tree
     return true;
 }
@@ -448,4 +473,4 @@ bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTot
     return ReadFrom(whole, rTop, strPath, strError);
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

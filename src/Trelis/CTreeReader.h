@@ -16,7 +16,7 @@
 
 class CXMLComposite;
 
-namespace trelis_impl {
+namespace Trelis {
 
 // Bytes read at a time.
 constexpr std::size_t kReadWindow = std::size_t(2) << 20;
@@ -26,4 +26,4 @@ constexpr std::size_t kReadWindow = std::size_t(2) << 20;
 bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTotal,
               const std::string& strPath, std::string& strError, std::size_t nWindow = kReadWindow);
 
-}  // namespace trelis_impl
+}  // namespace Trelis

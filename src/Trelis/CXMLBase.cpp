@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "Trelis/DocContext.h"
+#include "Trelis/CNodeArchive.h"
 #include "Trelis/NodeState.h"
-#include "Trelis/TrelisIO.h"
 
 namespace {
 // Names (or indexes) from the outermost ancestor down to pNode, joined by "\\".
@@ -51,9 +50,9 @@ CObject* CXMLBase::CreateNew() const { return GetRuntimeClass()->CreateObject();
 
 bool CXMLBase::Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool)
 {
-    if (bLoad) return CTrelisIO::ReadOwn(*this, pNode.Get(), trelis_impl::CLoadDoc::Active(pDoc));
-    trelis_impl::CSaveDoc* pSave = trelis_impl::CSaveDoc::Active(pDoc);
-    return pSave != nullptr && CTrelisIO::WriteOwn(*this, *pSave);
+    Trelis::CNodeArchive* pArchive = Trelis::CNodeArchive::Of(pNode, pDoc);
+    if (pArchive == nullptr || pArchive->IsLoading() != bLoad) return false;
+    return bLoad ? pArchive->ReadOwn(*this) : pArchive->WriteOwn(*this);
 }
 
 void CXMLBase::SetParentObj(CXMLBase* pParent) { m_pParent = pParent; }
@@ -63,7 +62,7 @@ CXMLBase* CXMLBase::GetParent() { return m_pParent; }
 bool CXMLBase::GetAttText(const CString& strName, CString& strText)
 {
     std::string_view strFound;
-    if (m_pExtra != nullptr && trelis_impl::FindAtt(m_pExtra->m_atts, strName.View(), strFound)) {
+    if (m_pExtra != nullptr && Trelis::FindAtt(m_pExtra->m_atts, strName.View(), strFound)) {
         strText = CString(strFound);
         return true;
     }
@@ -76,7 +75,7 @@ bool CXMLBase::SetAttText(const CString& strName, const CString& strText)
     if (strName.IsEmpty()) return false;
     static const CTextPack s_none;
     CTextPack atts =
-        trelis_impl::WithAtt(m_pExtra != nullptr ? m_pExtra->m_atts : s_none, strName.View(), strText.View());
+        Trelis::WithAtt(m_pExtra != nullptr ? m_pExtra->m_atts : s_none, strName.View(), strText.View());
     Extra().m_atts.Swap(atts);
     return true;
 }
@@ -89,7 +88,7 @@ bool CXMLBase::SetAttTexts(const CStringArray& arrNames, const CStringArray& arr
     // Changed on a copy, which replaces the texts only once it is complete.
     static const CTextPack s_none;
     std::vector<std::pair<CString, CString>> arrAtts =
-        trelis_impl::AttList(m_pExtra != nullptr ? m_pExtra->m_atts : s_none);
+        Trelis::AttList(m_pExtra != nullptr ? m_pExtra->m_atts : s_none);
     for (int i = 0; i < arrNames.GetSize(); ++i) {
         auto it = std::find_if(arrAtts.begin(), arrAtts.end(),
                                [&](const auto& att) { return att.first == arrNames[i]; });
@@ -122,7 +121,7 @@ void CXMLBase::SetItemVal(const CString& strVal) { m_strItemVal = strVal; }
 bool CXMLBase::SetDataList(const CStringArray& arrData)
 {
     if (arrData.IsEmpty() && m_pExtra == nullptr) return true;
-    CTextPack data = trelis_impl::PackOf(arrData);
+    CTextPack data = Trelis::PackOf(arrData);
     Extra().m_data.Swap(data);
     return true;
 }
@@ -163,7 +162,7 @@ bool CXMLBase::GetDataList(CStringArray& arrData) const
         arrData.RemoveAll();
         return true;
     }
-    CStringArray arrCopy = trelis_impl::Unpack(m_pExtra->m_data);
+    CStringArray arrCopy = Trelis::Unpack(m_pExtra->m_data);
     arrData.Data().swap(arrCopy.Data());
     return true;
 }

@@ -11,6 +11,10 @@
 #include "platform/CStringArray.h"
 #include "platform/XmlDom.h"
 
+namespace Trelis {
+class CNodeBuilder;
+}
+
 class TRELIS_API CXMLBase : public CObject {
 public:
     // The DOM names of Serialize's signature. Class-scope aliases, so that they
@@ -35,8 +39,9 @@ public:
 
     // Reads (bLoad true) or writes this node's own element: its fields,
     // attribute texts and data list. bDeep is the composite's (see there).
-    // Returns false when the element is not a node element of this format;
-    // writing works only inside CTopXML::SaveXMLData (false elsewhere).
+    // Returns false when the element is not a node element of this format, and
+    // for a pNode and pDoc that are not the file reader's or writer's: reading
+    // works only inside CTopXML::InitXMLData, writing inside SaveXMLData.
     // Writing leaves the element open: the caller writes children and the end.
     virtual bool Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep);
 
@@ -115,8 +120,8 @@ protected:
     CExtra* m_pExtra = nullptr;
 
     friend class CXMLComposite;
-    friend class CTopXML;
-    friend class CTrelisIO;
+    // Fills nodes as a file is read and views them as one is written.
+    friend class Trelis::CNodeBuilder;
 
 private:
     // Sets the node name, keeping the parent's name index right.

@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "Trelis/CNodeArchive.h"
 #include "Trelis/CTreeWalk.h"
 #include "Trelis/NodeState.h"
-#include "Trelis/TrelisIO.h"
 #include "platform/ScopeUndo.h"
 
 namespace {
@@ -47,6 +47,56 @@ long SmallNumber(const CString& str)
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+// The name index keeps each entry's node, so that a rename or a removal
+// moves entries instead of allocating them.
+using Trelis::CNameIndex;
+using CEntry = CNameIndex::node_type;
+using CItems = std::vector<CXMLBase*>;
+
+// pNode's entry, taken out of the index before the name its key views
+// changes; empty when pNode is not the first of its name.
+CEntry LeaveNameIndex(CNameIndex& byName, const CXMLBase* pNode)
+{
+    auto it = byName.find(pNode->NodeName().View());
+    if (it == byName.end() || it->second != pNode) return CEntry();
+    return byName.extract(it);
+}
+
+// Hands entry, pNode's former one for strName, to the next child of that
+// name; entry stays with the caller when there is none.
+void PassEntryOn(CNameIndex& byName, const CItems& arrItems, CEntry& entry, const CXMLBase* pNode,
+                 const CString& strName)
+{
+    if (entry.empty()) return;
+    auto itNext = std::find_if(arrItems.begin(), arrItems.end(),
+                               [&](const CXMLBase* p) { return p != pNode && p->NodeName() == strName; });
+    if (itNext == arrItems.end()) return;
+    entry.key() = (*itNext)->NodeName().View();
+    entry.mapped() = *itNext;
+    byName.insert(std::move(entry));
+    entry = CEntry();
+}
+
+// Makes pNode the entry of its (new) name when it comes first in child
+// order, reusing entry when it holds one.
+void EnterNameIndex(CNameIndex& byName, const CItems& arrItems, CEntry& entry, CXMLBase* pNode)
+{
+    auto itNew = byName.find(pNode->NodeName().View());
+    // The earlier of the two in child order is the first of that name.
+    bool bTakesEntry = itNew == byName.end();
+    for (auto itChild = arrItems.begin(); !bTakesEntry && *itChild != itNew->second; ++itChild)
+        bTakesEntry = *itChild == pNode;
+    if (!bTakesEntry) return;
+    if (itNew != byName.end()) entry = byName.extract(itNew);
+    if (entry.empty()) {
+        byName.emplace(pNode->NodeName().View(), pNode);
+        return;
+    }
+    entry.key() = pNode->NodeName().View();
+    entry.mapped() = pNode;
+    byName.insert(std::move(entry));
 }
 
 }  // namespace
@@ -98,8 +148,11 @@ void CXMLComposite::DeleteChildren()
 
 bool CXMLComposite::Serialize(IXMLDOMNodePtr& pNode, IXMLDOMDocument* pDoc, bool bLoad, bool bDeep)
 {
-    if (!bDeep) return CXMLBase::Serialize(pNode, pDoc, bLoad, false);
-    return bLoad ? CTrelisIO::LoadDeep(*this, pNode.Get(), pDoc) : CTrelisIO::SaveDeep(*this, pDoc);
+    const bool bOwn = CXMLBase::Serialize(pNode, pDoc, bLoad, false);
+    if (!bDeep || !bOwn) return bOwn;
+    // The own element was read or written: pDoc is the archive.
+    Trelis::CNodeArchive* pArchive = Trelis::CNodeArchive::Of(pNode, pDoc);
+    return bLoad ? pArchive->ReadChildren(*this) : pArchive->WriteChildren(*this);
 }
 
 CXMLBase* CXMLComposite::GetItemsByDir(CStringArray& arrDir, bool bByName)
@@ -160,23 +213,10 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
     auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
     if (itPos == arrItems.end()) return false;
     if (m_pChildren->m_pByName) {
-        auto& byName = *m_pChildren->m_pByName;
-        auto it = byName.find(pNode->m_strNodeName.View());
-        if (it != byName.end() && it->second == pNode) {
-            auto itNext = std::find_if(itPos + 1, arrItems.end(), [&](const CXMLBase* p) {
-                return p->m_strNodeName == pNode->m_strNodeName;
-            });
-            if (itNext == arrItems.end()) {
-                byName.erase(it);
-            } else {
-                // The entry passes to the next child of that name; its key must
-                // view that child's own name. Moving the entry allocates nothing.
-                auto entry = byName.extract(it);
-                entry.key() = (*itNext)->m_strNodeName.View();
-                entry.mapped() = *itNext;
-                byName.insert(std::move(entry));
-            }
-        }
+        // The entry passes to the next child of that name (moving it allocates
+        // nothing), or goes with the node.
+        CEntry entry = LeaveNameIndex(*m_pChildren->m_pByName, pNode);
+        PassEntryOn(*m_pChildren->m_pByName, arrItems, entry, pNode, pNode->m_strNodeName);
     }
     arrItems.erase(itPos);
     m_pChildren->ForgetNumbering();
@@ -196,14 +236,7 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
         pNode->m_strNodeName = std::move(strName);  // no index (or not really a child: a parent set by hand)
         return;
     }
-    auto& arrItems = pChildren->m_arrItems;
-    auto& byName = *pChildren->m_pByName;
-    // An entry whose key views the name leaves the index before the name changes.
-    auto it = byName.find(pNode->m_strNodeName.View());
-    using CEntry = std::unordered_map<std::string_view, CXMLBase*>::node_type;
-    CEntry entry;
-    if (it != byName.end() && it->second == pNode) entry = byName.extract(it);
-    const bool bWasFirst = !entry.empty();
+    CEntry entry = LeaveNameIndex(*pChildren->m_pByName, pNode);
     std::swap(pNode->m_strNodeName, strName);  // strName holds the old name now
     // Should an insert below find no memory, the node keeps its old name and
     // the index goes, to be built again when next asked.
@@ -211,32 +244,8 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
         pChildren->m_pByName.reset();
         std::swap(pNode->m_strNodeName, strName);
     });
-    if (bWasFirst) {
-        auto itNext = std::find_if(arrItems.begin(), arrItems.end(), [&](const CXMLBase* p) {
-            return p != pNode && p->m_strNodeName == strName;
-        });
-        if (itNext != arrItems.end()) {
-            entry.key() = (*itNext)->m_strNodeName.View();
-            entry.mapped() = *itNext;
-            byName.insert(std::move(entry));
-            entry = CEntry();
-        }
-    }
-    auto itNew = byName.find(pNode->m_strNodeName.View());
-    // The earlier of the two in child order is the first of that name.
-    bool bTakesEntry = itNew == byName.end();
-    for (auto itChild = arrItems.begin(); !bTakesEntry && *itChild != itNew->second; ++itChild)
-        bTakesEntry = *itChild == pNode;
-    if (bTakesEntry) {
-        if (itNew != byName.end()) entry = byName.extract(itNew);
-        if (entry.empty()) {
-            byName.emplace(pNode->m_strNodeName.View(), pNode);
-        } else {
-            entry.key() = pNode->m_strNodeName.View();
-            entry.mapped() = pNode;
-            byName.insert(std::move(entry));
-        }
-    }
+    PassEntryOn(*pChildren->m_pByName, pChildren->m_arrItems, entry, pNode, strName);
+    EnterNameIndex(*pChildren->m_pByName, pChildren->m_arrItems, entry, pNode);
     undo.Keep();
 }
 
@@ -386,7 +395,7 @@ CXMLBase* CXMLComposite::FindChildByName(const CString& strName) const
     if (!pByName) {
         // Built aside and kept only once complete: a lookup that finds no
         // memory leaves no half-built index behind.
-        auto pBuilt = std::make_unique<std::unordered_map<std::string_view, CXMLBase*>>();
+        auto pBuilt = std::make_unique<CNameIndex>();
         pBuilt->reserve(arrItems.size());
         for (CXMLBase* p : arrItems) pBuilt->emplace(p->m_strNodeName.View(), p);
         pByName = std::move(pBuilt);

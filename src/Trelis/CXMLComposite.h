@@ -71,8 +71,8 @@ private:
     struct CChildren;
     CChildren* m_pChildren = nullptr;
     friend class CXMLBase;
-    friend class CTopXML;
-    friend class CTrelisIO;
+    // Fills nodes as a file is read (see CXMLBase).
+    friend class Trelis::CNodeBuilder;
 
     // Deletes every child and its subtree, without recursion; allocates nothing.
     void DeleteChildren();

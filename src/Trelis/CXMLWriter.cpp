@@ -2,14 +2,13 @@
 
 #include "Trelis/CProgress.h"
 #include "Trelis/XmlText.h"
-#include "platform/AtomicFile.h"
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr int kMaxIndent = 16;
 }  // namespace
 
-CXMLWriter::CXMLWriter(platform::CAtomicFile* pFile) : m_pFile(pFile) { m_buf.reserve(kChunk + kChunk / 4); }
+CXMLWriter::CXMLWriter(Trelis::CByteSink* pSink) : m_pSink(pSink) { m_buf.reserve(kChunk + kChunk / 4); }
 
 void CXMLWriter::Declaration() { m_buf += "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"; }
 
@@ -45,18 +44,18 @@ void CXMLWriter::Value(const char* pszName, std::string_view strValue)
 {
     m_buf += ' ';
     m_buf += pszName;
-    switch (trelis_impl::ClassifyText(strValue)) {
-        case trelis_impl::ETextForm::Plain:
+    switch (Trelis::ClassifyText(strValue)) {
+        case Trelis::ETextForm::Plain:
             m_buf += "=\"";
             m_buf.append(strValue);
             break;
-        case trelis_impl::ETextForm::Escaped:
+        case Trelis::ETextForm::Escaped:
             m_buf += "=\"";
-            trelis_impl::AppendEscaped(m_buf, strValue);
+            Trelis::AppendEscaped(m_buf, strValue);
             break;
-        case trelis_impl::ETextForm::Hex:
+        case Trelis::ETextForm::Hex:
             m_buf += "-hex=\"";
-            trelis_impl::AppendHex(m_buf, strValue);
+            Trelis::AppendHex(m_buf, strValue);
             break;
     }
     m_buf += '"';
@@ -115,8 +114,8 @@ bool CXMLWriter::Flush()
         m_buf.clear();
         return false;
     }
-    if (m_pFile == nullptr || m_buf.empty()) return true;
-    if (!m_pFile->Write(m_buf.data(), m_buf.size())) m_bFailed = true;
+    if (m_pSink == nullptr || m_buf.empty()) return true;
+    if (!m_pSink->Write(m_buf.data(), m_buf.size())) m_bFailed = true;
     m_nWritten += m_buf.size();
     m_buf.clear();
     CProgress::Report(true, m_nWritten, 0);

@@ -5,17 +5,26 @@
 // level up to a bound, so that deep trees do not grow the file quadratically.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace platform {
-class CAtomicFile;
-}
+namespace Trelis {
+
+// Where the writer's bytes go; the document adapts its file to it.
+class CByteSink {
+public:
+    virtual ~CByteSink() = default;
+    // Takes all nBytes at p; false when they could not be written.
+    virtual bool Write(const char* p, std::size_t nBytes) = 0;
+};
+
+}  // namespace Trelis
 
 class CXMLWriter {
 public:
-    // Writes through pFile in large chunks; a null pFile keeps everything in memory.
-    explicit CXMLWriter(platform::CAtomicFile* pFile);
+    // Writes into pSink in large chunks; a null pSink keeps everything in memory.
+    explicit CXMLWriter(Trelis::CByteSink* pSink);
 
     void Declaration();
     // "<node"; attributes follow.
@@ -45,7 +54,7 @@ private:
     void Value(const char* pszName, std::string_view strValue);
 
     std::string m_buf;
-    platform::CAtomicFile* m_pFile;
+    Trelis::CByteSink* m_pSink;
     int m_nOpen = 0;
     long m_nBegun = 0;
     unsigned long long m_nWritten = 0;

@@ -5,6 +5,6 @@
 
 #include "Trelis/ClassRegistry.h"
 
-namespace trelis_impl {
+namespace Trelis {
 const ClassType* FindClassType(std::string_view strClassIndex);
 }

@@ -22,18 +22,16 @@ ClassTypeInit::ClassTypeInit(ClassType* pType)
     Registry()[pType->m_lpszClassIndex != nullptr ? pType->m_lpszClassIndex : ""] = pType;
 }
 
-namespace trelis_impl {
+namespace Trelis {
 const ClassType* FindClassType(std::string_view strClassIndex)
 {
     auto& map = Registry();
     auto it = map.find(std::string(strClassIndex));
     return it == map.end() ? nullptr : it->second;
 }
-}  // namespace trelis_impl
 
-namespace Trelis {
 const ClassType* FindClassType(const char* pszClassIndex)
 {
-    return trelis_impl::FindClassType(pszClassIndex != nullptr ? pszClassIndex : "");
+    return FindClassType(std::string_view(pszClassIndex != nullptr ? pszClassIndex : ""));
 }
 }  // namespace Trelis

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace trelis_impl {
+namespace Trelis {
 
 // Keeps strWhy as the description of the failure and answers false.
 inline bool FailWith(std::string& strError, std::string strWhy)
@@ -20,4 +20,4 @@ inline std::string FaultAt(const std::string& strPath, int nLine, int nColumn, c
            strWhy;
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -9,7 +9,7 @@
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 struct CBom {
@@ -183,4 +183,4 @@ bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& n
     return Convert(strBytes, 0, strEncoding, strWhy, nLine, nColumn);
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelis_impl {
+namespace Trelis {
 
 // Converts strBytes in place to GBK by its byte-order mark or declared
 // encoding (GBK, GB2312 and CP936 stay as they are). On failure strWhy says
@@ -20,4 +20,4 @@ bool IsGbkAsItStands(std::string_view strHead);
 // Line and column (1-based, in GBK characters) of byte nOffset of strGbk.
 void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int& nColumn);
 
-}  // namespace trelis_impl
+}  // namespace Trelis

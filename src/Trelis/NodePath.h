@@ -11,7 +11,7 @@
 #include "platform/CString.h"
 #include "platform/Mbcs.h"
 
-namespace trelis {
+namespace Trelis {
 
 inline constexpr char kPathSeparator = '\\';
 
@@ -58,4 +58,7 @@ inline CString JoinPath(const std::vector<CString>& arrNames)
     return strPath;
 }
 
-}  // namespace trelis
+}  // namespace Trelis
+
+// The former spelling of the namespace, for code that still uses it.
+namespace trelis = Trelis;

@@ -1,6 +1,6 @@
 #include "Trelis/NodeState.h"
 
-namespace trelis_impl {
+namespace Trelis {
 
 bool FindAtt(const CTextPack& rAtts, std::string_view strName, std::string_view& strText)
 {
@@ -49,4 +49,4 @@ CTextPack PackOf(const CStringArray& arrTexts)
     return builder.Build();
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -22,7 +22,10 @@ struct CXMLBase::CExtra {
     bool IsEmpty() const { return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty(); }
 };
 
-namespace trelis_impl {
+namespace Trelis {
+
+// A composite's first child of each node name.
+using CNameIndex = std::unordered_map<std::string_view, CXMLBase*>;
 
 // The attribute texts in their order, for callers that list them.
 inline std::vector<std::pair<CString, CString>> AttList(const CTextPack& rAtts)
@@ -44,13 +47,13 @@ CTextPack WithAtt(const CTextPack& rAtts, std::string_view strName, std::string_
 CStringArray Unpack(const CTextPack& rPack);
 CTextPack PackOf(const CStringArray& arrTexts);
 
-}  // namespace trelis_impl
+}  // namespace Trelis
 
 struct CXMLComposite::CChildren {
     std::vector<CXMLBase*> m_arrItems;
     // First child in child order for each node name; built when the children
     // are many, then kept right. Keys view the mapped child's own name.
-    std::unique_ptr<std::unordered_map<std::string_view, CXMLBase*>> m_pByName;
+    std::unique_ptr<Trelis::CNameIndex> m_pByName;
     // What numbering new children needs, so that adding many stays linear.
     // The largest all-digit node index, while known.
     long m_nMaxIndex = 0;

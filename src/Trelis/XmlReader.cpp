@@ -7,7 +7,7 @@
 #include "Trelis/CProgress.h"
 #include "platform/GbkByte.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 // Zero bytes after the window: a stop for every scan and room for a look ahead.
@@ -717,4 +717,4 @@ bool CXmlReader::FindZeroByte()
     }
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace trelis_impl {
+namespace Trelis {
 
 // Where the reader takes the bytes from.
 class CByteSource {
@@ -185,4 +185,4 @@ private:
     CCounter m_pinned;
 };
 
-}  // namespace trelis_impl
+}  // namespace Trelis

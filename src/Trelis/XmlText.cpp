@@ -11,7 +11,7 @@
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
-namespace trelis_impl {
+namespace Trelis {
 namespace {
 
 constexpr int kLeadFirst = platform::kGbkLeadFirst;
@@ -308,4 +308,4 @@ bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std
     return true;
 }
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelis_impl {
+namespace Trelis {
 
 // True when lead/trail form a GBK character that the system's GBK converter knows.
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail);
@@ -27,4 +27,4 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
 // Decodes a value written in hexadecimal form; same failure answer.
 bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy);
 
-}  // namespace trelis_impl
+}  // namespace Trelis

@@ -15,6 +15,7 @@
 
 #include "FacadeTree.h"
 #include "Reliability_Fixture.h"
+#include "common/HeapInUse.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ using KAQV::CInterItem;
 
 #if !defined(_WIN32)
 // Bytes of heap in use by live allocations.
-long LiveHeapBytes()
-{
-#ifdef KAQV_RELIABILITY_ASAN
-    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<long>(info.uordblks + info.hblkhd);
-#endif
-}
+long LiveHeapBytes() { return kaqvtest::HeapInUse(); }
 
 // Resident size in KiB, after freed memory has been handed back to the system.
 long ResidentKiB()

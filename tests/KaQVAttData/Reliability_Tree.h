@@ -28,7 +28,7 @@ public:
     {
         const CExtra* pExtra = node.*(&CAttPeek::m_pExtra);
         return pExtra == nullptr ? std::vector<std::pair<CString, CString>>{}
-                                 : trelis_impl::AttList(pExtra->m_atts);
+                                 : Trelis::AttList(pExtra->m_atts);
     }
 };
 

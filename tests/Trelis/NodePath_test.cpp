@@ -51,7 +51,7 @@ TEST_P(NodePathTest, SplitPathKeepsEveryName)
 {
     const PathCase& c = GetParam();
     std::vector<std::string> arrGot;
-    for (const CString& str : trelis::SplitPath(CString(c.strPath))) arrGot.push_back(str.Str());
+    for (const CString& str : Trelis::SplitPath(CString(c.strPath))) arrGot.push_back(str.Str());
     EXPECT_EQ(arrGot, c.arrNames);
 }
 
@@ -60,7 +60,7 @@ TEST_P(NodePathTest, SplitLastSplitsAtTheLastSeparator)
     const PathCase& c = GetParam();
     CString strParent("stale");
     CString strLast("stale");
-    EXPECT_EQ(trelis::SplitLast(CString(c.strPath), strParent, strLast), c.bHasParent);
+    EXPECT_EQ(Trelis::SplitLast(CString(c.strPath), strParent, strLast), c.bHasParent);
     EXPECT_EQ(strParent.Str(), c.strParent);
     EXPECT_EQ(strLast.Str(), c.strLast);
 }
@@ -68,7 +68,7 @@ TEST_P(NodePathTest, SplitLastSplitsAtTheLastSeparator)
 TEST_P(NodePathTest, JoinPathUndoesSplitPath)
 {
     const PathCase& c = GetParam();
-    EXPECT_EQ(trelis::JoinPath(trelis::SplitPath(CString(c.strPath))).Str(), c.strPath);
+    EXPECT_EQ(Trelis::JoinPath(Trelis::SplitPath(CString(c.strPath))).Str(), c.strPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NodePathTest, ::testing::ValuesIn(PathCases()),
@@ -80,17 +80,17 @@ TEST(NodePathTest, SplitLastMayWriteIntoItsOwnInput)
 {
     CString str("a\\b\\c");
     CString strName;
-    EXPECT_TRUE(trelis::SplitLast(str, str, strName));
+    EXPECT_TRUE(Trelis::SplitLast(str, str, strName));
     EXPECT_EQ(str, "a\\b");
     EXPECT_EQ(strName, "c");
 }
 
 TEST(NodePathTest, ChildPathBelowTheTopIsTheNameAlone)
 {
-    EXPECT_EQ(trelis::ChildPath(CString(), CString("Walls")), "Walls");
-    EXPECT_EQ(trelis::ChildPath(CString("Walls"), CString("Outer")), "Walls\\Outer");
-    EXPECT_EQ(trelis::ChildPath(CString("Walls"), CString()), "Walls\\");
-    EXPECT_EQ(trelis::JoinPath({}), "");
+    EXPECT_EQ(Trelis::ChildPath(CString(), CString("Walls")), "Walls");
+    EXPECT_EQ(Trelis::ChildPath(CString("Walls"), CString("Outer")), "Walls\\Outer");
+    EXPECT_EQ(Trelis::ChildPath(CString("Walls"), CString()), "Walls\\");
+    EXPECT_EQ(Trelis::JoinPath({}), "");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-class CCountingSource final : public trelis_impl::CByteSource {
+class CCountingSource final : public Trelis::CByteSource {
 public:
     explicit CCountingSource(const std::string& strBytes) : m_strBytes(strBytes) {}
     std::size_t Read(char* p, std::size_t nMax) override
@@ -54,7 +54,7 @@ TEST_P(ReadOnceTest, EveryByteIsReadOnce)
     CTestRoot root;
     CCountingSource source(strBytes);
     std::string strError;
-    bool bOpened = trelis_impl::LoadTree(root, source, strBytes.size(), "p.xml", strError, 2048);
+    bool bOpened = Trelis::LoadTree(root, source, strBytes.size(), "p.xml", strError, 2048);
     EXPECT_EQ(bOpened, GetParam().m_bOpens) << strError;
     EXPECT_NE(strError.find(GetParam().m_pszReason), std::string::npos) << strError;
     EXPECT_EQ(source.m_nTotal, strBytes.size());

@@ -180,7 +180,7 @@ protected:
 TEST_P(ReaderDiffTest, SameAnswerAsTheReference)
 {
     const std::string strScratch = m_dir.File("saved");
-    for (std::size_t nWindow : {std::size_t(2048), std::size_t(4096), trelis_impl::kReadWindow})
+    for (std::size_t nWindow : {std::size_t(2048), std::size_t(4096), Trelis::kReadWindow})
         EXPECT_EQ(kaqvref::Difference(GetParam().m_strBytes.data(), GetParam().m_strBytes.size(), nWindow,
                                       strScratch),
                   "")

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "Trelis/CNodeArchive.h"
+#include "Trelis/CNodeBuilder.h"
 #include "Trelis/CXMLComposite.h"
-#include "Trelis/DocContext.h"
+#include "Trelis/FieldRules.h"
 #include "Trelis/FileEncoding.h"
-#include "Trelis/TrelisIO.h"
 #include "Trelis/XmlText.h"
 
 namespace kaqvref {
 namespace {
 
-using CFieldRule = CTrelisIO::CFieldRule;
-using EElement = CTrelisIO::EElement;
+using Trelis::CFieldRule;
+using Trelis::CNodeBuilder;
+using Trelis::EElement;
 
 // Declaration and DOCTYPE are kept so that they can be checked; text outside
 // the root is kept (parse_fragment) so that it can be refused. References are
@@ -28,11 +30,18 @@ constexpr unsigned kParseFlags =
 
 bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.name(), pszName) == 0; }
 
-class CRefLoad final : public trelis_impl::CLoadDoc {
+// Each node's Serialize reads the element at hand (m_pAt), which the load
+// sets before it calls it.
+class CRefLoad final : public Trelis::CNodeArchive {
 public:
-    CRefLoad(const char* pBufStart, pugi::xml_node_struct* pRoot) : m_pBufStart(pBufStart), m_pRoot(pRoot) {}
-    bool ReadOwn(CXMLBase& rNode, void* pElem) override;
-    bool LoadDeep(CXMLComposite& rTop, void* pElem) override;
+    CRefLoad(const char* pBufStart, pugi::xml_node_struct* pRoot)
+        : CNodeArchive(true), m_pBufStart(pBufStart), m_pRoot(pRoot), m_pAt(pRoot)
+    {
+    }
+    bool ReadOwn(CXMLBase& rNode) override;
+    bool ReadChildren(CXMLComposite& rTop) override;
+    bool WriteOwn(CXMLBase&) override { return false; }
+    bool WriteChildren(CXMLComposite&) override { return false; }
 
     bool Fail(const char* pAt, std::string strWhy)
     {
@@ -45,6 +54,7 @@ public:
 
     const char* m_pBufStart;
     pugi::xml_node_struct* m_pRoot;
+    pugi::xml_node_struct* m_pAt;
     const char* m_pErrAt = nullptr;
     std::string m_strWhy;
 };
@@ -56,8 +66,8 @@ bool DecodeField(pugi::xml_attribute attr, bool bHex, std::string& strOut, CRefL
 {
     const char* pErrAt = nullptr;
     std::string strWhy;
-    bool bOk = bHex ? trelis_impl::DecodeHex(attr.value(), strOut, pErrAt, strWhy)
-                    : trelis_impl::DecodeValue(attr.value(), strOut, pErrAt, strWhy);
+    bool bOk = bHex ? Trelis::DecodeHex(attr.value(), strOut, pErrAt, strWhy)
+                    : Trelis::DecodeValue(attr.value(), strOut, pErrAt, strWhy);
     if (bOk) return true;
     return pLoad != nullptr && pLoad->Fail(pErrAt, "attribute '" + std::string(attr.name()) + "': " + strWhy);
 }
@@ -66,7 +76,7 @@ bool ReadSmallElement(pugi::xml_node elem, EElement eElement, std::string* arrOu
 {
     unsigned nSeen = 0;
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
-        const CFieldRule* pRule = CTrelisIO::FindField(eElement, attr.name());
+        const CFieldRule* pRule = Trelis::FindField(eElement, attr.name());
         if (pRule == nullptr)
             return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) +
                                                 "' is not allowed on <" + elem.name() + ">");
@@ -112,23 +122,23 @@ bool ReadAttribute(pugi::xml_node_struct* pElem, const char* pszName, CString& s
     return false;
 }
 
-bool CRefLoad::ReadOwn(CXMLBase& rNode, void* pHandle)
+bool CRefLoad::ReadOwn(CXMLBase& rNode)
 {
-    pugi::xml_node_struct* pElem = static_cast<pugi::xml_node_struct*>(pHandle);
+    pugi::xml_node_struct* pElem = m_pAt;
     pugi::xml_node elem(pElem);
     if (!elem || !IsNodeElement(elem))
         return Fail(elem ? StartOf(elem) : nullptr, "expected a <node> element");
-    std::string arrFields[CTrelisIO::kFieldCount];
+    std::string arrFields[Trelis::kFieldCount];
     unsigned nSeen = 0;
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
-        const CFieldRule* pRule = CTrelisIO::FindField(EElement::Node, attr.name());
+        const CFieldRule* pRule = Trelis::FindField(EElement::Node, attr.name());
         if (pRule == nullptr)
             return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
             return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
         nSeen |= nBit;
-        if (pRule->m_nField == CTrelisIO::kFormat) {
+        if (pRule->m_nField == Trelis::kFormat) {
             if (pElem != m_pRoot) return Fail(attr.name(), "'format' belongs on the root element only");
             continue;
         }
@@ -145,23 +155,21 @@ bool CRefLoad::ReadOwn(CXMLBase& rNode, void* pHandle)
         atts.Add(arrAtt[1]);
     }
     CTextPack attPack = atts.Build();
-    if (!CTrelisIO::AttNamesUnique(attPack))
-        return Fail(StartOf(elem), "two attribute texts of the same name");
+    if (!Trelis::AttNamesUnique(attPack)) return Fail(StartOf(elem), "two attribute texts of the same name");
     for (; child && Named(child, "v"); child = child.next_sibling()) {
         std::string strValue;
         if (!ReadSmallElement(child, EElement::Data, &strValue, this)) return false;
         data.Add(strValue);
     }
     if (child && !IsNodeElement(child)) return RefuseChild(this, child);
-    CTrelisIO::StoreOwn(rNode, arrFields, std::move(attPack), data.Build());
+    CNodeBuilder::StoreOwn(rNode, arrFields, std::move(attPack), data.Build());
     return true;
 }
 
-bool CRefLoad::LoadDeep(CXMLComposite& rTop, void* pHandle)
+bool CRefLoad::ReadChildren(CXMLComposite& rTop)
 {
-    pugi::xml_node_struct* pElem = static_cast<pugi::xml_node_struct*>(pHandle);
-    if (!ReadOwn(rTop, pElem)) return false;
-    CTrelisIO::ClearChildren(rTop);
+    pugi::xml_node_struct* pElem = m_pAt;
+    CNodeBuilder::ClearChildren(rTop);
     struct CFrame {
         CXMLComposite* m_pParent;
         pugi::xml_node_struct* m_pNext;
@@ -178,10 +186,11 @@ bool CRefLoad::LoadDeep(CXMLComposite& rTop, void* pHandle)
         if (!IsNodeElement(elem)) return RefuseChild(this, elem);
         CString strClass;
         ReadAttribute(elem.internal_object(), "class", strClass);
-        CXMLBase* pChild = CTrelisIO::CreateForClass(strClass);
+        CXMLBase* pChild = CNodeBuilder::CreateForClass(strClass);
         if (pChild == nullptr) return Fail(StartOf(elem), "class '" + strClass.Str() + "' makes no node");
-        CTrelisIO::AppendChild(*pParent, pChild);
-        CDomNode node(elem.internal_object());
+        CNodeBuilder::AppendChild(*pParent, pChild);
+        m_pAt = elem.internal_object();
+        CDomNode node = Element();
         if (!pChild->Serialize(node, this, true, false))
             return Fail(StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");
         pugi::xml_node_struct* pFirst = FirstNodeChild(elem.internal_object());
@@ -189,9 +198,9 @@ bool CRefLoad::LoadDeep(CXMLComposite& rTop, void* pHandle)
         CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
         if (pComposite == nullptr)
             return Fail(StartOf(elem), "class '" + strClass.Str() + "' has no children");
-        if (static_cast<int>(arrStack.size()) + 2 > trelis_impl::kMaxDepth)
+        if (static_cast<int>(arrStack.size()) + 2 > Trelis::kMaxDepth)
             return Fail(StartOf(pugi::xml_node(pFirst)),
-                        "nodes nested deeper than " + std::to_string(trelis_impl::kMaxDepth) + " levels");
+                        "nodes nested deeper than " + std::to_string(Trelis::kMaxDepth) + " levels");
         arrStack.push_back({pComposite, pFirst});
     }
     return true;
@@ -202,7 +211,7 @@ std::string Where(const std::string& strPath, const std::string& strGbk, std::si
 {
     int nLine = 0;
     int nColumn = 0;
-    trelis_impl::LineColumn(strGbk, nOffset, nLine, nColumn);
+    Trelis::LineColumn(strGbk, nOffset, nLine, nColumn);
     return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " +
            strWhy;
 }
@@ -216,7 +225,7 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
     int nLine = 0;
     int nColumn = 0;
     std::string strWhy;
-    if (!trelis_impl::ConvertToGbk(strBytes, strWhy, nLine, nColumn)) {
+    if (!Trelis::ConvertToGbk(strBytes, strWhy, nLine, nColumn)) {
         strError = strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) +
                    ": " + strWhy;
         return false;
@@ -294,13 +303,13 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
         return (strError = "no node of the top node's class could be made"), false;
     }
     CRefLoad load(pBuf, root.internal_object());
-    CDomNode node(root.internal_object());
+    CDomNode node = load.Element();
     if (!pFresh->Serialize(node, &load, true, true)) {
         if (load.m_strWhy.empty()) return (strError = strPath + ": the top node refused the file"), false;
         std::size_t nAt = load.m_pErrAt != nullptr ? static_cast<std::size_t>(load.m_pErrAt - pBuf) : 0;
         return (strError = Where(strPath, strGbk, nAt, load.m_strWhy)), false;
     }
-    CTrelisIO::SwapContent(rTop, *pFresh);
+    CNodeBuilder::SwapContent(rTop, *pFresh);
     return true;
 }
 
@@ -315,7 +324,7 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
 namespace kaqvref {
 namespace {
 
-class CMemorySource final : public trelis_impl::CByteSource {
+class CMemorySource final : public Trelis::CByteSource {
 public:
     CMemorySource(const char* pBytes, std::size_t nBytes) : m_pBytes(pBytes), m_nBytes(nBytes) {}
     std::size_t Read(char* p, std::size_t nMax) override
@@ -348,7 +357,7 @@ CString RootClass(const std::string& strBytes)
 
 std::unique_ptr<CXMLComposite> NewTop(const CString& strClass)
 {
-    CXMLBase* pNode = CTrelisIO::CreateForClass(strClass);
+    CXMLBase* pNode = CNodeBuilder::CreateForClass(strClass);
     CXMLComposite* pTop = dynamic_cast<CXMLComposite*>(pNode);
     if (pTop == nullptr) delete pNode;
     return std::unique_ptr<CXMLComposite>(pTop);
@@ -378,7 +387,7 @@ std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWind
     CMemorySource source(pBytes, nBytes);
     std::string strOurs;
     std::string strTheirs;
-    bool bOurs = trelis_impl::LoadTree(*pOurs, source, nBytes, strPath, strOurs, nWindow);
+    bool bOurs = Trelis::LoadTree(*pOurs, source, nBytes, strPath, strOurs, nWindow);
     bool bTheirs = ReferenceLoad(*pTheirs, strBytes, strPath, strTheirs);
     if (bOurs != bTheirs)
         return std::string("reader ") + (bOurs ? "opens" : "refuses: " + strOurs) + "; reference " +

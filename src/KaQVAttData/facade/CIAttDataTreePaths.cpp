@@ -44,7 +44,7 @@ public:
                 m_bInChar = false;
             } else if (platform::IsGbkLeadByte(b)) {
                 m_bInChar = true;
-            } else if (b == trelis::kPathSeparator && !m_bDecided) {
+            } else if (b == Trelis::kPathSeparator && !m_bDecided) {
                 Separator(nPos);
             }
         }
@@ -141,7 +141,7 @@ public:
         }
         CDirScan scan = m_arrOpen.back().m_scan;
         m_strDir.resize(scan.Length());
-        m_strDir += trelis::kPathSeparator;
+        m_strDir += Trelis::kPathSeparator;
         m_strDir += node.NodeName().View();
         scan.Read(m_strDir);
         m_arrOpen.push_back({&node, scan});

@@ -153,7 +153,7 @@ CString CInterItem::GetIndexPath(CString strPath)
     // An item directly below the data node has no index path.
     CString strParent;
     CString strName;
-    if (!trelis::SplitLast(strPath, strParent, strName)) {
+    if (!Trelis::SplitLast(strPath, strParent, strName)) {
         return CString();
     }
     return IndexPathOf(pItem, strParent);
@@ -163,12 +163,12 @@ CString CInterItem::GetNamePath(CString strIndexPath)
 {
     CString strParent;
     CString strTail;
-    if (!trelis::SplitLast(strIndexPath, strParent, strTail) || strParent.IsEmpty()) {
+    if (!Trelis::SplitLast(strIndexPath, strParent, strTail) || strParent.IsEmpty()) {
         return CString();
     }
     CString strNamePath = CISysAtt::getNamePath(strParent);
     // The definitions answer with their top folder's name in front.
-    const int nFirst = strNamePath.Find(trelis::kPathSeparator);
+    const int nFirst = strNamePath.Find(Trelis::kPathSeparator);
     if (nFirst >= 0) {
         strNamePath = strNamePath.Mid(nFirst + 1);
     }
@@ -188,7 +188,7 @@ CString CInterItem::GetNamePath(CString strIndexPath)
     for (int i = 0; i < pComposite->GetChildCount(); ++i) {
         CAttDataItem* pItem = KindCast<CAttDataItem>(pComposite->GetChildAt(i));
         if (pItem != nullptr && pItem->GetNodeIndex() == strTail) {
-            return strNamePath + trelis::kPathSeparator + pItem->GetNodeName();
+            return strNamePath + Trelis::kPathSeparator + pItem->GetNodeName();
         }
     }
     return CString();

@@ -83,7 +83,7 @@ CString ComponentPathOf(CXMLBase* pNode)
 {
     CStringArray arrNames;
     ComponentNamesOf(pNode, arrNames);
-    return trelis::JoinPath(arrNames.Data());
+    return Trelis::JoinPath(arrNames.Data());
 }
 
 int DetailColorOf(CXMLBase* pFolder, const CString& strPath)
@@ -156,7 +156,7 @@ CString IndexPathOf(CXMLBase* pItem, const CString& strFolderPath, const CString
     if (KindCast<CAttDataItem>(pItem) == nullptr || strFolderPath.IsEmpty()) return CString();
     const CString strIndex = pItem->GetNodeIndex();
     if (strIndex.IsEmpty()) return CString();
-    return strFolderIndex + trelis::kPathSeparator + strIndex;
+    return strFolderIndex + Trelis::kPathSeparator + strIndex;
 }
 
 CString IndexPathOf(CXMLBase* pItem, const CString& strFolderPath)

@@ -161,7 +161,7 @@ KAQV::CAttDataItem* CAttDataMng::GetDataItem(CString strPath)
     // By characters: a 0x5C that ends a double-byte character is no separator.
     CString strParentPath;
     CString strName;
-    if (!trelis::SplitLast(resolver.FullPath(strPath), strParentPath, strName)) return nullptr;
+    if (!Trelis::SplitLast(resolver.FullPath(strPath), strParentPath, strName)) return nullptr;
     if (strParentPath.IsEmpty() || strName.IsEmpty()) return nullptr;
     CXMLComposite* pParent = KindCast<CXMLComposite>(resolver.FindFull(strParentPath));
     if (pParent == nullptr) return nullptr;

@@ -7,7 +7,7 @@ namespace KAQV::Paths {
 
 CString MakeFullPath(const CAttDataNode& data, const CString& strPath)
 {
-    return data.GetNodeName() + trelis::kPathSeparator + strPath;
+    return data.GetNodeName() + Trelis::kPathSeparator + strPath;
 }
 
 bool CResolver::Open(CAttDataMng* pMng)

@@ -46,7 +46,7 @@ public:
         std::string strOut;
         const CExtra* pExtra = node.*(&CPeek::m_pExtra);
         if (pExtra == nullptr) return strOut;
-        for (const auto& att : trelis_impl::AttList(pExtra->m_atts))
+        for (const auto& att : Trelis::AttList(pExtra->m_atts))
             strOut += " @" + att.first.Str() + "=" + att.second.Str();
         for (std::string_view str : pExtra->m_data) strOut += " v" + std::string(str);
         return strOut;

@@ -1,0 +1,71 @@
+#include "Trelis/CNodeBuilder.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "Trelis/CXMLUnknown.h"
+#include "Trelis/ClassLookup.h"
+
+namespace Trelis {
+namespace {
+
+// The node factories answer null when there is no memory: an open must then
+// fail as out of memory, not as a file whose class makes no node.
+CXMLBase* MadeOrThrow(CXMLBase* pNode)
+{
+    if (pNode == nullptr) throw std::bad_alloc();
+    return pNode;
+}
+
+}  // namespace
+
+void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
+                            CTextPack&& data)
+{
+    // Every block is made before the node changes.
+    CXMLBase::CExtra extra;
+    extra.m_atts = std::move(atts);
+    extra.m_data = std::move(data);
+    if (!arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty()) {
+        CTextPack::CBuilder deLib;
+        deLib.Add(arrFields[kDeLibQD]);
+        deLib.Add(arrFields[kDeLibDE]);
+        extra.m_deLib = deLib.Build();
+    }
+    std::unique_ptr<CXMLBase::CExtra> pExtra;
+    if (!extra.IsEmpty() || rNode.m_pExtra != nullptr)
+        pExtra = std::make_unique<CXMLBase::CExtra>(std::move(extra));
+    rNode.AssignNodeName(CString(std::move(arrFields[kName])));
+    rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
+    rNode.m_strItemName = CString(std::move(arrFields[kItem]));
+    rNode.m_strItemVal = CString(std::move(arrFields[kValue]));
+    if (pExtra == nullptr) return;
+    CXMLBase::CExtra* pOld = rNode.m_pExtra;
+    rNode.m_pExtra = pExtra.release();
+    delete pOld;
+}
+
+CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex)
+{
+    const ClassType* pType = FindClassType(strClassIndex.View());
+    if (pType != nullptr && pType->m_pRuntimeClass != nullptr) {
+        const CRuntimeClass* pClass = pType->m_pRuntimeClass;
+        if (pClass->m_pfnCreateObject == nullptr) return nullptr;
+        CObject* pObject = pClass->CreateObject();
+        if (pObject == nullptr) throw std::bad_alloc();
+        CXMLBase* pNode = KindCast<CXMLBase>(pObject);
+        if (pNode == nullptr) delete pObject;
+        return pNode;
+    }
+    if (strClassIndex.IsEmpty()) return MadeOrThrow(static_cast<CXMLBase*>(CXMLComposite::CreateObject()));
+    return MadeOrThrow(CXMLUnknown::Make(strClassIndex));
+}
+
+void CNodeBuilder::ClearChildren(CXMLComposite& rNode) { rNode.DeleteChildren(); }
+
+void CNodeBuilder::AppendChild(CXMLComposite& rParent, CXMLBase* pChild) { rParent.AddChild(pChild); }
+
+void CNodeBuilder::SwapContent(CXMLComposite& rInto, CXMLComposite& rFrom) { rInto.SwapContent(&rFrom); }
+
+}  // namespace Trelis

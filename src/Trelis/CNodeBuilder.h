@@ -1,0 +1,54 @@
+// The one way into the nodes' storage from outside the node classes (private
+// to Trelis): the readers fill a node and its children through it, the writer
+// views what a node stores. Nothing else of Trelis is a friend of the nodes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Trelis/FieldRules.h"
+#include "Trelis/NodeState.h"
+#include "platform/CString.h"
+
+namespace Trelis {
+
+class CNodeBuilder {
+public:
+    // What a node stores, viewed in place for writing; the lists are null
+    // when the node has none.
+    struct COwnView {
+        std::string_view m_strName;
+        std::string_view m_strIndex;
+        std::string_view m_strItem;
+        std::string_view m_strValue;
+        const CTextPack* m_pDeLib = nullptr;
+        const CTextPack* m_pAtts = nullptr;
+        const CTextPack* m_pData = nullptr;
+    };
+    // Inline: the writer asks once for every node it saves.
+    static COwnView Own(const CXMLBase& rNode)
+    {
+        COwnView view{rNode.m_strNodeName.View(), rNode.m_strNodeIndex.View(), rNode.m_strItemName.View(),
+                      rNode.m_strItemVal.View()};
+        if (const CXMLBase::CExtra* pExtra = rNode.m_pExtra) {
+            view.m_pDeLib = &pExtra->m_deLib;
+            view.m_pAtts = &pExtra->m_atts;
+            view.m_pData = &pExtra->m_data;
+        }
+        return view;
+    }
+
+    // Gives rNode the fields, attribute texts and data list read for it.
+    static void StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
+                         CTextPack&& data);
+    // A new node for a class index: the registered class, else a composite
+    // that keeps the index. Null when the registered class makes no node.
+    static CXMLBase* CreateForClass(const CString& strClassIndex);
+    static void ClearChildren(CXMLComposite& rNode);
+    // Appends a node just made, without the checks of Add.
+    static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);
+    // Moves rFrom's fields and children into rInto; rFrom keeps rInto's former ones.
+    static void SwapContent(CXMLComposite& rInto, CXMLComposite& rFrom);
+};
+
+}  // namespace Trelis

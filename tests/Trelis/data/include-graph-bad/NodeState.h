@@ -1,0 +1,4 @@
+// Storage that includes a text coding of the writer.
+#pragma once
+
+#include "Trelis/XmlText.h"
