@@ -439,7 +439,11 @@ bool CSalvageReader::ParseAlone(std::size_t nAt, std::size_t nEnd, std::string* 
 void CSalvageReader::LostNames(CSkippedRange& range) const
 {
     const std::size_t nTo = static_cast<std::size_t>(range.m_nTo);
-    for (std::size_t nAt = m_file.find("<node", static_cast<std::size_t>(range.m_nFrom)); nAt < nTo;
+    // A fault inside a start tag: that tag's node is lost too.
+    std::size_t nFrom = static_cast<std::size_t>(range.m_nFrom);
+    const std::size_t nLt = m_file.rfind('<', nFrom);
+    if (nLt != std::string_view::npos && m_file.find('>', nLt) >= nFrom) nFrom = nLt;
+    for (std::size_t nAt = m_file.find("<node", nFrom); nAt < nTo;
          nAt = m_file.find("<node", nAt + 1)) {
         const std::size_t nEnd = std::min(TagEnd(nAt), nTo);
         const std::string_view tag = m_file.substr(nAt, (nEnd == std::string_view::npos ? nTo : nEnd) - nAt);
