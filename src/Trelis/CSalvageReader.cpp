@@ -376,7 +376,8 @@ bool CSalvageReader::TryChild()
     }
     if (!m_bChildFollows) return true;
     if (pComposite == nullptr) {
-        Damage(Here(), "children below a node of class '" + Quoted(m_arrPending[kClass]) + "', which has none");
+        Damage(Here(),
+               "children below a node of class '" + Quoted(m_arrPending[kClass]) + "', which has none");
         CutShort(pChild);
         return true;
     }
@@ -443,17 +444,15 @@ void CSalvageReader::LostNames(CSkippedRange& range) const
     std::size_t nFrom = static_cast<std::size_t>(range.m_nFrom);
     const std::size_t nLt = m_file.rfind('<', nFrom);
     if (nLt != std::string_view::npos && m_file.find('>', nLt) >= nFrom) nFrom = nLt;
-    for (std::size_t nAt = m_file.find("<node", nFrom); nAt < nTo;
-         nAt = m_file.find("<node", nAt + 1)) {
+    for (std::size_t nAt = m_file.find("<node", nFrom); nAt < nTo; nAt = m_file.find("<node", nAt + 1)) {
         const std::size_t nEnd = std::min(TagEnd(nAt), nTo);
         const std::string_view tag = m_file.substr(nAt, (nEnd == std::string_view::npos ? nTo : nEnd) - nAt);
         const std::size_t nName = tag.find(" name=\"");
         if (nName == std::string_view::npos) continue;
         const std::size_t nValue = nName + 7;
         const std::size_t nClose = tag.find('"', nValue);
-        range.m_arrLostNames.push_back(Quoted(tag.substr(nValue, nClose == std::string_view::npos
-                                                                     ? std::string_view::npos
-                                                                     : nClose - nValue)));
+        range.m_arrLostNames.push_back(Quoted(
+            tag.substr(nValue, nClose == std::string_view::npos ? std::string_view::npos : nClose - nValue)));
         if (range.m_arrLostNames.size() >= 1000) return;
     }
 }
@@ -473,8 +472,8 @@ bool CSalvageReader::Resync(bool bFromHere)
     range.m_pOpen = m_arrStack.empty() ? nullptr : m_arrStack.back();
     unsigned long long nSearch = bFromHere ? m_nDamageAt : m_nDamageAt + 1;
     if (m_bResumed && nSearch <= m_nLastResume) nSearch = m_nLastResume + 1;
-    for (std::size_t nAt = m_file.find("<node", static_cast<std::size_t>(nSearch)); nAt != std::string_view::npos;
-         nAt = m_file.find("<node", nAt + 1)) {
+    for (std::size_t nAt = m_file.find("<node", static_cast<std::size_t>(nSearch));
+         nAt != std::string_view::npos; nAt = m_file.find("<node", nAt + 1)) {
         const char cAfter = nAt + 5 < m_file.size() ? m_file[nAt + 5] : 0;
         if (!IsXmlSpace(cAfter) && cAfter != '>' && cAfter != '/') continue;
         const std::size_t nEnd = TagEnd(nAt);
@@ -622,7 +621,8 @@ bool CSalvageReader::Run(CXMLComposite& rTop, std::string& strError)
     const unsigned long long nRootAt = Here();
     for (std::string& str : m_arrPending) str.clear();
     if (!TagFields(*m_pReader, EElement::Node, m_arrPending))
-        return FailWith(strError, m_strPath + ": " + Where(nRootAt) + ": the top node's start tag is damaged");
+        return FailWith(strError,
+                        m_strPath + ": " + Where(nRootAt) + ": the top node's start tag is damaged");
     if (m_arrPending[kClass] != rTop.GetClassIndex().Str())
         return FailWith(strError, m_strPath + ": the top node is of class '" + Quoted(m_arrPending[kClass]) +
                                       "', expected '" + rTop.GetClassIndex().Str() + "'");

@@ -102,12 +102,13 @@ void CTreeReader::Pull()
     if (m_eItem != CXmlReader::kFailed || !m_strSyntax.empty()) return;
     unsigned long long nAt = m_reader.ErrorOffset();
     bool bZero = m_reader.Status() == EXmlStatus::ZeroByte;
-    std::string strWhy = bZero ? ZeroRun(nAt)
-                               : std::string("not well-formed XML: ") + XmlStatusText(m_reader.Status());
+    std::string strWhy =
+        bZero ? ZeroRun(nAt) : std::string("not well-formed XML: ") + XmlStatusText(m_reader.Status());
     if (!bZero && nAt + 1 >= m_reader.Total()) strWhy = EndsInside(strWhy);
     m_strSyntax = At(nAt, strWhy);
     // A zero byte anywhere in the file is the fault reported.
-    if (!bZero && m_reader.FindZeroByte()) m_strSyntax = At(m_reader.ErrorOffset(), ZeroRun(m_reader.ErrorOffset()));
+    if (!bZero && m_reader.FindZeroByte())
+        m_strSyntax = At(m_reader.ErrorOffset(), ZeroRun(m_reader.ErrorOffset()));
 }
 
 // "a zero byte", or "a run of N zero bytes" (a copy that stopped part-way writes such runs).
@@ -125,7 +126,8 @@ std::string CTreeReader::EndsInside(const std::string& strWhy)
 {
     if (m_pReadingName == nullptr && m_arrOpenAt.empty()) return strWhy;
     const unsigned long long nOpenAt = m_pReadingName != nullptr ? m_nReadingAt : m_arrOpenAt.back();
-    std::string strName = m_pReadingName != nullptr ? *m_pReadingName : m_arrStack.back()->GetNodeName().Str();
+    std::string strName =
+        m_pReadingName != nullptr ? *m_pReadingName : m_arrStack.back()->GetNodeName().Str();
     if (strName.size() > kMaxQuoted) strName = strName.substr(0, kMaxQuoted) + "...";
     std::string strWhere = "at byte " + std::to_string(nOpenAt);
     if (!m_reader.WindowFrom(nOpenAt).empty()) {

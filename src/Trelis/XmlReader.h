@@ -105,9 +105,11 @@ public:
     // as zero); empty when nOffset has left the window or is not yet in it.
     std::string_view WindowFrom(unsigned long long nOffset) const
     {
-        if (nOffset < m_nBase || nOffset >= m_nBase + static_cast<unsigned long long>(m_pEnd - m_pBuf)) return {};
-        return std::string_view(m_pBuf + (nOffset - m_nBase), static_cast<std::size_t>(m_pEnd - m_pBuf) -
-                                                                  static_cast<std::size_t>(nOffset - m_nBase));
+        if (nOffset < m_nBase || nOffset >= m_nBase + static_cast<unsigned long long>(m_pEnd - m_pBuf))
+            return {};
+        return std::string_view(
+            m_pBuf + (nOffset - m_nBase),
+            static_cast<std::size_t>(m_pEnd - m_pBuf) - static_cast<std::size_t>(nOffset - m_nBase));
     }
 
     // Bytes read from the source so far.

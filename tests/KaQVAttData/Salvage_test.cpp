@@ -297,19 +297,23 @@ TEST_P(SalvageDamageTest, AlmostEveryUntouchedItemComesBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SalvageDamageTest,
-    ::testing::Values(CDamageCase{"random1", EDamage::Random, 1}, CDamageCase{"random16", EDamage::Random, 16},
-                      CDamageCase{"random512", EDamage::Random, 512},
-                      CDamageCase{"random4096", EDamage::Random, 4096}, CDamageCase{"zero1", EDamage::Zero, 1},
-                      CDamageCase{"zero16", EDamage::Zero, 16}, CDamageCase{"zero512", EDamage::Zero, 512},
-                      CDamageCase{"zero4096", EDamage::Zero, 4096},
-                      CDamageCase{"deletedLine", EDamage::DeleteLine, kAnyLine},
-                      CDamageCase{"doubledLine", EDamage::DoubleLine, kAnyLine},
-                      CDamageCase{"deletedEndTag", EDamage::DeleteLine, kEndLine},
-                      CDamageCase{"doubledEndTag", EDamage::DoubleLine, kEndLine},
-                      CDamageCase{"deletedItemStart", EDamage::DeleteLine, kItemLine},
-                      CDamageCase{"doubledItemStart", EDamage::DoubleLine, kItemLine}),
-    [](const ::testing::TestParamInfo<CDamageCase>& info) { return std::string(info.param.m_pszName); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SalvageDamageTest,
+                         ::testing::Values(CDamageCase{"random1", EDamage::Random, 1},
+                                           CDamageCase{"random16", EDamage::Random, 16},
+                                           CDamageCase{"random512", EDamage::Random, 512},
+                                           CDamageCase{"random4096", EDamage::Random, 4096},
+                                           CDamageCase{"zero1", EDamage::Zero, 1},
+                                           CDamageCase{"zero16", EDamage::Zero, 16},
+                                           CDamageCase{"zero512", EDamage::Zero, 512},
+                                           CDamageCase{"zero4096", EDamage::Zero, 4096},
+                                           CDamageCase{"deletedLine", EDamage::DeleteLine, kAnyLine},
+                                           CDamageCase{"doubledLine", EDamage::DoubleLine, kAnyLine},
+                                           CDamageCase{"deletedEndTag", EDamage::DeleteLine, kEndLine},
+                                           CDamageCase{"doubledEndTag", EDamage::DoubleLine, kEndLine},
+                                           CDamageCase{"deletedItemStart", EDamage::DeleteLine, kItemLine},
+                                           CDamageCase{"doubledItemStart", EDamage::DoubleLine, kItemLine}),
+                         [](const ::testing::TestParamInfo<CDamageCase>& info) {
+                             return std::string(info.param.m_pszName);
+                         });
 
 }  // namespace

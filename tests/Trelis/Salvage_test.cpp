@@ -23,14 +23,16 @@ bool TestShape(const CXMLComposite* pParent, const CXMLBase* pChild)
     return !pParent->IsKindOf(CTestItem::GetThisClass());
 }
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\" name=\"R\">\n";
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\" name=\"R\">\n";
 
 std::string Item(const std::string& strName, int nIndent = 2)
 {
     const std::string strTabs(static_cast<std::size_t>(nIndent), '\t');
-    return strTabs + "<node class=\"TT_ITEM\" name=\"" + strName + "\" index=\"" + strName + "\">\n" + strTabs +
-           "\t<att name=\"a\" value=\"" + strName + "\"/>\n" + strTabs + "\t<v value=\"1\"/><v value=\"2\"/>\n" +
-           strTabs + "\t<node class=\"TT_LEAF\" name=\"leaf\"/>\n" + strTabs + "</node>\n";
+    return strTabs + "<node class=\"TT_ITEM\" name=\"" + strName + "\" index=\"" + strName + "\">\n" +
+           strTabs + "\t<att name=\"a\" value=\"" + strName + "\"/>\n" + strTabs +
+           "\t<v value=\"1\"/><v value=\"2\"/>\n" + strTabs + "\t<node class=\"TT_LEAF\" name=\"leaf\"/>\n" +
+           strTabs + "</node>\n";
 }
 
 std::string File(const std::string& strItems)
@@ -102,7 +104,8 @@ TEST_F(SalvageReaderTest, EveryCutKeepsTheItemsBeforeIt)
         EXPECT_FALSE(m_report.m_bWhole) << nCut;
         int nWhole = 0;
         for (const char* pszName : {"A", "B", "C"}) {
-            const std::size_t nEnd = strFile.find("</node>", strFile.find(std::string("name=\"") + pszName)) + 8;
+            const std::size_t nEnd =
+                strFile.find("</node>", strFile.find(std::string("name=\"") + pszName)) + 8;
             CXMLBase* pItem = At(root, std::string("F\\") + pszName);
             if (nEnd > nCut) continue;
             ++nWhole;
@@ -135,7 +138,8 @@ TEST_P(SalvageDamageReaderTest, ResumesAtTheNextNodeThatFits)
     CXMLComposite* pFold = KindCast<CXMLComposite>(At(root, "F"));
     ASSERT_NE(pFold, nullptr);
     std::vector<std::string> arrNames;
-    for (int i = 0; i < pFold->GetChildCount(); ++i) arrNames.push_back(pFold->GetChildAt(i)->GetNodeName().Str());
+    for (int i = 0; i < pFold->GetChildCount(); ++i)
+        arrNames.push_back(pFold->GetChildAt(i)->GetNodeName().Str());
     EXPECT_EQ(arrNames, GetParam().m_arrItems);
     // What was kept saves and opens strictly again.
     kaqvtest::CTempDir dir;
@@ -150,15 +154,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SalvageDamageReaderTest,
     ::testing::Values(
         CDamage{"zerosBetweenItems", File(Item("A") + Zeros(40) + Item("B")), {"A", "B"}},
-        CDamage{"zerosInsideAnItem", File(Item("A").substr(0, 60) + Zeros(30) + Item("A").substr(90) + Item("B")),
+        CDamage{"zerosInsideAnItem",
+                File(Item("A").substr(0, 60) + Zeros(30) + Item("A").substr(90) + Item("B")),
                 {"A", "B"}},
         CDamage{"lostEndTag", File(Item("A").substr(0, Item("A").size() - 10) + Item("B")), {"A", "B"}},
         CDamage{"doubledEndTag", File(Item("A") + "\t\t</node>\n" + Item("B")), {"A", "B"}},
         CDamage{"doubledStartLine",
-                File(Item("A").substr(0, Item("A").find('\n') + 1) + Item("A") + Item("B")), {"A", "A1", "B"}},
-        CDamage{"overwrittenStartTag", File(Item("A") + "\t\t<node cl#ss" + Item("B").substr(13) + Item("C")),
+                File(Item("A").substr(0, Item("A").find('\n') + 1) + Item("A") + Item("B")),
+                {"A", "A1", "B"}},
+        CDamage{"overwrittenStartTag",
+                File(Item("A") + "\t\t<node cl#ss" + Item("B").substr(13) + Item("C")),
                 {"A", "C"}},
-        CDamage{"repeatedNameAfterResume", File(Item("A") + "\t\t<v value=\"x\"/>\n" + Item("A")), {"A", "A1"}}),
+        CDamage{
+            "repeatedNameAfterResume", File(Item("A") + "\t\t<v value=\"x\"/>\n" + Item("A")), {"A", "A1"}}),
     [](const ::testing::TestParamInfo<CDamage>& info) { return std::string(info.param.m_pszName); });
 
 TEST_F(SalvageReaderTest, AResumedReadMakesRepeatedNamesAndIndexesUnique)

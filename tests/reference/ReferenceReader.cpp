@@ -387,7 +387,8 @@ std::string PlainWords(std::string str)
     const std::size_t nRun = str.find("a run of ");
     const std::size_t nZero = str.find(" zero bytes, which XML cannot carry", nRun);
     if (nRun != std::string::npos && nZero != std::string::npos)
-        str = str.substr(0, nRun) + "a zero byte" + str.substr(nZero + std::char_traits<char>::length(" zero bytes"));
+        str = str.substr(0, nRun) + "a zero byte" +
+              str.substr(nZero + std::char_traits<char>::length(" zero bytes"));
     return str;
 }
 

@@ -26,7 +26,8 @@ TEST_F(ToolValidateDefinitionsTest, RenamedFoldersAndAChangedItemAreCounted)
     EXPECT_EQ(before["definitions"]["unplacedItems"].m_d, before["definitions"]["systemNodesDiffer"].m_d);
     CToolRun run = RunTool({"validate", strFile});
     EXPECT_EQ(run.m_nExit, 0) << "warnings fail nothing";
-    EXPECT_NE(run.m_strOut.find("folders that no place of the definitions fits, e.g. Walls"), std::string::npos)
+    EXPECT_NE(run.m_strOut.find("folders that no place of the definitions fits, e.g. Walls"),
+              std::string::npos)
         << run.m_strOut;
 }
 

@@ -33,7 +33,6 @@ CString ChooseBaseName(const CString& strParentPath, CString strName)
     return strName;
 }
 
-
 }  // namespace
 
 CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bNameFlag)
@@ -65,7 +64,8 @@ CString CIAttData::AddNewItem(CString strParentPath, CString strName, bool bName
     CXMLBase* pSect = CISysDetail::GetSysSectItem(strParentPath);
     CXMLBase* pDeLib = CISysDetail::GetDefDeLibItem(strParentPath);
     // An item without the copies it should have is no new item: nothing is added.
-    if (!AttachSystemCopy(*pItem, pDesc) || !AttachSystemCopy(*pItem, pSect) || !AttachSystemCopy(*pItem, pDeLib)) {
+    if (!AttachSystemCopy(*pItem, pDesc) || !AttachSystemCopy(*pItem, pSect) ||
+        !AttachSystemCopy(*pItem, pDeLib)) {
         return CString();
     }
     // A refused child would be lost: keep it out of the tree and say so.

@@ -79,7 +79,8 @@ bool MayHold(const CXMLComposite* pParent, const CXMLBase* pChild)
     return true;
 }
 
-bool SalvageFile(const CString& strPath, Trelis::CSalvageReport& report, std::vector<CRestoredItem>& arrRestored)
+bool SalvageFile(const CString& strPath, Trelis::CSalvageReport& report,
+                 std::vector<CRestoredItem>& arrRestored)
 {
     arrRestored.clear();
     CAttDataMng* pManager = CAttDataMng::instance();

@@ -59,9 +59,9 @@ CSalvaged Salvage(const CCommandArgs& args)
     EndProgress();
     if (bRead) return salvaged;
     CTopXML* pDoc = CAttDataMng::instance()->GetTopXML();
-    const std::string strWhy =
-        pDoc == nullptr ? std::string()
-                        : ToUtf8Keeping(pDoc->GetLastError().View(), NativePath(args.m_strFile), args.m_strFile);
+    const std::string strWhy = pDoc == nullptr ? std::string()
+                                               : ToUtf8Keeping(pDoc->GetLastError().View(),
+                                                               NativePath(args.m_strFile), args.m_strFile);
     throw CToolError(ExitCannotOpen, "nothing of " + args.m_strFile + " could be recovered" +
                                          (strWhy.empty() ? "" : ": " + strWhy) + "; nothing was written");
 }
@@ -129,7 +129,12 @@ void WriteJson(const CCommandArgs& args, const CSalvaged& s, std::ostream& out)
     }
     json.EndArray().Key("systemNodesGivenBack").BeginArray();
     for (const KAQV::CRestoredItem& item : s.m_arrRestored)
-        json.BeginObject().Key("path").String(PathOf(item.m_pItem)).Key("nodes").Int(item.m_nNodes).EndObject();
+        json.BeginObject()
+            .Key("path")
+            .String(PathOf(item.m_pItem))
+            .Key("nodes")
+            .Int(item.m_nNodes)
+            .EndObject();
     json.EndArray().EndObject();
 }
 

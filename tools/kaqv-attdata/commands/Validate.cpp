@@ -33,7 +33,13 @@ struct CDefinitionCount {
     std::vector<std::string> m_arrFirst;  // shown paths
 };
 
-enum EDefinitionCheck { kUnplacedFolders, kUnplacedItems, kSystemNodesDiffer, kEmptyIndexPaths, kDefinitionChecks };
+enum EDefinitionCheck {
+    kUnplacedFolders,
+    kUnplacedItems,
+    kSystemNodesDiffer,
+    kEmptyIndexPaths,
+    kDefinitionChecks
+};
 
 // Paths shown per definition check; the count says how many there are.
 constexpr std::size_t kShownPerCheck = 5;
@@ -234,7 +240,8 @@ void DrawReport(const std::string& strFile, const CReport& report, std::ostream&
     }
     WriteTable(arrRows, "  ", out);
     std::size_t nWarnings = report.m_arrWarnings.size();
-    for (const CDefinitionCount& count : report.m_arrDefinitions) nWarnings += static_cast<std::size_t>(count.m_nCount);
+    for (const CDefinitionCount& count : report.m_arrDefinitions)
+        nWarnings += static_cast<std::size_t>(count.m_nCount);
     if (nWarnings > 0) {
         out << "warnings: " << nWarnings << '\n';
         for (const CProblem& p : report.m_arrWarnings)
@@ -285,7 +292,8 @@ void WriteReportJson(const std::string& strFile, const CReport& report, std::ost
     }
     json.EndArray();
     json.Key("definitions").BeginObject();
-    for (const CDefinitionCount& count : report.m_arrDefinitions) json.Key(count.m_pszKey).Int(count.m_nCount);
+    for (const CDefinitionCount& count : report.m_arrDefinitions)
+        json.Key(count.m_pszKey).Int(count.m_nCount);
     json.EndObject().EndObject();
 }
 

@@ -96,8 +96,10 @@ void OpenProject(const CCommandArgs& args)
     if (bOpened) return;
     std::string strWhy = DocumentError(args.m_strFile);
     // A fault found in the file's text: the file is damaged, and salvage reads what it still holds.
-    const bool bDamaged = strWhy.find("line ") != std::string::npos && strWhy.find(", column ") != std::string::npos;
-    if (bDamaged) strWhy += "; kaqv-attdata salvage " + args.m_strFile + " -o OUT recovers what it still holds";
+    const bool bDamaged =
+        strWhy.find("line ") != std::string::npos && strWhy.find(", column ") != std::string::npos;
+    if (bDamaged)
+        strWhy += "; kaqv-attdata salvage " + args.m_strFile + " -o OUT recovers what it still holds";
     throw CToolError(ExitCannotOpen, "cannot open " + args.m_strFile + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
