@@ -148,6 +148,21 @@ private:
         if (!change.m_arrValues.empty()) m_arrChanges.push_back(std::move(change));
     }
 
+    // A cell of a column that cannot change, beside what the item has. Built by
+    // appending: g++ 12 warns falsely (-Wrestrict) on "..." + std::string&&.
+    [[noreturn]] void RefuseChange(const CTableRow& row, int nColumn, std::string_view strCell,
+                                   const char* pszWhat, std::string_view strItem) const
+    {
+        std::string strMsg(1, '"');
+        strMsg += ShowText(ToUtf8(strCell));
+        strMsg += "\", but the item's ";
+        strMsg += pszWhat;
+        strMsg += " is \"";
+        strMsg += ShowText(ToUtf8(strItem));
+        strMsg += "\" (path, folder and index path cannot be changed)";
+        Refuse(row, nColumn, strMsg);
+    }
+
     // path, folder and index path say which item a row is: they cannot change.
     void CheckPlace(const CTableRow& row, const CWalkNode& node, bool bEscaped)
     {
@@ -155,18 +170,12 @@ private:
         if (bEscaped) strFolder = TablePath(node.m_pNode->GetParent());
         std::string_view strCell;
         if (row.Find(ColFolder, strCell) && strCell != strFolder.View()) {
-            Refuse(row, ColFolder,
-                   "\"" + ShowText(ToUtf8(strCell)) + "\", but the item's folder is \"" +
-                       ShowText(ToUtf8(strFolder.View())) +
-                       "\" (path, folder and index path cannot be changed)");
+            RefuseChange(row, ColFolder, strCell, "folder", strFolder.View());
         }
         if (!row.Find(ColIndexPath, strCell)) return;
         CString strIndex = m_indexPaths.Of(node.m_pNode, node.Path());
         if (strCell != strIndex.View()) {
-            Refuse(row, ColIndexPath,
-                   "\"" + ShowText(ToUtf8(strCell)) + "\", but the item's index path is \"" +
-                       ShowText(ToUtf8(strIndex.View())) +
-                       "\" (path, folder and index path cannot be changed)");
+            RefuseChange(row, ColIndexPath, strCell, "index path", strIndex.View());
         }
     }
 
