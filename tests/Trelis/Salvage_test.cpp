@@ -115,7 +115,9 @@ TEST_F(SalvageReaderTest, EveryCutKeepsTheItemsBeforeIt)
             EXPECT_EQ(strText.Str(), pszName);
         }
         CXMLComposite* pFold = KindCast<CXMLComposite>(At(root, "F"));
-        if (pFold != nullptr) EXPECT_LE(nWhole, pFold->GetChildCount()) << nCut;
+        if (pFold != nullptr) {
+            EXPECT_LE(nWhole, pFold->GetChildCount()) << nCut;
+        }
     }
 }
 
