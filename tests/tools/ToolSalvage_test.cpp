@@ -67,23 +67,25 @@ TEST_F(ToolSalvageTest, RefusalsLeaveDamagedUntouched)
     const std::string strIn = CutExample(3000);
     const std::string strBefore = ReadFile(strIn);
     std::filesystem::create_directory(Scratch("sub"));
-    std::filesystem::create_symlink(strIn, Scratch("link.xml"));
-    std::filesystem::create_hard_link(strIn, Scratch("hard.xml"));
-    const std::vector<std::pair<std::vector<std::string>, int>> arrCases = {
+    std::vector<std::pair<std::vector<std::string>, int>> arrCases = {
         {{"salvage", strIn, "-o", strIn}, 4},
         {{"salvage", strIn, "-o", Scratch("sub/../cut.xml")}, 4},
-        {{"salvage", strIn, "-o", Scratch("link.xml")}, 4},
-        {{"salvage", strIn, "-o", Scratch("hard.xml")}, 4},
         {{"salvage", strIn}, 2},
         {{"salvage", strIn, "--in-place"}, 2},
         {{"salvage", strIn, "-o", Scratch("no/such/folder/out.xml")}, 5},
     };
+    // Links where the system lets this user make them.
+    std::error_code ec;
+    std::filesystem::create_symlink(strIn, Scratch("link.xml"), ec);
+    if (!ec) arrCases.push_back({{"salvage", strIn, "-o", Scratch("link.xml")}, 4});
+    std::filesystem::create_hard_link(strIn, Scratch("hard.xml"), ec);
+    if (!ec) arrCases.push_back({{"salvage", strIn, "-o", Scratch("hard.xml")}, 4});
     for (const auto& [arrArgs, nExit] : arrCases) {
         CToolRun run = RunTool(arrArgs);
         EXPECT_EQ(run.m_nExit, nExit) << arrArgs.back() << ": " << run.m_strErr;
         EXPECT_EQ(ReadFile(strIn), strBefore) << arrArgs.back();
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(Scratch("link.xml")));
+    EXPECT_FALSE(std::filesystem::is_regular_file(Scratch("no/such/folder/out.xml")));
 }
 
 }  // namespace
