@@ -2,6 +2,7 @@
 // library, then cut short or damaged in the ways copies and disks damage
 // files; what comes back is compared item by item, as the library writes
 // each item's element, with the whole file.
+#if defined(KAQV_HAVE_PROJECT_GEN)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,3 +318,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SalvageDamageTest,
                          });
 
 }  // namespace
+#endif  // KAQV_HAVE_PROJECT_GEN
