@@ -1,4 +1,5 @@
 # Layers of the libraries, lowest first; each looks only down.
+set(KAQV_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/kaqv-attdata)
 set(KAQV_LAYERS KaQVPlatform Trelis KaQVSysData KaQVAttData)
 
 # kaqv_add_library(NAME
@@ -10,7 +11,11 @@ set(KAQV_LAYERS KaQVPlatform Trelis KaQVSysData KaQVAttData)
 # once into the object library NAME_objects. The shipped shared library NAME is
 # made of those objects and exports only what the export macro marks; the
 # headers listed as PUBLIC_HEADERS (paths below the folder) are the only ones
-# installed. Headers are included as <folder/Header.h> from the src/ root.
+# installed, below the one project folder KAQV_INCLUDE_DIR (include/kaqv-attdata,
+# so that a folder named platform/ cannot meet another package's in a shared
+# prefix). Headers are included as <folder/Header.h>, from the src/ root in the
+# build and from KAQV_INCLUDE_DIR once installed (the exported targets and the
+# .pc file add it).
 #
 # Tests and benchmarks link the object libraries of every layer they need into
 # one program (kaqv_link_internals), so they reach internal classes without
@@ -54,7 +59,7 @@ function(kaqv_add_library name)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    FILE_SET HEADERS DESTINATION ${KAQV_INCLUDE_DIR})
 endfunction()
 
 # kaqv_link_internals(TARGET LIBRARY): links the objects of LIBRARY and of every

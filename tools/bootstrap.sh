@@ -7,10 +7,13 @@
 #
 # Without an option: what building and running the command-line tool needs
 # (the main job). Each option adds its set:
-#   --test     the test suite (GoogleTest, pkg-config, clang for the package
-#              tests and the clang build, xmllint and python3)
-#   --bench    the benchmarks (Google Benchmark, libxml2, Boost, gnuplot)
-#   --fuzz     the fuzz harness (clang with its sanitizer run-times)
+#   --test     the test suite (GoogleTest, pugixml for the reference reader,
+#              pkg-config, clang for the package tests and the clang build,
+#              xmllint and python3, man for the man page test)
+#   --bench    the benchmarks (Google Benchmark, and pugixml, libxml2 and Boost
+#              as the peers they measure against, gnuplot)
+#   --fuzz     the fuzz harness (clang with its sanitizer run-times, pugixml
+#              for the differential harness's reference reader)
 #   --lint     clang-format and clang-tidy
 #   --windows  the 32-bit Windows build: the mingw-w64 i686 compilers, wine32
 #              and pugixml/GoogleTest cross-built from Debian's own sources
@@ -18,10 +21,10 @@
 # apt's output goes to a log; one line per step is printed.
 set -euo pipefail
 
-main=(cmake ninja-build g++ libpugixml-dev libcli11-dev)
-test=(libgtest-dev pkgconf clang-14 libxml2-utils python3)
-bench=(libbenchmark-dev libxml2-dev libboost-dev gnuplot-nox python3)
-fuzz=(clang-14 libclang-rt-14-dev)
+main=(cmake ninja-build g++ libcli11-dev)
+test=(libgtest-dev libpugixml-dev pkgconf clang-14 libxml2-utils python3 man-db)
+bench=(libbenchmark-dev libpugixml-dev libxml2-dev libboost-dev gnuplot-nox python3)
+fuzz=(clang-14 libclang-rt-14-dev libpugixml-dev)
 lint=(clang-format-14 clang-tidy-14)
 
 packages=("${main[@]}")

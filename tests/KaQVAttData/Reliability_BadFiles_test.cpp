@@ -186,7 +186,8 @@ TEST_P(BadFileTest, FailsAndLeavesTheLoadedProject)
     ExpectUnchanged(before, GetParam().m_pszLabel);
     EXPECT_TRUE(attdatatest::Boxes().empty());
     // The description names the file, the place (where there is one) and the fault.
-    const std::string strError = Mng()->GetTopXML()->GetLastError().Str();
+    const std::string strError = KAQV::CIAttDataFile::GetLastError().Str();
+    EXPECT_EQ(strError, Mng()->GetTopXML()->GetLastError().Str());
     EXPECT_EQ(strError.compare(0, strBad.size() + 2, strBad + ": "), 0) << strError;
     EXPECT_NE(strError.find(GetParam().m_pszReason), std::string::npos) << strError;
     const std::string strPlace = ": line " + std::to_string(GetParam().m_nLine) + ", column " +

@@ -1,5 +1,6 @@
 // Component tree facade: queries, edits, colours and quota codes. Paths are
-// component paths relative to the data node, "\\"-separated.
+// component paths relative to the data node, "\\"-separated. Every call answers
+// a failure as its line says (false, empty, 7), and leaves the tree as it was.
 #pragma once
 
 #include "KaQVAttData/KaQVAttDataExport.h"
@@ -10,7 +11,7 @@ namespace KAQV {
 
 class KAQVATTDATA_API CIAttData {
 public:
-    // True when any node exists at strPath.
+    // True when any node exists at strPath; false otherwise.
     static bool IsExistNode(CString strPath);
     // Component paths of every item below the folder (or the item itself) at
     // strPath, in pre-order; false and an empty list on failure.
@@ -41,12 +42,15 @@ public:
     // Colour indexes of the folder at strPath, with the system default and 7 as
     // fall-backs; 7 when strPath names no folder.
     static int GetDetailColorIndex(CString strPath);
+    // Stores nColor as the folder's detail colour; false, nothing stored, when strPath names no folder.
     static bool SetDetailColorIndex(CString strPath, int nColor);
+    // The main colour, with the same fall-backs; 7 when strPath names no folder.
     static int GetDetailColorIndex_Main(CString strPath);
+    // Stores nColor as the folder's main colour; false, nothing stored, when strPath names no folder.
     static bool SetDetailColorIndex_Main(CString strPath, int nColor);
     // Quota-library code of the bill (bQD) or quota variant; empty on failure.
     static CString GetDeLibCode(const CString& strPath, bool bQD);
-    // False when strPath names no folder.
+    // Stores the code; false, nothing stored, when strPath names no folder.
     static bool SetDeLibCode(const CString& strPath, const CString& strCode, bool bQD);
 
     CIAttData& operator=(const CIAttData&);

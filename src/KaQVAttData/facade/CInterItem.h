@@ -16,11 +16,13 @@ public:
     // False when the item or its description node is missing; calls the
     // change callback after a success.
     static bool SetAttList(const CString& strPath, const CStringArray& arrAtt);
+    // The item's section record; false (sectInfo untouched) when the item or its section node is missing.
     static bool GetSectInfo(const CString& strPath, SectInfoStruct& sectInfo);
+    // Writes the section record (no change callback); false, nothing written, when either is missing.
     static bool SetSectInfo(const CString& strPath, const SectInfoStruct& sectInfo);
     // The value of the first record keyed strAttName; false and empty otherwise.
     static bool GetAttVal(const CString& strPath, const CString& strAttName, CString& strAttVal);
-    // Replaces that value and writes the list back; false when no record has the key.
+    // Replaces that value and writes the list back; false, nothing written, when no record has the key.
     static bool SetAttVal(const CString& strPath, const CString& strAttName, const CString& strAttVal);
 
     // Records with flag "1" whose key contains "LE_"; false and empty when none.

@@ -16,6 +16,7 @@ enum class EModelKind {
     Composite,  // a plain composite of the component tree (not a folder)
 };
 
+// The kind of pNode; EModelKind::Other for null and for any other node.
 KAQVATTDATA_API EModelKind ModelKindOf(const CXMLBase* pNode);
 
 }  // namespace KAQV

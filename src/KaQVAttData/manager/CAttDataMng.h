@@ -25,12 +25,13 @@ public:
     // The root; the same object for the manager's whole life.
     CAttDataRoot* GetBuild();
 
-    // The document's result of reading strPath.
+    // The document's result of reading strPath: false, the tree untouched, when not read (the reason:
+    // GetTopXML()->GetLastError(), or KAQV::CIAttDataFile::GetLastError() through the facade).
     bool Open(CString strPath);
     // Writes to the document's file; false without a message when it has none,
-    // false after the message "保存<file>失败!" when the write fails.
+    // false after the message "保存<file>失败!" when the write fails (the file as it was).
     bool Save();
-    // Writes to strPath; false after the message "保存<path>失败!" when it fails.
+    // Writes to strPath; false after the message "保存<path>失败!" when it fails (strPath as it was).
     bool SaveAs(CString strPath);
 
     // The first child of the root that is a data node, or null.
