@@ -29,6 +29,27 @@ TEST_F(ToolSalvageTest, AWholeFileIsExitZeroAndTheSameTree)
     EXPECT_EQ(RunTool({"diff", strIn, strOut}).m_nExit, 0);
 }
 
+// Every fixture the open reads (odd shapes among them) is whole to salvage too.
+TEST_F(ToolSalvageTest, EveryFileThatOpensIsWhole)
+{
+    std::vector<std::string> arrFiles = {ExampleProject()};
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("tests/data/KaQVAttData")))
+        if (entry.path().extension() == ".xml") arrFiles.push_back(entry.path().string());
+    int nOpened = 0;
+    for (const std::string& strFile : arrFiles) {
+        const int nValidate = RunTool({"validate", strFile}).m_nExit;
+        if (nValidate != 0 && nValidate != 7) continue;
+        ++nOpened;
+        const std::string strOut = Scratch("whole.xml");
+        CToolRun run = RunTool({"salvage", strFile, "-o", strOut});
+        EXPECT_EQ(run.m_nExit, 0) << strFile << ": " << run.m_strOut << run.m_strErr;
+        // The same tree; the save stamps the header's version, as every save does.
+        for (const std::string& strLine : Lines(RunTool({"diff", strFile, strOut}).m_strOut))
+            EXPECT_EQ(strLine.rfind("~ header: createVersion", 0), 0u) << strFile << ": " << strLine;
+    }
+    EXPECT_GT(nOpened, 1);
+}
+
 TEST_F(ToolSalvageTest, ACutFileIsExitOneAndOutOpensCleanly)
 {
     const std::string strIn = CutExample(3000);

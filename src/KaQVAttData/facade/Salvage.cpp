@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "KaQVAttData/facade/NodeFacts.h"
-#include "KaQVAttData/facade/NodeKind.h"
 #include "KaQVAttData/facade/SystemCopies.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/model/CAttDataItem.h"
@@ -71,11 +70,8 @@ void RestoreSystemNodes(const Trelis::CSalvageReport& report, std::vector<CResto
 bool MayHold(const CXMLComposite* pParent, const CXMLBase* pChild)
 {
     if (pParent == nullptr || pChild == nullptr) return false;
-    if (KindOf<CAttDataRoot>(pChild)) return false;
     if (IsSystemNode(pParent)) return false;
     if (IsSystemNode(pChild)) return KindOf<CAttDataItem>(pParent);
-    const bool bRootParent = KindOf<CAttDataRoot>(pParent);
-    if (ModelKindOf(pChild) == EModelKind::DataNode) return bRootParent;
     return true;
 }
 

@@ -26,9 +26,8 @@ KAQVATTDATA_API bool SalvageFile(const CString& strPath, Trelis::CSalvageReport&
                                  std::vector<CRestoredItem>& arrRestored);
 
 // Whether a node like pChild may stand below pParent in a project's tree:
-// the data node below the root only, system nodes below items only, nothing
-// below a system node, no root below anything. Nodes of other classes fit
-// below any composite.
+// system nodes below items only, nothing below a system node. Other nodes fit
+// below any composite (a file the open reads may hold them anywhere).
 KAQVATTDATA_API bool MayHold(const CXMLComposite* pParent, const CXMLBase* pChild);
 
 }  // namespace KAQV
