@@ -17,6 +17,7 @@ class CFileSource final : public Trelis::CByteSource {
 public:
     explicit CFileSource(platform::CFileReader& rFile) : m_rFile(rFile) {}
     std::size_t Read(char* p, std::size_t nMax) override { return m_rFile.Read(p, nMax); }
+    std::string ReadError() const override { return m_rFile.Error(); }
 
 private:
     platform::CFileReader& m_rFile;
@@ -70,8 +71,7 @@ bool CTopXML::Load(const std::string& strPath, std::string& strError)
     if (!CanUseFile(m_pTop, strPath, strError)) return false;
     platform::CFileReader file;
     std::string strWhy;
-    if (!file.Open(strPath, strWhy))
-        return Trelis::FailWith(strError, strPath + ": cannot be read: " + strWhy);
+    if (!file.Open(strPath, strWhy)) return Trelis::FailWith(strError, Trelis::CannotRead(strPath, strWhy));
     CFileSource source(file);
     return Trelis::LoadTree(*m_pTop, source, file.Size(), strPath, strError);
 }

@@ -67,6 +67,7 @@ private:
     void Root(CXMLComposite& rTop);
     enum EVersion { kVersion10, kVersionOther, kVersionNone };
     EVersion Version() const;
+    void CheckPseudoAttributes();
     void CheckVersion(bool bMore);
     bool ReadTopLevel(CXMLComposite& rTop);
 
@@ -88,7 +89,11 @@ private:
     unsigned long long m_nReadingAt = 0;
     unsigned long long m_nRootAt = 0;
     bool m_bBuilt = false;
-    bool m_bVersionPending = false;  // the declaration, left open, has had no version yet
+    bool m_bVersionPending = false;   // the declaration, left open, has had no version yet
+    bool m_bDeclarationRead = false;  // the declaration opened the file: more of it is checked too
+    unsigned m_nPseudoSeen = 0;       // its pseudo-attributes so far, one bit each
+    int m_nPseudoLast = -1;           // the rank of the last of them
+    std::string m_strDeclaration;     // its first fault, which outranks every other outside the root
     // Scratch of this load, kept between nodes so that a node costs no
     // allocation beyond its own blocks.
     CTextPack::CBuilder m_atts;
@@ -166,7 +171,7 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
     bool bOk = bHex ? DecodeHex(attr.m_pValue, strOut, pErrAt, strWhy)
                     : DecodeValue(attr.m_pValue, strOut, pErrAt, strWhy);
     if (bOk) return true;
-    return FailHere(pErrAt, "attribute '" + std::string(attr.m_name) + "': " + strWhy);
+    return FailHere(pErrAt, "attribute '" + Quoted(attr.m_name) + "': " + strWhy);
 }
 
 // The attributes of the start tag at hand into arrOut, by the rules of eElement.
@@ -176,12 +181,11 @@ bool CTreeReader::ReadFields(EElement eElement, std::string* arrOut)
     for (const CXmlAttr& attr : m_reader.Attrs()) {
         const CFieldRule* pRule = FindField(eElement, attr.m_name);
         if (pRule == nullptr)
-            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) +
-                                                    "' is not allowed on <" + std::string(m_reader.Name()) +
-                                                    ">");
+            return FailHere(attr.m_name.data(), "attribute '" + Quoted(attr.m_name) +
+                                                    "' is not allowed on <" + Quoted(m_reader.Name()) + ">");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
-            return FailHere(attr.m_name.data(), "attribute '" + std::string(attr.m_name) + "' given twice");
+            return FailHere(attr.m_name.data(), "attribute '" + Quoted(attr.m_name) + "' given twice");
         nSeen |= nBit;
         if (pRule->m_nField == kFormat) {
             if (!m_bIsRoot) return FailHere(attr.m_name.data(), "'format' belongs on the root element only");
@@ -212,7 +216,7 @@ bool CTreeReader::RefuseChild()
     if (m_eItem == CXmlReader::kFailed) return false;
     if (m_eItem != CXmlReader::kStart) return Fail(m_reader.Offset(), "text inside a node element");
     std::string strWhy("<");
-    strWhy.append(m_reader.Name()).append("> is not allowed here");
+    strWhy.append(Quoted(m_reader.Name())).append("> is not allowed here");
     return Fail(m_reader.Offset(), std::move(strWhy));
 }
 
@@ -323,7 +327,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
     CString strClass;
     ReadClass(strClass);
     std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass));
-    if (pMade == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' makes no node");
+    if (pMade == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' makes no node");
     // Held here until its parent holds it; it has its parent before it reads.
     CNodeBuilder::AppendChild(*arrStack.back(), pMade.get());
     CXMLBase* pChild = pMade.release();
@@ -331,11 +335,11 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
     m_bIsRoot = false;
     CDomNode element = Element();
     if (!pChild->Serialize(element, this, true, false))
-        return Fail(nAt, "a node of class '" + strClass.Str() + "' refused its element");
+        return Fail(nAt, "a node of class '" + Quoted(strClass.Str()) + "' refused its element");
     if (m_bTagUnread && !PassOverOwn()) return false;
     if (!m_bChildFollows) return true;
     CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
-    if (pComposite == nullptr) return Fail(nAt, "class '" + strClass.Str() + "' has no children");
+    if (pComposite == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' has no children");
     if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
         return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
     arrStack.push_back(pComposite);
@@ -371,7 +375,7 @@ void CTreeReader::Root(CXMLComposite& rTop)
 {
     const unsigned long long nAt = m_reader.Offset();
     if (m_reader.Name() != "node") {
-        Fail(nAt, "the root element is <" + std::string(m_reader.Name()) + ">, not a file of this format");
+        Fail(nAt, "the root element is <" + Quoted(m_reader.Name()) + ">, not a file of this format");
         return;
     }
     const CXmlAttr* pFormat = nullptr;
@@ -382,14 +386,15 @@ void CTreeReader::Root(CXMLComposite& rTop)
         return;
     }
     if (std::string_view(pFormat->m_pValue) != "1") {
-        Fail(nAt, "format " + std::string(pFormat->m_pValue) + " is not supported");
+        Fail(nAt, "format " + Quoted(pFormat->m_pValue) + " is not supported");
         return;
     }
     CString strClass;
     ReadClass(strClass);
     CString strTopClass = rTop.GetClassIndex();
     if (strClass != strTopClass) {
-        Fail(nAt, "the root node is of class '" + strClass.Str() + "', expected '" + strTopClass.Str() + "'");
+        Fail(nAt, "the root node is of class '" + Quoted(strClass.Str()) + "', expected '" +
+                      Quoted(strTopClass.Str()) + "'");
         return;
     }
     CObject* pObject = rTop.CreateNew();
@@ -418,6 +423,31 @@ CTreeReader::EVersion CTreeReader::Version() const
     return kVersionNone;
 }
 
+// The declaration's pseudo-attributes, as XML has them: version, encoding,
+// standalone, each at most once and in this order.
+void CTreeReader::CheckPseudoAttributes()
+{
+    static constexpr std::string_view kPseudo[] = {"version", "encoding", "standalone"};
+    for (const CXmlAttr& attr : m_reader.Attrs()) {
+        if (!m_strDeclaration.empty()) return;
+        const unsigned long long nAt = m_reader.OffsetOf(attr.m_name.data());
+        int nRank = 0;
+        while (nRank < 3 && kPseudo[nRank] != attr.m_name) ++nRank;
+        if (nRank == 3) {
+            m_strDeclaration =
+                At(nAt, "the XML declaration takes version, encoding and standalone only, not '" +
+                            Quoted(attr.m_name) + "'");
+        } else if ((m_nPseudoSeen & (1u << nRank)) != 0) {
+            m_strDeclaration = At(nAt, "the XML declaration gives '" + std::string(attr.m_name) + "' twice");
+        } else if (nRank < m_nPseudoLast) {
+            m_strDeclaration =
+                At(nAt, "the XML declaration must give version, encoding and standalone in this order");
+        }
+        m_nPseudoSeen |= 1u << (nRank & 3);
+        m_nPseudoLast = nRank;
+    }
+}
+
 // The declaration as the first top-level node: its version, unless it has none
 // yet and stays open, when more attributes may follow. A version fault outranks
 // every later top-level fault.
@@ -437,21 +467,23 @@ void CTreeReader::CheckVersion(bool bMore)
 // The items outside the root, the root itself read through Root; true when there was a root.
 bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
 {
-    const bool bDeclFirst = m_reader.Head().substr(0, 5) == "<?xml";
-    std::size_t nTopNodes = 0;
     bool bRoot = false;
     for (;;) {
         Pull();
         if (m_eItem == CXmlReader::kFailed || m_eItem == CXmlReader::kEndOfFile) break;
-        if (m_bVersionPending && m_eItem == CXmlReader::kDeclaration) CheckVersion(true);
+        const bool bDeclaration = m_eItem == CXmlReader::kDeclaration;
+        if (bDeclaration && m_bDeclarationRead && m_reader.DepthBefore() > 0) CheckPseudoAttributes();
+        if (m_bVersionPending && bDeclaration) CheckVersion(true);
         if (m_reader.DepthBefore() > 0) continue;  // inside the root, or inside a declaration left open
-        const bool bFirst = nTopNodes++ == 0;
         switch (m_eItem) {
             case CXmlReader::kDeclaration:
-                if (!bFirst || !bDeclFirst) {
-                    TopFail(0, "the XML declaration must open the file");
+                // Only its first byte is the declaration's place.
+                if (m_reader.Offset() != 0) {
+                    TopFail(m_reader.Offset(), "the XML declaration must open the file");
                     break;
                 }
+                m_bDeclarationRead = true;
+                CheckPseudoAttributes();
                 CheckVersion(false);
                 break;
             case CXmlReader::kStart:
@@ -463,7 +495,7 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
                 if (m_strTop.empty()) Root(rTop);
                 break;
             case CXmlReader::kDoctype:
-                TopFail(0, "a DOCTYPE, which this format does not allow");
+                TopFail(m_reader.Offset(), "a DOCTYPE, which this format does not allow");
                 break;
             default:
                 TopFail(m_reader.Offset(), "text outside the root element");
@@ -476,8 +508,12 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
 bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
 {
     const bool bRoot = ReadTopLevel(rTop);
+    // A read that failed outranks all: what it cut short is no fault of the file.
+    const std::string strReadError = m_reader.ReadError();
+    if (!strReadError.empty()) return FailWith(strError, CannotRead(m_strPath, strReadError));
     // The first failure of the highest rank is the one told.
     if (!m_strSyntax.empty()) return FailWith(strError, m_strSyntax);
+    if (!m_strDeclaration.empty()) return FailWith(strError, m_strDeclaration);
     if (m_bVersionPending) return FailWith(strError, At(0, "only XML version 1.0 is read"));
     if (!m_strTop.empty()) return FailWith(strError, m_strTop);
     if (!bRoot) return FailWith(strError, m_strPath + ": no root element");
@@ -500,6 +536,8 @@ bool ConvertWhole(CXmlReader& rStarted, const std::string& strPath, std::string&
                   std::string& strError)
 {
     strBytes = rStarted.TakeAll();
+    const std::string strReadError = rStarted.ReadError();
+    if (!strReadError.empty()) return FailWith(strError, CannotRead(strPath, strReadError));
     int nLine = 0;
     int nColumn = 0;
     std::string strWhy;
@@ -515,7 +553,11 @@ bool LoadTree(CXMLComposite& rTop, CByteSource& rSource, unsigned long long nTot
 {
     CProgress::Report(false, 0, nTotal);
     CXmlReader streamed(rSource, nWindow, nTotal);
-    if (!streamed.Start()) return FailWith(strError, strPath + ": the file is empty");
+    if (!streamed.Start()) {
+        const std::string strReadError = streamed.ReadError();
+        if (!strReadError.empty()) return FailWith(strError, CannotRead(strPath, strReadError));
+        return FailWith(strError, strPath + ": the file is empty");
+    }
     if (IsGbkAsItStands(streamed.Head())) return ReadFrom(streamed, rTop, strPath, strError);
     // Another encoding: the whole file is converted first.
     std::string strBytes;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "Trelis/Failure.h"
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
@@ -31,22 +32,61 @@ std::string Upper(std::string str)
     return str;
 }
 
-// The encoding named in an ASCII-compatible declaration; "UTF-8" when none.
-std::string DeclaredEncoding(std::string_view strBytes)
+// What an ASCII-compatible start of a file declares of its encoding.
+struct CDeclared {
+    enum EState { Named, Default, Unfinished } m_eState = Default;
+    std::string m_strName;      // when Named
+    std::size_t m_nNameAt = 0;  // offset of the name's first byte
+};
+
+bool IsDeclSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsPseudoNameByte(char c)
 {
-    if (strBytes.substr(0, 5) != "<?xml") return "UTF-8";
-    std::size_t nEnd = strBytes.find("?>");
-    if (nEnd == std::string::npos || nEnd > 1024) return "UTF-8";
-    std::string strDecl(strBytes.substr(0, nEnd));
-    std::size_t nPos = strDecl.find("encoding");
-    if (nPos == std::string::npos) return "UTF-8";
-    nPos = strDecl.find_first_not_of(" \t\r\n", nPos + 8);
-    if (nPos == std::string::npos || strDecl[nPos] != '=') return "UTF-8";
-    nPos = strDecl.find_first_not_of(" \t\r\n", nPos + 1);
-    if (nPos == std::string::npos || (strDecl[nPos] != '"' && strDecl[nPos] != '\'')) return "UTF-8";
-    std::size_t nClose = strDecl.find(strDecl[nPos], nPos + 1);
-    if (nClose == std::string::npos) return "UTF-8";
-    return strDecl.substr(nPos + 1, nClose - nPos - 1);
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// The encoding named in the declaration at the start of strBytes: Default
+// (UTF-8) when there is no declaration ("<?xml" and a blank: "<?xml-stylesheet"
+// is another instruction) or it names none, Unfinished when strBytes ends
+// inside it. A declaration of any length is read; what is not well formed in
+// it ends the search (the parser refuses it later).
+CDeclared DeclaredEncoding(std::string_view strBytes)
+{
+    CDeclared declared;
+    if (strBytes.substr(0, 5) != "<?xml" || strBytes.size() < 6) return declared;
+    if (!IsDeclSpace(strBytes[5])) return declared;
+    std::size_t nAt = 5;
+    auto SkipSpace = [&] {
+        while (nAt < strBytes.size() && IsDeclSpace(strBytes[nAt])) ++nAt;
+    };
+    auto Unfinished = [&declared] {
+        declared.m_eState = CDeclared::Unfinished;
+        return declared;
+    };
+    for (;;) {
+        SkipSpace();
+        const std::size_t nName = nAt;
+        while (nAt < strBytes.size() && IsPseudoNameByte(strBytes[nAt])) ++nAt;
+        const std::string_view name = strBytes.substr(nName, nAt - nName);
+        SkipSpace();
+        if (nAt >= strBytes.size()) return Unfinished();
+        if (name.empty() || strBytes[nAt] != '=') return declared;  // its end, or a fault
+        ++nAt;
+        SkipSpace();
+        if (nAt >= strBytes.size()) return Unfinished();
+        const char cQuote = strBytes[nAt];
+        if (cQuote != '"' && cQuote != '\'') return declared;
+        const std::size_t nClose = strBytes.find(cQuote, nAt + 1);
+        if (nClose == std::string::npos) return Unfinished();
+        if (name == "encoding") {
+            declared.m_eState = CDeclared::Named;
+            declared.m_strName = std::string(strBytes.substr(nAt + 1, nClose - nAt - 1));
+            declared.m_nNameAt = nAt + 1;
+            return declared;
+        }
+        nAt = nClose + 1;
+    }
 }
 
 bool IsGbkName(const std::string& strUpper)
@@ -82,23 +122,6 @@ std::string CharacterAt(const char* pszFrom, const char* p, std::size_t nLeft)
     return std::string();
 }
 
-// The converter gives the euro sign the single byte 0x80, which other GBK
-// readers refuse; true (and where) when strGbk holds one.
-bool RefuseEuro(const std::string& strGbk, std::string& strWhy, int& nLine, int& nColumn)
-{
-    for (std::size_t i = 0; i < strGbk.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(strGbk[i]);
-        if (platform::IsGbkLeadByte(c)) {
-            ++i;
-        } else if (c == 0x80) {
-            LineColumn(strGbk, i, nLine, nColumn);
-            strWhy = "character U+20AC has no GBK form";
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFrom, std::string& strWhy,
              int& nLine, int& nColumn)
 {
@@ -106,20 +129,26 @@ bool Convert(std::string& strBytes, std::size_t nSkip, const std::string& strFro
     strOut.reserve(strBytes.size() + strBytes.size() / 2 + 16);
     std::string_view strIn(strBytes.data() + nSkip, strBytes.size() - nSkip);
     std::size_t nDone = 0;
-    platform::ECodecResult eResult = platform::ConvertText("GBK", strFrom.c_str(), strIn, strOut, nDone);
+    std::string strUnavailable;
+    platform::ECodecResult eResult =
+        platform::ConvertText("GBK", strFrom.c_str(), strIn, strOut, nDone, &strUnavailable);
+    if (eResult == platform::ECodecResult::Unavailable) {
+        strWhy = strUnavailable;
+        nLine = nColumn = 0;  // no place in the file
+        return false;
+    }
     if (eResult == platform::ECodecResult::UnknownEncoding) {
-        strWhy = "unknown encoding '" + strFrom + "'";
+        strWhy = "unknown encoding '" + Quoted(strFrom) + "'";
         nLine = nColumn = 1;
         return false;
     }
-    if (RefuseEuro(strOut, strWhy, nLine, nColumn)) return false;
     if (eResult == platform::ECodecResult::BadInput) {
         LineColumn(strOut, strOut.size(), nLine, nColumn);
         std::string strChar = CharacterAt(strFrom.c_str(), strIn.data() + nDone, strIn.size() - nDone);
         if (!strChar.empty())
             strWhy = "character " + strChar + " has no GBK form";
         else
-            strWhy = "bytes that are not valid " + strFrom + " text";
+            strWhy = "bytes that are not valid " + Quoted(strFrom) + " text";
         return false;
     }
     strBytes.swap(strOut);
@@ -162,8 +191,9 @@ void LineColumn(const std::string& strGbk, std::size_t nOffset, int& nLine, int&
 
 bool IsGbkAsItStands(std::string_view strHead)
 {
-    return FindBom(strHead) == nullptr && !IsUtf16Unmarked(strHead) &&
-           IsGbkName(Upper(DeclaredEncoding(strHead)));
+    if (FindBom(strHead) != nullptr || IsUtf16Unmarked(strHead)) return false;
+    const CDeclared declared = DeclaredEncoding(strHead);
+    return declared.m_eState == CDeclared::Named && IsGbkName(Upper(declared.m_strName));
 }
 
 bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& nColumn)
@@ -175,7 +205,13 @@ bool ConvertToGbk(std::string& strBytes, std::string& strWhy, int& nLine, int& n
         return Convert(strBytes, 0, "UTF-16LE", strWhy, nLine, nColumn);
     if (strBytes.compare(0, 4, std::string("\0<\0?", 4)) == 0)
         return Convert(strBytes, 0, "UTF-16BE", strWhy, nLine, nColumn);
-    std::string strEncoding = DeclaredEncoding(strBytes);
+    const CDeclared declared = DeclaredEncoding(strBytes);
+    if (declared.m_eState == CDeclared::Named && declared.m_strName.empty()) {
+        LineColumn(strBytes, declared.m_nNameAt, nLine, nColumn);
+        strWhy = "the XML declaration names an empty encoding";
+        return false;
+    }
+    const std::string strEncoding = declared.m_eState == CDeclared::Named ? declared.m_strName : "UTF-8";
     std::string strUpper = Upper(strEncoding);
     if (IsGbkName(strUpper)) return true;
     if ((strUpper == "UTF-8" || strUpper == "US-ASCII" || strUpper == "ASCII") && IsAscii(strBytes))

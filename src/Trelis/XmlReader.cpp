@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Trelis/CProgress.h"
+#include "Trelis/XmlText.h"
 #include "platform/GbkByte.h"
 
 namespace Trelis {
@@ -62,6 +63,14 @@ const char* XmlStatusText(EXmlStatus eStatus)
             return "Error parsing end element tag";
         case EXmlStatus::EndElementMismatch:
             return "Start-end tags mismatch";
+        case EXmlStatus::CommentHyphens:
+            return "'--' inside a comment";
+        case EXmlStatus::ControlCharacter:
+            return "a control character, which XML 1.0 cannot carry";
+        case EXmlStatus::NotGbk:
+            return "bytes that are not GBK text";
+        case EXmlStatus::NoConverter:
+            return "the system cannot load its GBK converter";
     }
     return "Unknown error";
 }
@@ -529,19 +538,7 @@ CXmlReader::EItem CXmlReader::ScanQuestion(char* s)
     }
     const bool bDeclaration = (pTarget[0] | ' ') == 'x' && (pTarget[1] | ' ') == 'm' &&
                               (pTarget[2] | ' ') == 'l' && pTarget + 3 == s;
-    if (!bDeclaration) {
-        while (*s != 0 && !(s[0] == '?' && EndsWith(s + 1, '>'))) ++s;
-        if (*s == 0) {
-            if (Nul(s) == ENul::Window) return More();
-            return Throw(EXmlStatus::BadPi, s);
-        }
-        s += s[1] == '>' ? 2 : 1;
-        // Inside a declaration left open, what follows a passed-over
-        // instruction is read as more of the declaration's attributes.
-        if (m_bDeclarationOpen && m_arrOpen.size() == 1) return ScanMoreDeclaration(s);
-        m_s = s;
-        return kSkipped;  // passed over: the next item follows
-    }
+    if (!bDeclaration) return ScanInstruction(pTarget, s);
     if (!m_arrOpen.empty()) return Throw(EXmlStatus::BadPi, s);
     m_name = std::string_view(pTarget, static_cast<std::size_t>(s - pTarget));
     m_arrAttrs.clear();
@@ -556,15 +553,99 @@ CXmlReader::EItem CXmlReader::ScanQuestion(char* s)
     if (!Is(ch, kSpace)) return Throw(EXmlStatus::BadPi, s);
     while (Is(*s, kSpace)) ++s;
     char* pValue = s;
-    while (*s != 0 && !(s[0] == '?' && EndsWith(s + 1, '>'))) ++s;
-    if (*s == 0) {
-        if (Nul(s) == ENul::Window) return More();
-        return Throw(EXmlStatus::BadPi, s);
-    }
+    EItem eItem = kSkipped;
+    if (!ToInstructionEnd(s, eItem)) return eItem;
     // The attributes are read as an element's, up to the "?>" read as "/>".
     *s = '/';
     m_pDeclSlash = s;
     return ScanAttributes(pValue, true);
+}
+
+// The fault of the character at p in a comment or an instruction: a control
+// character, or bytes that are no GBK character; Ok when none (p then moves
+// onto the second byte of a GBK pair). A lead byte before a zero byte is left
+// to the caller's end of window or of file.
+EXmlStatus CXmlReader::CharFault(char*& p) const
+{
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+        const unsigned char nTrail = static_cast<unsigned char>(p[1]);
+        if (nTrail == 0) return EXmlStatus::Ok;
+        bool bNoConverter = false;
+        if (!IsGbkPair(c, nTrail, bNoConverter))
+            return bNoConverter ? EXmlStatus::NoConverter : EXmlStatus::NotGbk;
+        ++p;
+        return EXmlStatus::Ok;
+    }
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return EXmlStatus::ControlCharacter;
+    return EXmlStatus::Ok;
+}
+
+// Moves s onto the '?' of the "?>" that ends an instruction; false (eItem
+// says what to answer) when the window or the file ends first.
+bool CXmlReader::ToInstructionEnd(char*& s, EItem& eItem)
+{
+    while (*s != 0 && !(s[0] == '?' && EndsWith(s + 1, '>'))) ++s;
+    if (*s != 0) return true;
+    eItem = Nul(s) == ENul::Window ? More() : Throw(EXmlStatus::BadPi, s);
+    return false;
+}
+
+// True when [p, pEnd) holds no character that CharFault refuses; otherwise
+// false with the refusal in eItem.
+bool CXmlReader::CharsCarried(char* p, const char* pEnd, EItem& eItem)
+{
+    for (; p < pEnd; ++p) {
+        const EXmlStatus eFault = CharFault(p);
+        if (eFault == EXmlStatus::Ok) continue;
+        eItem = Throw(eFault, p);
+        return false;
+    }
+    return true;
+}
+
+// After a processing instruction's target [pTarget, s): as XML has it, "?>"
+// or a blank follows, and the text up to "?>" holds characters XML carries,
+// in GBK. The target is looked at first, then the end, then the text.
+CXmlReader::EItem CXmlReader::ScanInstruction(char* pTarget, char* s)
+{
+    EItem eItem = kSkipped;
+    if (!CharsCarried(pTarget, s, eItem)) return eItem;
+    const char ch = *s++;
+    if (ch == '?') {
+        if (!EndsWith(s, '>')) return Throw(EXmlStatus::BadPi, s);
+        s += *s == '>' ? 1 : 0;
+    } else {
+        if (!Is(ch, kSpace)) return Throw(EXmlStatus::BadPi, s);
+        while (Is(*s, kSpace)) ++s;
+        char* pText = s;
+        if (!ToInstructionEnd(s, eItem) || !CharsCarried(pText, s, eItem)) return eItem;
+        s += s[1] == '>' ? 2 : 1;
+    }
+    // Inside a declaration left open, what follows a passed-over
+    // instruction is read as more of the declaration's attributes.
+    if (m_bDeclarationOpen && m_arrOpen.size() == 1) return ScanMoreDeclaration(s);
+    m_s = s;
+    return kSkipped;  // passed over: the next item follows
+}
+
+// After "<!--": the text up to "-->", which holds no "--" and only
+// characters XML carries, in GBK.
+CXmlReader::EItem CXmlReader::ScanComment(char* s)
+{
+    for (;; ++s) {
+        if (s[0] == '-' && s[1] == '-') {
+            if (!EndsWith(s + 2, '>')) return Throw(EXmlStatus::CommentHyphens, s);
+            m_s = s + (s[2] == '>' ? 3 : 2);
+            return kSkipped;  // passed over
+        }
+        if (*s == 0) {
+            if (Nul(s) == ENul::Window) return More();
+            return Throw(EXmlStatus::BadComment, s);
+        }
+        const EXmlStatus eFault = CharFault(s);
+        if (eFault != EXmlStatus::Ok) return Throw(eFault, s);
+    }
 }
 
 // More attributes of the declaration left open: a kDeclaration item without a
@@ -586,14 +667,7 @@ CXmlReader::EItem CXmlReader::ScanExclamation(char* s)
     if (*s == '-') {
         ++s;
         if (*s != '-') return Throw(EXmlStatus::BadComment, s);
-        ++s;
-        while (*s != 0 && !(s[0] == '-' && s[1] == '-' && EndsWith(s + 2, '>'))) ++s;
-        if (*s == 0) {
-            if (Nul(s) == ENul::Window) return More();
-            return Throw(EXmlStatus::BadComment, s);
-        }
-        m_s = s + (s[2] == '>' ? 3 : 2);
-        return kSkipped;  // passed over
+        return ScanComment(s + 1);
     }
     if (*s == '[') {
         const char* pWord = "CDATA[";

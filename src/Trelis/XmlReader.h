@@ -22,8 +22,10 @@ namespace Trelis {
 class CByteSource {
 public:
     virtual ~CByteSource() = default;
-    // Up to nMax bytes into p; 0 at the end.
+    // Up to nMax bytes into p; 0 at the end or on a read error.
     virtual std::size_t Read(char* p, std::size_t nMax) = 0;
+    // The system's reason when a read failed; empty while none has.
+    virtual std::string ReadError() const { return std::string(); }
 };
 
 // What the reader refused, in the words of that first reader.
@@ -38,7 +40,12 @@ enum class EXmlStatus {
     BadStartElement,
     BadAttribute,
     BadEndElement,
-    EndElementMismatch
+    EndElementMismatch,
+    // Refused where the first reader was lax, as XML refuses them:
+    CommentHyphens,    // "--" inside a comment (or a comment ending "--->")
+    ControlCharacter,  // in a comment or a processing instruction
+    NotGbk,            // bytes that are no GBK character, there too
+    NoConverter        // the GBK converter could not be loaded to tell
 };
 const char* XmlStatusText(EXmlStatus eStatus);
 
@@ -112,6 +119,9 @@ public:
             static_cast<std::size_t>(m_pEnd - m_pBuf) - static_cast<std::size_t>(nOffset - m_nBase));
     }
 
+    // Why reading the source failed; empty while it has not (what was read
+    // then ended early, and any fault found in it is no fault of the file).
+    std::string ReadError() const { return m_pSource != nullptr ? m_pSource->ReadError() : std::string(); }
     // Bytes read from the source so far.
     unsigned long long BytesRead() const { return m_nRead; }
     unsigned long long Total() const { return m_nTotal; }
@@ -134,6 +144,11 @@ private:
     EItem ScanEndTag(char* s);
     EItem ScanExclamation(char* s);
     EItem ScanQuestion(char* s);
+    EItem ScanInstruction(char* pTarget, char* s);
+    EItem ScanComment(char* s);
+    EXmlStatus CharFault(char*& p) const;
+    bool CharsCarried(char* p, const char* pEnd, EItem& eItem);
+    bool ToInstructionEnd(char*& s, EItem& eItem);
     EItem ScanMoreDeclaration(char* s);
     char* DoctypeGroup(char* s);
     char* DoctypePrimitive(char* s);

@@ -1,13 +1,16 @@
 #include "Trelis/XmlText.h"
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
+#include "Trelis/Failure.h"
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
 
@@ -19,13 +22,18 @@ constexpr int kLeadLast = platform::kGbkLeadLast;
 constexpr int kTrailFirst = 0x40;
 constexpr int kTrailCount = 0xFF - kTrailFirst;  // trail bytes 0x40..0xFE
 
-// Which two-byte sequences the system's GBK converter accepts, found once.
+// Which two-byte sequences the system's GBK converter accepts.
 class CGbkTable {
 public:
-    CGbkTable()
+    // Fills the table; false (strWhy says why) when the converter cannot be loaded.
+    bool Load(std::string& strWhy)
     {
         platform::CTextConverter converter("UTF-8", "GBK");
-        if (!converter.IsOpen()) return;
+        if (!converter.IsOpen()) {
+            strWhy = converter.UnavailableWhy();
+            if (strWhy.empty()) strWhy = "the system has no GBK converter";
+            return false;
+        }
         // A whole lead byte's row per conversion: a conversion stops at the
         // first pair it refuses, and goes on after it (about 2,300 stops in
         // all instead of 24,000 conversions of one pair).
@@ -53,6 +61,7 @@ public:
                 nPair += nGood + 1;
             }
         }
+        return true;
     }
     bool Has(unsigned char nLead, unsigned char nTrail) const
     {
@@ -68,10 +77,27 @@ private:
     std::bitset<(kLeadLast - kLeadFirst + 1) * kTrailCount> m_bits;
 };
 
+// The table, made on first use. While the converter cannot be loaded (a
+// process out of file handles or memory) an empty table is answered, strWhy
+// says why, and the next use tries again.
+const CGbkTable& GbkTable(std::string& strWhy)
+{
+    static std::atomic<bool> s_bLoaded{false};
+    static std::mutex s_mutex;
+    static CGbkTable s_table;
+    static const CGbkTable s_empty;
+    if (s_bLoaded.load(std::memory_order_acquire)) return s_table;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_bLoaded.load(std::memory_order_relaxed)) return s_table;
+    if (!s_table.Load(strWhy)) return s_empty;
+    s_bLoaded.store(true, std::memory_order_release);
+    return s_table;
+}
+
 const CGbkTable& GbkTable()
 {
-    static const CGbkTable s_table;
-    return s_table;
+    std::string strWhy;
+    return GbkTable(strWhy);
 }
 
 // Byte classes for writing: 0 plain, 1 escaped, 2 hex form only, 3 GBK lead byte.
@@ -106,21 +132,19 @@ int HexDigit(char c)
     return -1;
 }
 
-// GBK bytes of a Unicode character; false when GBK has none.
-bool CodePointToGbk(uint32_t nCode, std::string& strOut)
+// GBK bytes of a Unicode character beyond ASCII; false when GBK has none
+// (strWhy then empty) or the converter cannot be loaded (strWhy says so).
+bool CodePointToGbk(uint32_t nCode, std::string& strOut, std::string& strWhy)
 {
     const char in[4] = {static_cast<char>(nCode), static_cast<char>(nCode >> 8),
                         static_cast<char>(nCode >> 16), static_cast<char>(nCode >> 24)};
     std::size_t nDone = 0;
     std::string out;
-    bool bOk = platform::ConvertText("GBK", "UTF-32LE", std::string_view(in, 4), out, nDone) ==
-               platform::ECodecResult::Done;
-    // The system's converter gives the euro sign the single byte 0x80, which
-    // other GBK readers refuse: it counts as having no GBK form.
-    bOk = bOk && out.size() == 2 &&
-          IsGbkPair(static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]));
-    if (bOk) strOut += out;
-    return bOk;
+    const platform::ECodecResult eResult =
+        platform::ConvertText("GBK", "UTF-32LE", std::string_view(in, 4), out, nDone, &strWhy);
+    if (eResult != platform::ECodecResult::Done || out.size() != 2) return false;
+    strOut += out;
+    return true;
 }
 
 bool Refuse(const char* pAt, const char*& pErrAt, std::string& strWhy, std::string strText)
@@ -130,9 +154,16 @@ bool Refuse(const char* pAt, const char*& pErrAt, std::string& strWhy, std::stri
     return false;
 }
 
-// How far after its '&' the ';' of a reference is looked for ("&#x0010FFFF;"
-// has it 11 bytes after).
-constexpr std::ptrdiff_t kMaxReference = 12;
+// True for the bytes that end the search for a reference's ';': the end of
+// the value, white space and the markup characters no reference holds.
+bool EndsReference(char c)
+{
+    return c == '\0' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '&' || c == '<';
+}
+
+// The most digits of a character reference's number after its leading zeros
+// (XML allows any number of those): more are beyond U+10FFFF in any base.
+constexpr std::size_t kMaxDigits = 8;
 
 // Expands the reference starting at p ('&'); advances p past its ';'.
 bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, std::string& strWhy)
@@ -140,8 +171,8 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
     const char* pStart = p;
     // The value ends at its zero byte: nothing past it is read.
     std::ptrdiff_t nEnd = 1;
-    while (nEnd < kMaxReference && p[nEnd] != ';' && p[nEnd] != '\0') ++nEnd;
-    if (nEnd == kMaxReference || p[nEnd] != ';')
+    while (!EndsReference(p[nEnd])) ++nEnd;
+    if (p[nEnd] != ';')
         return Refuse(pStart, pErrAt, strWhy, "'&' that starts no reference (write it as &amp;)");
     const char* pEnd = p + nEnd;
     std::string_view name(p + 1, static_cast<size_t>(pEnd - p - 1));
@@ -157,16 +188,18 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
         }
     }
     if (name.size() < 2 || name[0] != '#')
-        return Refuse(pStart, pErrAt, strWhy, "unknown entity &" + std::string(name) + ";");
+        return Refuse(pStart, pErrAt, strWhy, "unknown entity &" + Quoted(name) + ";");
     bool bHex = name[1] == 'x';
     std::string_view digits = name.substr(bHex ? 2 : 1);
+    const std::string strBad = "bad character reference &" + Quoted(name) + ";";
+    if (digits.empty()) return Refuse(pStart, pErrAt, strWhy, strBad);
     uint32_t nCode = 0;
-    if (digits.empty() || digits.size() > 8)
-        return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
+    std::size_t nSignificant = 0;
     for (char c : digits) {
         int n = bHex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (n < 0)
-            return Refuse(pStart, pErrAt, strWhy, "bad character reference &" + std::string(name) + ";");
+        if (n < 0) return Refuse(pStart, pErrAt, strWhy, strBad);
+        if (nSignificant == 0 && n == 0) continue;
+        if (++nSignificant > kMaxDigits) return Refuse(pStart, pErrAt, strWhy, strBad);
         nCode = nCode * (bHex ? 16 : 10) + static_cast<uint32_t>(n);
     }
     char szCode[16];
@@ -180,14 +213,23 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
         strOut += static_cast<char>(nCode);
         return true;
     }
-    if (!CodePointToGbk(nCode, strOut))
-        return Refuse(pStart, pErrAt, strWhy, std::string("character ") + szCode + " has no GBK form");
+    std::string strUnavailable;
+    if (!CodePointToGbk(nCode, strOut, strUnavailable))
+        return Refuse(pStart, pErrAt, strWhy,
+                      strUnavailable.empty() ? std::string("character ") + szCode + " has no GBK form"
+                                             : strUnavailable);
     return true;
 }
 
 }  // namespace
 
-bool IsGbkPair(unsigned char nLead, unsigned char nTrail) { return GbkTable().Has(nLead, nTrail); }
+bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter)
+{
+    std::string strWhy;
+    const bool bHas = GbkTable(strWhy).Has(nLead, nTrail);
+    bNoConverter = !bHas && !strWhy.empty();
+    return bHas;
+}
 
 ETextForm ClassifyText(std::string_view str)
 {
@@ -262,7 +304,8 @@ void AppendHex(std::string& strOut, std::string_view str)
 
 bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy)
 {
-    const CGbkTable& table = GbkTable();
+    const CGbkTable* pTable = nullptr;  // found at the first byte beyond ASCII
+    std::string strNoTable;
     strOut.clear();
     const char* p = pszRaw;
     const char* pRun = pszRaw;
@@ -271,8 +314,10 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
         unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 0x80) {
             // A GBK character stays in the run: copied with it, not on its own.
-            if (!table.Has(c, static_cast<unsigned char>(p[1])))
-                return Refuse(p, pErrAt, strWhy, "bytes that are not GBK text");
+            if (pTable == nullptr) pTable = &GbkTable(strNoTable);
+            if (!pTable->Has(c, static_cast<unsigned char>(p[1])))
+                return Refuse(p, pErrAt, strWhy,
+                              strNoTable.empty() ? "bytes that are not GBK text" : strNoTable);
             p += 2;
             continue;
         }

@@ -7,8 +7,10 @@
 
 namespace Trelis {
 
-// True when lead/trail form a GBK character that the system's GBK converter knows.
-bool IsGbkPair(unsigned char nLead, unsigned char nTrail);
+// True when lead/trail form a GBK character that the system's GBK converter
+// knows. False too while that converter cannot be loaded: bNoConverter then
+// answers true (and false otherwise).
+bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter);
 
 // How a text must be written in an attribute value.
 enum class ETextForm { Plain, Escaped, Hex };

@@ -2,11 +2,11 @@
 
 // The Windows form is in AtomicFileWin32.cpp; the fault seam in FileFault.cpp.
 #if !defined(_WIN32)
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +52,7 @@ void RemoveIfUnheld(int fdDir, const char* pszName)
 {
     const int nFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(fdDir, pszName, O_RDONLY | nFlags);
+    if (fd < 0 && errno == ENOENT) return;  // the usual case: no leftover there
     if (fd < 0) fd = openat(fdDir, pszName, O_WRONLY | nFlags);
     if (fd < 0) return;
     struct stat stHeld {};
@@ -64,20 +65,26 @@ void RemoveIfUnheld(int fdDir, const char* pszName)
     close(fd);
 }
 
-// Removes temporary files of earlier, killed saves of the same target.
+// Removes temporary files of earlier, killed saves of the same target, trying
+// each slot's name: the folder is never listed.
 void RemoveLeftovers(const std::string& strFolder, const std::string& strMark)
 {
     int fdDir = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fdDir < 0) return;
-    DIR* pDir = fdopendir(fdDir);
-    if (pDir == nullptr) {
-        close(fdDir);
-        return;
+    std::string strName = strMark;
+    strName.append(detail::kSlotLength, '0');
+    for (int nSlot = 0; nSlot < detail::kTempSlots; ++nSlot) {
+        detail::SlotName(strName.data() + strMark.size(), nSlot);
+        RemoveIfUnheld(fdDir, strName.c_str());
     }
-    while (dirent* pEntry = readdir(pDir)) {
-        if (detail::IsTempName(pEntry->d_name, strMark)) RemoveIfUnheld(dirfd(pDir), pEntry->d_name);
-    }
-    closedir(pDir);
+    close(fdDir);
+}
+
+// A wait before the slots are tried again, all being held by live saves.
+void WaitForASlot()
+{
+    const struct timespec wait = {0, 5 * 1000 * 1000};
+    nanosleep(&wait, nullptr);
 }
 
 // A symbolic link as target is followed to the file it names, existing or
@@ -193,7 +200,7 @@ bool CAtomicFile::Open(const std::string& strTarget)
     RemoveLeftovers(strFolder, strMark);
     if (!CreateTemp(strFolder, strMark)) return false;
     if (!m_bHaveMode) return true;
-    if (geteuid() == 0) (void)!fchown(m_fd, m_nUid, m_nGid);
+    if (!KeepOwner()) return false;
     if (Injected(EFileOp::Chmod) || fchmod(m_fd, m_nMode) != 0) return Fail("cannot set the file mode");
     return CopyAttributes();
 }
@@ -201,22 +208,38 @@ bool CAtomicFile::Open(const std::string& strTarget)
 bool CAtomicFile::CreateTemp(const std::string& strFolder, const std::string& strMark)
 {
     m_strTemp = strFolder + "/" + strMark;
-    m_strTemp.append(detail::kRandomLength, '0');
-    char* pRandom = m_strTemp.data() + m_strTemp.size() - detail::kRandomLength;
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        detail::FillRandom(pRandom, static_cast<unsigned long long>(getpid()) << 32);
-        if (Injected(EFileOp::Open)) return Fail("cannot create the temporary file");
-        // 0666 so that the umask applies to a new file as it would to any other.
-        int fd = open(m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return Fail("cannot create the temporary file");
-        m_fd = fd;
-        m_bOwnTemp = true;
-        if (HoldTemp()) return true;
-        if (m_fd < 0) return false;  // failed, and said why
-        DropTemp();
+    m_strTemp.append(detail::kSlotLength, '0');
+    char* pSlot = m_strTemp.data() + m_strTemp.size() - detail::kSlotLength;
+    if (Injected(EFileOp::Open)) return Fail("cannot create the temporary file");
+    // Every slot held by a live save: they are waited for, up to ten seconds.
+    for (int nRound = 0; nRound < 2000; ++nRound) {
+        if (nRound > 0) WaitForASlot();
+        for (int nSlot = 0; nSlot < detail::kTempSlots; ++nSlot) {
+            detail::SlotName(pSlot, nSlot);
+            // 0666 so that the umask applies to a new file as it would to any other.
+            int fd = open(m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) return Fail("cannot create the temporary file");
+            m_fd = fd;
+            m_bOwnTemp = true;
+            if (HoldTemp()) return true;
+            if (m_fd < 0) return false;  // failed, and said why
+            DropTemp();
+        }
     }
     return Fail("cannot create the temporary file", EEXIST);
+}
+
+// The old file's group, and its owner for root, go to the new file. A user
+// may give a file only a group he is a member of: where the system refuses
+// (EPERM, or EINVAL for an id it cannot map), the new file keeps the group it
+// was made with.
+bool CAtomicFile::KeepOwner()
+{
+    const uid_t nUid = geteuid() == 0 ? static_cast<uid_t>(m_nUid) : static_cast<uid_t>(-1);
+    if (Injected(EFileOp::Chown)) return Fail("cannot set the owner of the file");
+    if (fchown(m_fd, nUid, static_cast<gid_t>(m_nGid)) == 0 || errno == EPERM || errno == EINVAL) return true;
+    return Fail("cannot set the owner of the file");
 }
 
 // Locks the new temporary file. False with m_fd still open when another
@@ -232,7 +255,13 @@ bool CAtomicFile::HoldTemp()
     struct stat stHeld {};
     struct stat stNamed {};
     if (fstat(m_fd, &stHeld) != 0) return Fail("cannot create the temporary file");
-    return lstat(m_strTemp.c_str(), &stNamed) == 0 && SameFile(stHeld, stNamed);
+    if (Injected(EFileOp::Check) || lstat(m_strTemp.c_str(), &stNamed) != 0) {
+        // Gone: another save's clean-up took it. Any other error fails the
+        // save, which removes its temporary.
+        if (errno == ENOENT) return false;
+        return Fail("cannot create the temporary file");
+    }
+    return SameFile(stHeld, stNamed);
 }
 
 // Lets go of a temporary that is no longer this save's to remove.

@@ -3,15 +3,17 @@
 //
 // The new content goes to a temporary file beside the target; Commit flushes it
 // to disk, renames it over the target and flushes the folder. On POSIX the new
-// file takes the old one's permission bits, owner (for root), access control
-// list and extended attributes (a new target gets the usual mode, 0666 less
-// the umask); a symbolic link as target is followed, dangling or not, so that
-// the link stays a link; a target without any write permission is refused, as
-// Windows refuses a read-only one (AtomicFileWin32.cpp says what Windows keeps).
+// file takes the old one's permission bits, group (where the user may give
+// it that group), owner (for root), access control list and extended attributes (a new target gets the usual
+// mode, 0666 less the umask); a symbolic link as target is followed, dangling or not, so that the link stays
+// a link; a target without any write permission is refused, as Windows refuses a read-only one
+// (AtomicFileWin32.cpp says what Windows keeps).
 //
 // Each save holds an exclusive lock on its temporary file from its creation
 // until the rename; a save starts by removing leftovers of killed saves of the
-// same target, which are the temporaries nobody holds.
+// same target, which are the temporaries nobody holds. Temporaries take one of
+// a few fixed names per target, so that the leftovers are found by name, never
+// by listing the folder.
 //
 // Every file operation of a save passes through a fault seam, so that tests can
 // make the Nth operation fail once or for good.
@@ -24,9 +26,12 @@
 
 namespace platform {
 
-// The file operations of a save, in the order a save makes them.
+// The file operations of a save, in the order a save makes them, and the
+// reads of a file (CFileReader), which pass the same seam.
 enum class EFileOp {
     Open,      // create the temporary file
+    Check,     // lstat of the temporary, to see that the name still leads to it
+    Chown,     // give it the old file's group (and owner, for root)
     Chmod,     // give it the old file's mode
     CopyAttr,  // copy one extended attribute of the old file (none: no call)
     Write,     // one write of a chunk
@@ -34,7 +39,8 @@ enum class EFileOp {
     Close,     // close of the temporary file
     OpenDir,   // open of the folder (for its fsync)
     Rename,    // rename over the target
-    SyncDir    // fsync of the folder
+    SyncDir,   // fsync of the folder
+    Read       // one read of a file being read (no save makes it)
 };
 
 // Asked before each operation with its running number (1 = first since the
@@ -75,7 +81,8 @@ public:
     const std::string& GetTempPath() const { return m_strTemp; }
 
     // The folder and name prefix of temporary files for strTarget (the link
-    // itself, not followed); a temporary adds six letters and digits.
+    // itself, not followed); a temporary adds the name of one of a few fixed
+    // slots: "slot00", "slot01" ...
     static std::string TempPrefix(const std::string& strTarget);
 
 private:
@@ -83,6 +90,7 @@ private:
     bool Fail(const char* pszWhat, int nErr);
     bool CreateTemp(const std::string& strFolder, const std::string& strMark);
     bool HoldTemp();
+    bool KeepOwner();
     void DropTemp();
     bool CopyAttributes();
 

@@ -75,26 +75,21 @@ void RemoveIfUnheld(const char* pszPath)
     if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
 }
 
-// Removes temporary files of earlier, killed saves of the same target. The
-// path of each is built in strPath, whose room is made beforehand.
+// Removes temporary files of earlier, killed saves of the same target, trying
+// each slot's name: the folder is never listed.
 void RemoveLeftovers(const std::string& strFolder, const std::string& strMark)
 {
-    std::string strPath = Joined(strFolder, strMark + "*");
-    WIN32_FIND_DATAA found;
-    HANDLE hFind = ::FindFirstFileA(strPath.c_str(), &found);
-    if (hFind == INVALID_HANDLE_VALUE) return;
-    strPath.resize(strPath.size() - strMark.size() - 1);
-    const std::size_t nFolder = strPath.size();
-    strPath.reserve(nFolder + sizeof found.cFileName);
-    do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    std::string strPath = Joined(strFolder, strMark);
+    const std::size_t nSlotAt = strPath.size();
+    strPath.append(detail::kSlotLength, '0');
+    for (int nSlot = 0; nSlot < detail::kTempSlots; ++nSlot) {
+        detail::SlotName(strPath.data() + nSlotAt, nSlot);
+        const DWORD nAttributes = ::GetFileAttributesA(strPath.c_str());
+        if (nAttributes == INVALID_FILE_ATTRIBUTES ||
+            (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
             continue;
-        if (!detail::IsTempName(found.cFileName, strMark)) continue;
-        strPath.resize(nFolder);
-        strPath.append(found.cFileName);
         RemoveIfUnheld(strPath.c_str());
-    } while (::FindNextFileA(hFind, &found) != FALSE);
-    ::FindClose(hFind);
+    }
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -154,23 +149,34 @@ bool CAtomicFile::Open(const std::string& strTarget)
 bool CAtomicFile::CreateTemp(const std::string& strFolder, const std::string& strMark)
 {
     m_strTemp = strFolder + strMark;
-    m_strTemp.append(detail::kRandomLength, '0');
-    char* pRandom = m_strTemp.data() + m_strTemp.size() - detail::kRandomLength;
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        detail::FillRandom(pRandom, static_cast<unsigned long long>(::GetCurrentProcessId()) << 32);
-        if (Injected(EFileOp::Open)) return Fail("cannot create the temporary file", EIO);
-        // Shared for reading only, so that the lock handle can be opened beside it.
-        HANDLE hFile = ::CreateFileA(m_strTemp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
-        if (hFile == INVALID_HANDLE_VALUE) return Fail("cannot create the temporary file");
-        m_bOwnTemp = true;
-        m_fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(hFile), _O_WRONLY | _O_BINARY);
-        if (m_fd < 0) {
-            ::CloseHandle(hFile);
-            return Fail("cannot create the temporary file", EMFILE);
+    m_strTemp.append(detail::kSlotLength, '0');
+    char* pSlot = m_strTemp.data() + m_strTemp.size() - detail::kSlotLength;
+    if (Injected(EFileOp::Open)) return Fail("cannot create the temporary file", EIO);
+    // Every slot held by a live save: they are waited for, up to ten seconds.
+    for (int nRound = 0; nRound < 2000; ++nRound) {
+        if (nRound > 0) ::Sleep(5);
+        int nDenied = 0;
+        for (int nSlot = 0; nSlot < detail::kTempSlots; ++nSlot) {
+            detail::SlotName(pSlot, nSlot);
+            // Shared for reading only, so that the lock handle can be opened beside it.
+            HANDLE hFile = ::CreateFileA(m_strTemp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const DWORD nError = hFile == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+            if (nError == ERROR_FILE_EXISTS) continue;
+            // A slot another save's clean-up is deleting refuses access for a moment.
+            if (nError == ERROR_ACCESS_DENIED && ++nDenied < detail::kTempSlots) continue;
+            if (hFile == INVALID_HANDLE_VALUE) {
+                ::SetLastError(nError);
+                return Fail("cannot create the temporary file");
+            }
+            m_bOwnTemp = true;
+            m_fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(hFile), _O_WRONLY | _O_BINARY);
+            if (m_fd < 0) {
+                ::CloseHandle(hFile);
+                return Fail("cannot create the temporary file", EMFILE);
+            }
+            return HoldTemp();
         }
-        return HoldTemp();
     }
     return Fail("cannot create the temporary file", EEXIST);
 }

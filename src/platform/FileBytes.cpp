@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/FileFault.h"
+
 namespace platform {
 namespace {
 
@@ -51,17 +53,19 @@ bool CFileReader::Open(const std::string& strPath, std::string& strWhy)
     if (fd < 0) return false;
     m_hFile = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
     m_bFailed = false;
+    m_strError.clear();
     return true;
 }
 
 std::size_t CFileReader::Read(char* p, std::size_t nMax)
 {
     if (m_hFile == nullptr || m_bFailed) return 0;
+    if (detail::Injected(EFileOp::Read)) return Failure(std::strerror(errno));
     for (;;) {
         ssize_t n = read(Descriptor(m_hFile), p, nMax);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) m_bFailed = true;
-        return n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (n < 0) return Failure(std::strerror(errno));
+        return static_cast<std::size_t>(n);
     }
 }
 

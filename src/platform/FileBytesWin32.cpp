@@ -3,6 +3,10 @@
 #include "platform/FileBytes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/FileFault.h"
 
 #include "platform/Win32Api.h"
 
@@ -34,18 +38,18 @@ bool CFileReader::Open(const std::string& strPath, std::string& strWhy)
     m_hFile = hFile;
     m_nSize = static_cast<unsigned long long>(size.QuadPart);
     m_bFailed = false;
+    m_strError.clear();
     return true;
 }
 
 std::size_t CFileReader::Read(char* p, std::size_t nMax)
 {
     if (m_hFile == nullptr || m_bFailed) return 0;
+    if (detail::Injected(EFileOp::Read)) return Failure(std::strerror(errno));
     DWORD nRead = 0;
     DWORD nWant = static_cast<DWORD>(std::min<std::size_t>(nMax, 1u << 30));
-    if (::ReadFile(static_cast<HANDLE>(m_hFile), p, nWant, &nRead, nullptr) == FALSE) {
-        m_bFailed = true;
-        return 0;
-    }
+    if (::ReadFile(static_cast<HANDLE>(m_hFile), p, nWant, &nRead, nullptr) == FALSE)
+        return Failure(detail::Win32Message(::GetLastError()));
     return nRead;
 }
 

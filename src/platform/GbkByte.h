@@ -10,5 +10,7 @@ constexpr unsigned char kGbkLeadLast = 0xFE;
 
 // True when b starts a two-byte GBK character.
 constexpr bool IsGbkLeadByte(unsigned char b) noexcept { return b >= kGbkLeadFirst && b <= kGbkLeadLast; }
+// True when b may follow a lead byte: 0x40..0xFE but 0x7F.
+constexpr bool IsGbkTrailByte(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
 }  // namespace platform

@@ -1,7 +1,16 @@
 // The whole file through the platform's reader, on every platform.
 #include "platform/FileBytes.h"
 
+#include <utility>
+
 namespace platform {
+
+std::size_t CFileReader::Failure(std::string strWhy)
+{
+    m_bFailed = true;
+    m_strError = std::move(strWhy);
+    return 0;
+}
 
 bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::string& strWhy)
 {
@@ -15,6 +24,7 @@ bool ReadFileBytes(const std::string& strPath, std::string& strBytes, std::strin
         nDone += n;
     }
     strBytes.resize(nDone);
+    if (reader.Failed()) return (strWhy = reader.Error()), false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -276,19 +277,24 @@ struct CPair {
 
 }  // namespace
 
-CTextConverter::CTextConverter(const char* pszTo, const char* pszFrom) : m_pState(nullptr)
+void CTextConverter::Open(const char* pszTo, const char* pszFrom)
 {
     CEncoding to;
     CEncoding from;
-    if (Lookup(pszTo, to) && Lookup(pszFrom, from)) m_pState = new (std::nothrow) CPair{to, from};
+    if (!Lookup(pszTo, to) || !Lookup(pszFrom, from)) return;
+    m_pState = new (std::nothrow) CPair{to, from};
+    if (m_pState == nullptr) m_nUnavailable = ENOMEM;
 }
 
-CTextConverter::~CTextConverter() { delete static_cast<CPair*>(m_pState); }
+void CTextConverter::Close()
+{
+    delete static_cast<CPair*>(m_pState);
+    m_pState = nullptr;
+}
 
-ECodecResult CTextConverter::Convert(std::string_view strIn, std::string& strOut, std::size_t& nDone)
+ECodecResult CTextConverter::ConvertAll(std::string_view strIn, std::string& strOut, std::size_t& nDone)
 {
     nDone = 0;
-    if (m_pState == nullptr) return ECodecResult::UnknownEncoding;
     const CEncoding& from = static_cast<CPair*>(m_pState)->from;
     CEncoding to = static_cast<CPair*>(m_pState)->to;
     std::size_t nStart = strIn.size();

@@ -111,7 +111,7 @@ const CBadFile kBadFiles[] = {
     {"FormatBelowTheRoot", [] { return InData("<node format=\"1\" class=\"QV_3_1_1\" name=\"f\"/>\n"); }, "'format' belongs on the root element only", 5, 7},
     {"TwoRootElements", [] { return Project("") + "<node format=\"1\" class=\"QV_3_0\"/>\n"; }, "a second root element", 5, 1},
     {"TextAfterTheRoot", [] { return Project("") + "trailing words\n"; }, "text outside the root element", 4, 8},
-    {"DeclarationNotFirst", [] { return " " + Project(""); }, "the XML declaration must open the file", 1, 1},
+    {"DeclarationNotFirst", [] { return " " + Project(""); }, "the XML declaration must open the file", 1, 2},
     {"DuplicateAttributeOnTheRoot", [] { return Project("", "format=\"1\" class=\"QV_3_0\" name=\"X\""); }, "attribute 'name' given twice", 2, 42},
     {"DuplicateAttributeOnANode", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\" index=\"1\" index=\"2\"/>\n"); }, "attribute 'index' given twice", 5, 43},
     {"DuplicateClassOnANode", [] { return InData("<node class=\"QV_3_1_1\" class=\"QV_3_1_4\" name=\"f\"/>\n"); }, "attribute 'class' given twice", 5, 24},
@@ -137,7 +137,7 @@ const CBadFile kBadFiles[] = {
     {"InternalEntity", [] {
          return kDecl + "<!DOCTYPE node [<!ENTITY e \"inner\">]>\n<node format=\"1\" class=\"QV_3_0\" name=\"&e;\">"
                         "<node class=\"QV_3_1\" name=\"D\"/></node>\n";
-     }, "a DOCTYPE", 1, 1},
+     }, "a DOCTYPE", 2, 1},
     {"EntityExpansionBomb", [] {
          std::string strDtd = "<!ENTITY a0 \"xxxxxxxxxx\">";
          for (int i = 1; i < 10; ++i) {
@@ -147,7 +147,7 @@ const CBadFile kBadFiles[] = {
              strDtd += "<!ENTITY a" + std::to_string(i) + " \"" + strTen + "\">";
          }
          return kDecl + "<!DOCTYPE node [" + strDtd + "]>\n<node format=\"1\" class=\"QV_3_0\" name=\"&a9;\"/>\n";
-     }, "a DOCTYPE", 1, 1},
+     }, "a DOCTYPE", 2, 1},
     {"UndefinedEntity", [] { return InData("<node class=\"QV_3_1_1\" name=\"&undefined;\"/>\n"); }, "unknown entity &undefined;", 5, 30},
     {"LessThanInAValue", [] { return InData("<node class=\"QV_3_1_1\" name=\"a<b\"/>\n"); }, "'<' in an attribute value", 5, 31},
     {"BareAmpersandInAValue", [] { return InData("<node class=\"QV_3_1_1\" name=\"a & b\"/>\n"); }, "'&' that starts no reference", 5, 32},
@@ -168,6 +168,25 @@ const CBadFile kBadFiles[] = {
     {"OddHexDigits", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"414\"/>\n"); }, "no hex digit pair", 5, 36},
     {"HexThatIsNoHex", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"zz\"/>\n"); }, "no hex digit pair", 5, 34},
     {"HexWithOneBadDigit", [] { return InData("<node class=\"QV_3_1_1\" name-hex=\"4G\"/>\n"); }, "no hex digit pair", 5, 34},
+    {"CommentWithTwoHyphensHidesANode", [] { return Project("  <!-- old -- \n  <node class=\"QV_3_1\" name=\"D\"/>\n  <!-- x -->\n"); }, "not well-formed XML: '--' inside a comment", 4, 12},
+    {"CommentEndingInThreeHyphens", [] { return Project("  <!-- x --->\n"); }, "'--' inside a comment", 4, 10},
+    {"ControlByteInAComment", [] { return Project("  <!-- a\x01 -->\n"); }, "a control character", 4, 9},
+    {"NonGbkByteInAComment", [] { return Project("  <!-- \x80 -->\n"); }, "bytes that are not GBK text", 4, 8},
+    {"NonGbkPairInAComment", [] { return Project("  <!-- \x81\x20 -->\n"); }, "bytes that are not GBK text", 4, 8},
+    {"ControlByteInAnInstruction", [] { return Project("  <?pi a\x02?>\n"); }, "a control character", 4, 9},
+    {"NonGbkBytesInAnInstruction", [] { return Project("  <?pi \xFF\xFF?>\n"); }, "bytes that are not GBK text", 4, 8},
+    {"InstructionTargetGluedToItsText", [] { return Project("  <?pi/x?>\n"); }, "Error parsing document declaration/processing instruction", 4, 8},
+    {"UnknownPseudoAttribute", [] { return "<?xml version=\"1.0\" encoding=\"GBK\" colour=\"red\"?>\n" + Project("").substr(kDecl.size()); }, "takes version, encoding and standalone only, not 'colour'", 1, 36},
+    {"RepeatedPseudoAttribute", [] { return "<?xml version=\"1.0\" version=\"1.0\" encoding=\"GBK\"?>\n" + Project("").substr(kDecl.size()); }, "gives 'version' twice", 1, 21},
+    {"EncodingBeforeVersion", [] { return "<?xml encoding=\"GBK\" version=\"1.0\"?>\n" + Project("").substr(kDecl.size()); }, "must give version, encoding and standalone in this order", 1, 22},
+    {"EmptyEncodingName", [] { return "<?xml version=\"1.0\" encoding=\"\"?>\n" + Project("").substr(kDecl.size()); }, "the XML declaration names an empty encoding", 1, 31},
+    {"LongUnknownEncodingName", [] { return "<?xml version=\"1.0\" encoding=\"" + std::string(5000, 'X') + "\"?>\n" + Project("").substr(kDecl.size()); }, "unknown encoding 'XXXX", 1, 1},
+    {"SecondDeclaration", [] { return kDecl + kDecl + Project("").substr(kDecl.size()); }, "the XML declaration must open the file", 2, 1},
+    {"DoctypeAfterTheRoot", [] { return Project("") + "<!DOCTYPE node>\n"; }, "a DOCTYPE", 5, 1},
+    {"ElementNameOf10MB", [] { return InData("<node class=\"QV_3_1_1\" name=\"f\"><" + kTenMB + "/></node>\n"); }, "<AAAA", 5, 33},
+    {"RootClassOf10MB", [] { return Project("", "format=\"1\" class=\"" + kTenMB + "\""); }, "class 'AAAA", 2, 1},
+    {"EntityNameOf10MB", [] { return InData("<node class=\"QV_3_1_1\" name=\"&" + kTenMB + ";\"/>\n"); }, "unknown entity &AAAA", 5, 30},
+    {"ReferenceOfNineDigits", [] { return InData("<node class=\"QV_3_1_1\" name=\"&#x100004E2D;\"/>\n"); }, "bad character reference", 5, 30},
     {"XmlVersion11", [] { return "<?xml version=\"1.1\" encoding=\"GBK\"?>\n" + Project("").substr(kDecl.size()); }, "only XML version 1.0 is read", 1, 1},
     {"XmlVersionTwo", [] { return "<?xml version=\"2.0\" encoding=\"GBK\"?>\n" + Project("").substr(kDecl.size()); }, "only XML version 1.0 is read", 1, 1},
 };
@@ -190,6 +209,8 @@ TEST_P(BadFileTest, FailsAndLeavesTheLoadedProject)
     EXPECT_EQ(strError, Mng()->GetTopXML()->GetLastError().Str());
     EXPECT_EQ(strError.compare(0, strBad.size() + 2, strBad + ": "), 0) << strError;
     EXPECT_NE(strError.find(GetParam().m_pszReason), std::string::npos) << strError;
+    // The file's content is quoted in part only.
+    EXPECT_LT(strError.size(), strBad.size() + 300) << strError.substr(0, 1000);
     const std::string strPlace = ": line " + std::to_string(GetParam().m_nLine) + ", column " +
                                  std::to_string(GetParam().m_nColumn) + ": ";
     if (GetParam().m_nLine > 0)

@@ -203,7 +203,8 @@ TEST_F(RoundTripTest, FuzzSeedsOpenSaveAndReadBack)
         // The definitions file is another format, and a malformed seed keeps a
         // fault of the reader covered: seeds for the parser only.
         const bool bRefused = strName == "example-sysdata.xml" || strName == "doctype-after-text.xml" ||
-                              strName == "declaration-open-then-instruction.xml";
+                              strName == "declaration-open-then-instruction.xml" ||
+                              strName == "declaration-continued.xml";
         EXPECT_EQ(bOpened, !bRefused) << strName << ": " << Mng()->GetTopXML()->GetLastError().Str();
         nOpened += bOpened;
     }

@@ -392,6 +392,10 @@ TEST_P(SaveSeamTest, EveryOperationFailingInTurn)
     for (EFileOp eOp :
          {EFileOp::Open, EFileOp::Chmod, EFileOp::Sync, EFileOp::Close, EFileOp::OpenDir, EFileOp::Rename})
         EXPECT_EQ(mapFailedOps[eOp], 1) << static_cast<int>(eOp);
+#if !defined(_WIN32)
+    for (EFileOp eOp : {EFileOp::Check, EFileOp::Chown})
+        EXPECT_EQ(mapFailedOps[eOp], 1) << static_cast<int>(eOp);
+#endif
     EXPECT_GE(mapFailedOps[EFileOp::Write], 2);
     EXPECT_EQ(nCompletedAnyway, 1);
     RecordProperty("faults_injected", nFailed + nCompletedAnyway);

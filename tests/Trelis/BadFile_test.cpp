@@ -4,8 +4,13 @@
 // which checks the whole project besides: tests/KaQVAttData/Reliability_BadFiles_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "TrelisTestNodes.h"
 #include "common/TestUtil.h"
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 
 using namespace trelistest;
 
@@ -67,6 +72,76 @@ TEST_F(BadFileTest, DescriptionNamesLineAndColumn)
     // Line 4, after two tabs, 'name="' and two GBK characters.
     EXPECT_NE(m_doc.GetLastError().Str().find("line 4, column 11"), std::string::npos)
         << m_doc.GetLastError().Str();
+}
+
+// A file of a few read windows: kDecl (or strDecl) and many small nodes.
+std::string ManyNodes(const std::string& strDecl, const std::string& strName)
+{
+    std::string str = strDecl + "<node format=\"1\" class=\"TT_ROOT\" name=\"R\">\n";
+    for (int i = 0; i < 150000; ++i)
+        str += "<node class=\"TT_FOLD\" name=\"" + strName + std::to_string(i) + "\"/>\n";
+    return str + "</node>\n";
+}
+
+struct CReadFile {
+    const char* m_pszCase;
+    std::string m_strBytes;
+};
+
+void PrintTo(const CReadFile& c, std::ostream* pOut) { *pOut << c.m_pszCase; }
+
+class ReadErrorTest : public BadFileTest, public ::testing::WithParamInterface<CReadFile> {
+protected:
+    void TearDown() override { platform::SetFileFaultAt(0, false); }
+};
+
+// Each read of the file failing in turn (EIO), the first or one in its middle,
+// once or for good: the open fails as a read error, never as a damaged file,
+// and the tree stays as it was.
+TEST_P(ReadErrorTest, EveryReadFailingIsToldAsAReadError)
+{
+    const std::string strPath = m_dir.File("big.xml");
+    kaqvtest::WriteFile(strPath, GetParam().m_strBytes);
+    int nFaults = 0;
+    for (int nCall = 1;; ++nCall) {
+        ASSERT_LT(nCall, 1000);
+        platform::SetFileFaultAt(nCall, nCall % 2 == 0);
+        const bool bOpened = m_doc.InitXMLData(strPath.c_str(), false);
+        platform::SetFileFaultAt(0, false);
+        if (bOpened) break;
+        ++nFaults;
+        EXPECT_EQ(m_doc.GetLastError().Str(), strPath + ": cannot be read: " + std::strerror(EIO))
+            << "read " << nCall;
+        EXPECT_EQ(Dump(&m_root), m_strBefore) << "read " << nCall;
+        if (HasFailure()) return;
+    }
+    // The first read, reads in the middle and the one that finds the end.
+    EXPECT_GE(nFaults, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadErrorTest,
+                         ::testing::Values(CReadFile{"Gbk", ManyNodes(kDecl, kaqvtest::Gbk("构件"))},
+                                           CReadFile{"Utf8ReadWhole",
+                                                     ManyNodes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                                               "\xE6\x9E\x84")}),
+                         [](const auto& info) { return std::string(info.param.m_pszCase); });
+
+// A converter the system cannot load (a process out of file handles) is told
+// as that, not as text of the wrong encoding.
+TEST_F(BadFileTest, AConverterThatCannotLoadIsToldAsSuch)
+{
+    const std::string strPath = m_dir.File("utf8.xml");
+    kaqvtest::WriteFile(strPath,
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<node format=\"1\" class=\"TT_ROOT\" name=\"\xE6\x9E\x84\"/>\n");
+    platform::SetConverterFault(EMFILE);
+    const bool bOpened = m_doc.InitXMLData(strPath.c_str(), false);
+    platform::SetConverterFault(0);
+    EXPECT_FALSE(bOpened);
+    EXPECT_EQ(m_doc.GetLastError().Str(),
+              strPath + ": the system cannot load its text converters: " + std::strerror(EMFILE));
+    EXPECT_EQ(Dump(&m_root), m_strBefore);
+    ASSERT_TRUE(m_doc.InitXMLData(strPath.c_str(), false)) << m_doc.GetLastError().Str();
 }
 
 }  // namespace

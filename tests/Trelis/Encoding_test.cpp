@@ -121,3 +121,53 @@ TEST(EncodingRefTest, ReferencesBecomeGbkBytes)
 }
 
 }  // namespace
+
+namespace {
+
+struct CDeclared {
+    const char* m_pszCase;
+    std::string m_strHead;  // what comes before the root element
+    std::string m_strName;  // the root's name as written
+    std::string m_strRead;  // and as read, in GBK
+};
+
+void PrintTo(const CDeclared& c, std::ostream* pOut) { *pOut << c.m_pszCase; }
+
+class DeclaredEncodingTest : public ::testing::TestWithParam<CDeclared> {};
+
+// The encoding the start of the file names, however long its declaration;
+// an instruction whose target only begins with "xml" is no declaration.
+TEST_P(DeclaredEncodingTest, ReadsTheFileInTheEncodingItNames)
+{
+    kaqvtest::CTempDir dir;
+    kaqvtest::WriteFile(dir.File("d.xml"), GetParam().m_strHead +
+                                               "<node format=\"1\" class=\"TT_ROOT\" name=\"" +
+                                               GetParam().m_strName + "\"/>\n");
+    CTestRoot root;
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.InitXMLData(dir.File("d.xml").c_str(), false)) << doc.GetLastError().Str();
+    EXPECT_EQ(root.GetNodeName().Str(), GetParam().m_strRead);
+    // And saved as it was read.
+    ASSERT_TRUE(doc.SaveXMLData(dir.File("s.xml").c_str()));
+    EXPECT_NE(kaqvtest::ReadFile(dir.File("s.xml")).find(GetParam().m_strRead), std::string::npos);
+}
+
+// GBK bytes that also read as UTF-8 (膩茅 would be āé).
+const std::string kGbkLikeUtf8 = "\xC4\x81\xC3\xA9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, DeclaredEncodingTest,
+    ::testing::Values(CDeclared{"GbkDeclarationOf1100Bytes",
+                                "<?xml version=\"1.0\"" + std::string(1050, ' ') + "encoding=\"GBK\"?>\n",
+                                kGbkLikeUtf8, kGbkLikeUtf8},
+                      CDeclared{"GbkDeclarationPastTheFirstWindow",
+                                "<?xml version=\"1.0\"\n" + std::string(5000, '\n') + "encoding=\"GBK\"?>\n",
+                                kGbkLikeUtf8, kGbkLikeUtf8},
+                      CDeclared{"StylesheetNamingGbkIsNoDeclaration",
+                                "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" encoding=\"GBK\"?>\n",
+                                "\xE6\x9E\x84", Gbk("构")},
+                      CDeclared{"EncodingInSingleQuotes", "<?xml version='1.0' encoding='GBK'?>\n",
+                                kGbkLikeUtf8, kGbkLikeUtf8}),
+    [](const auto& info) { return std::string(info.param.m_pszCase); });
+
+}  // namespace

@@ -131,6 +131,50 @@ std::vector<CCase> Snippets()
         {"leaf with text", kDecl + kRoot + "<node class=\"TT_LEAF\">x</node></node>"},
         {"gbk lead before LF",
          kDecl + kRoot + "<!-- \x81\n\x81\x81\n\xB0\xA1\n -->\n<node colour=\"1\"/></node>"},
+        // A CDATA section is not looked into: a lead byte there may take a line end.
+        {"gbk lead before LF in cdata",
+         kDecl + "<![CDATA[ \x81\n\x81\x81\n\xB0\xA1\n ]]>\n" + kRoot + "<node></nodx></node>"},
+        {"comment double dash hides a node",
+         kDecl + kRoot + "<!-- old -- <node class=\"TT_FOLD\" name=\"f\"/> <!-- x --></node>"},
+        {"comment three dashes at its end", kDecl + kRoot + "<!-- x ---></node>"},
+        {"comment dash then end", kDecl + kRoot + "<!-- x - --></node>"},
+        {"comment control byte", kDecl + kRoot + "<!-- a\x01 --></node>"},
+        {"comment tab and line ends", kDecl + kRoot + "<!--\ta\r\n--></node>"},
+        {"comment byte 80", kDecl + kRoot + "<!-- \x80 --></node>"},
+        {"comment lead and blank", kDecl + kRoot + "<!-- \x81\x20 --></node>"},
+        {"comment lead and dash", kDecl + kRoot + "<!-- \x81--></node>"},
+        {"comment gbk", kDecl + kRoot + "<!-- \xB0\xA1\x81\x40 --></node>"},
+        {"comment fault then broken", kDecl + kRoot + "<!-- \x02 --><node </node>"},
+        {"broken then comment fault", kDecl + kRoot + "<node </node><!-- \x02 -->"},
+        {"comment cut after lead", kDecl + kRoot + "<!-- \xB0"},
+        {"comment cut after dash", kDecl + kRoot + "<!-- x -"},
+        {"pi control byte", kDecl + kRoot + "<?pi a\x02?></node>"},
+        {"pi byte ff", kDecl + kRoot + "<?pi \xFF\xFF?></node>"},
+        {"pi target not gbk", kDecl + kRoot + "<?p\x80 x?></node>"},
+        {"pi target gbk", kDecl + kRoot + "<?p\xB0\xA1 x?></node>"},
+        {"pi target then at", kDecl + kRoot + "<?p\x81@ x?></node>"},
+        {"pi glued", kDecl + kRoot + "<?pi/?></node>"},
+        {"pi question inside", kDecl + kRoot + "<?pi?x?></node>"},
+        {"pi cut with control", kDecl + kRoot + "<?pi \x02 never"},
+        {"stylesheet first", "<?xml-stylesheet href=\"s\"?>" + kDecl + kRoot + "</node>"},
+        {"stylesheet naming gbk",
+         "<?xml-stylesheet encoding=\"GBK\"?>" + kRoot + "<node name=\"\xE6\x9E\x84\"/></node>"},
+        {"declaration unknown pseudo", "<?xml version=\"1.0\" colour=\"red\"?>" + kRoot + "</node>"},
+        {"declaration repeated pseudo", "<?xml version=\"1.0\" version=\"1.0\"?>" + kRoot + "</node>"},
+        {"declaration encoding first", "<?xml encoding=\"GBK\" version=\"1.0\"?>" + kRoot + "</node>"},
+        {"declaration standalone",
+         "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?>" + kRoot + "</node>"},
+        {"declaration standalone first",
+         "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"GBK\"?>" + kRoot + "</node>"},
+        {"declaration unknown then version 2", "<?xml version=\"2.0\" x=\"1\"?>" + kRoot + "</node>"},
+        {"declaration continued unknown", "<?xml version=\"1.0\"><?x ?> a=\"1\"/>" + kRoot + "</node>"},
+        {"declaration empty encoding", "<?xml version=\"1.0\" encoding=\"\"?>" + kRoot + "</node>"},
+        {"declaration long", "<?xml version=\"1.0\"" + std::string(3000, ' ') + "encoding=\"GBK\"?>" + kRoot +
+                                 "<node name=\"\xC4\x81\xC3\xA9\"/></node>"},
+        {"reference leading zeros",
+         kDecl + kRoot + "<node name=\"&#x0000000000004E2D;&#00000000065;\"/></node>"},
+        {"reference long name", kDecl + kRoot + "<node name=\"&" + std::string(300, 'e') + ";\"/></node>"},
+        {"long element name", kDecl + kRoot + "<" + std::string(300, 'n') + "/></node>"},
         {"utf8",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\x84\"/></node>"},
         {"utf8 broken",
@@ -139,7 +183,7 @@ std::vector<CCase> Snippets()
     return arr;
 }
 
-// The case with blanks, line ends or a comment of GBK bytes after its first
+// The case with blanks, line ends or a comment of GBK characters after its first
 // '>', so that what follows reaches the end of a window of 2,048 bytes.
 std::vector<CCase> Cases()
 {
@@ -147,7 +191,8 @@ std::vector<CCase> Cases()
     for (const CCase& snippet : Snippets()) {
         arr.push_back(snippet);
         std::size_t nGt = snippet.m_strBytes.find('>');
-        if (nGt == std::string::npos) continue;
+        // Past the first window already: read across its end as it stands.
+        if (nGt == std::string::npos || nGt + 64 > 2047) continue;
         for (int nBefore : {1, 2, 5, 9, 17, 33}) {
             for (int nKind = 0; nKind < 3; ++nKind) {
                 std::size_t nPad = 2047 - (nGt + 1) - static_cast<std::size_t>(nBefore);
@@ -157,7 +202,7 @@ std::vector<CCase> Cases()
                 if (nKind == 2) {
                     strPad = "<!--";
                     while (strPad.size() + 3 < nPad)
-                        strPad += (strPad.size() % 7 == 0) ? "\x81\n" : "\xB0\xA1\n";
+                        strPad += (strPad.size() % 7 == 0) ? "\x81\x40\n" : "\xB0\xA1\n";
                     strPad.resize(nPad - 3, ' ');
                     strPad += "-->";
                 }

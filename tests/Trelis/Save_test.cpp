@@ -112,7 +112,7 @@ TEST_F(SaveTest, MissingFolder)
 
 TEST_F(SaveTest, LeftoversOfAKilledSaveAreRemoved)
 {
-    std::string strLeft = platform::CAtomicFile::TempPrefix(m_strTarget) + "ab12cd";
+    std::string strLeft = platform::CAtomicFile::TempPrefix(m_strTarget) + "slot00";
     kaqvtest::WriteFile(strLeft, "half a file");
     kaqvtest::WriteFile(m_dir.File("unrelated.txt"), "keep");
     ASSERT_TRUE(m_doc.SaveXMLData(m_strTarget.c_str()));
@@ -149,8 +149,13 @@ TEST_P(SaveFaultTest, EveryOperationFailing)
             << m_doc.GetLastError().Str();
         ASSERT_LT(nCall, 100);
     }
-    // open, chmod, write, fsync, close, open folder, rename
+#if defined(_WIN32)
+    // open, set attributes, write, flush, close, open folder, rename
     EXPECT_EQ(nFaults, 7);
+#else
+    // open, check, chown, chmod, write, fsync, close, open folder, rename
+    EXPECT_EQ(nFaults, 9);
+#endif
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget).rfind("<?xml", 0), 0u);
     ASSERT_TRUE(m_doc.SaveXMLData(m_strTarget.c_str()));
 }

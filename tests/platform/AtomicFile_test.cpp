@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -14,13 +16,18 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/TestUtil.h"
@@ -140,8 +147,9 @@ protected:
 
 TEST_F(AtomicFileTest, ALeftoverNobodyHoldsIsRemoved)
 {
-    const std::string strLeft = CAtomicFile::TempPrefix(m_strTarget) + "zz09qq";
-    kaqvtest::WriteFile(strLeft, "half a file");
+    // The first slot and the last: each is tried by name.
+    kaqvtest::WriteFile(CAtomicFile::TempPrefix(m_strTarget) + "slot00", "half a file");
+    kaqvtest::WriteFile(CAtomicFile::TempPrefix(m_strTarget) + "slot07", "half a file");
     ASSERT_TRUE(Save("new"));
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
@@ -174,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LookAlike{"Backup", ".p.xml.tmp-backup"}, LookAlike{"VersionedBak", ".p.xml.tmp-v2.bak"},
                     LookAlike{"SixBytesWithoutHash", ".p.xml.tmp-ab12cd"},
                     LookAlike{"SevenRandomBytes", "@ab12cde"}, LookAlike{"FiveRandomBytes", "@ab12c"},
-                    LookAlike{"CapitalsInRandomPart", "@AB12CD"}, LookAlike{"DotInRandomPart", "@ab.2cd"}),
+                    LookAlike{"CapitalsInRandomPart", "@AB12CD"}, LookAlike{"DotInRandomPart", "@ab.2cd"},
+                    LookAlike{"SlotBeyondTheLast", "@slot08"},
+                    LookAlike{"SlotWithoutHash", ".p.xml.tmp-slot00"}),
     [](const testing::TestParamInfo<LookAlike>& info) { return std::string(info.param.pszCase); });
 
 TEST_F(AtomicFileTest, ALiveSavesTemporaryOutlivesAnotherSavesCleanUp)
@@ -186,6 +196,30 @@ TEST_F(AtomicFileTest, ALiveSavesTemporaryOutlivesAnotherSavesCleanUp)
     EXPECT_TRUE(std::filesystem::exists(first.GetTempPath()));
     ASSERT_TRUE(first.Commit()) << first.GetError();
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "first");
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
+}
+
+// More saves of one file at once than there are temporary names: the one
+// past the last waits until a name is free, then completes.
+TEST_F(AtomicFileTest, ASaveBeyondTheLastFreeNameWaitsForOne)
+{
+    constexpr std::size_t kNames = 8;
+    std::vector<std::unique_ptr<CAtomicFile>> arrHeld;
+    for (std::size_t i = 0; i < kNames; ++i) {
+        arrHeld.push_back(std::make_unique<CAtomicFile>());
+        ASSERT_TRUE(arrHeld.back()->Open(m_strTarget)) << arrHeld.back()->GetError();
+    }
+    EXPECT_EQ(TempsOf(m_strTarget).size(), kNames);
+    std::atomic<bool> bDone{false};
+    std::thread waiting([&] { bDone = Save("waited"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(bDone) << "it did not wait";
+    ASSERT_TRUE(arrHeld.front()->Write("first", 5));
+    ASSERT_TRUE(arrHeld.front()->Commit()) << arrHeld.front()->GetError();
+    waiting.join();
+    EXPECT_TRUE(bDone);
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "waited");
+    arrHeld.clear();
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
 
@@ -206,7 +240,7 @@ TEST_F(AtomicFileTest, NamesSharingTheirFirstBytesHaveTheirOwnTemporaries)
     const std::string strB = m_dir.File(strShared + "-b.xml");
     EXPECT_NE(CAtomicFile::TempPrefix(strA), CAtomicFile::TempPrefix(strB));
     // A killed save of A leaves its temporary; saving B must leave it alone.
-    const std::string strLeftOfA = CAtomicFile::TempPrefix(strA) + "ab12cd";
+    const std::string strLeftOfA = CAtomicFile::TempPrefix(strA) + "slot00";
     kaqvtest::WriteFile(strLeftOfA, "half of A");
     ASSERT_TRUE(Save(strB, "b"));
     EXPECT_EQ(kaqvtest::ReadFile(strLeftOfA), "half of A");
@@ -219,11 +253,12 @@ TEST_F(AtomicFileTest, ALinkOrFolderOfTheExactPatternIsLeftAlone)
     const std::string strPrefix = CAtomicFile::TempPrefix(m_strTarget);
     const std::string strKept = m_dir.File("kept.txt");
     kaqvtest::WriteFile(strKept, "kept");
-    ASSERT_EQ(::symlink(strKept.c_str(), (strPrefix + "link00").c_str()), 0);
-    ASSERT_TRUE(std::filesystem::create_directory(strPrefix + "fold00"));
+    ASSERT_EQ(::symlink(strKept.c_str(), (strPrefix + "slot00").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(strPrefix + "slot01"));
     ASSERT_TRUE(Save("new"));
-    EXPECT_TRUE(std::filesystem::is_symlink(strPrefix + "link00"));
-    EXPECT_TRUE(std::filesystem::is_directory(strPrefix + "fold00"));
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "new") << "saved through a slot further on";
+    EXPECT_TRUE(std::filesystem::is_symlink(strPrefix + "slot00"));
+    EXPECT_TRUE(std::filesystem::is_directory(strPrefix + "slot01"));
     EXPECT_EQ(kaqvtest::ReadFile(strKept), "kept");
 }
 
@@ -317,6 +352,88 @@ TEST_F(AtomicFileTest, AFailedAttributeCopyFailsTheSaveCleanly)
     EXPECT_FALSE(Save(m_strTarget, "new", &strError));
     platform::SetFileFaultInjector(nullptr, nullptr);
     EXPECT_NE(strError.find("extended attributes"), std::string::npos) << strError;
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
+}
+
+// The check that the new temporary's name still leads to it failing for
+// another reason than its removal (EIO) fails the save, which removes it.
+TEST_F(AtomicFileTest, AFailedCheckOfTheTemporaryFailsTheSaveCleanly)
+{
+    platform::SetFileFaultInjector([](EFileOp eOp, int, void*) { return eOp == EFileOp::Check; }, nullptr);
+    std::string strError;
+    EXPECT_FALSE(Save(m_strTarget, "new", &strError));
+    platform::SetFileFaultInjector(nullptr, nullptr);
+    EXPECT_EQ(strError, std::string("cannot create the temporary file: ") + std::strerror(EIO));
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
+}
+
+// A save by a user who is a member of the file's group (not his own) keeps
+// that group; of a group he is not a member of, he cannot give the new file,
+// and the save completes with his own.
+struct GroupCase {
+    const char* pszCase;
+    gid_t nFileGroup;
+    gid_t nExpected;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* pOut) { *pOut << c.pszCase; }
+
+class GroupTest : public AtomicFileTest, public testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupTest, TheGroupIsKeptWhereTheUserMayGiveIt)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give up root for a user of two groups";
+    constexpr gid_t kMember = 4321;  // the user's second group
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(m_strTarget.c_str(), 65534, GetParam().nFileGroup), 0);
+    ASSERT_EQ(::chmod(m_strTarget.c_str(), 0660), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const gid_t arrGroups[] = {kMember};
+        if (::setgroups(1, arrGroups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        ::_exit(Save("new") ? 0 : 1);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: the save failed, 3: no setup";
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(m_strTarget.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, GetParam().nExpected);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(ModeOf(m_strTarget), 0660u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, GroupTest,
+                         testing::Values(GroupCase{"OfWhichTheUserIsAMember", 4321, 4321},
+                                         GroupCase{"OfWhichTheUserIsNoMember", 4322, 65534}),
+                         [](const testing::TestParamInfo<GroupCase>& info) {
+                             return std::string(info.param.pszCase);
+                         });
+
+// A file size limit with SIGXFSZ ignored (as the tool runs): the write fails
+// with EFBIG, the save fails, the temporary goes, the target stays.
+TEST_F(AtomicFileTest, AFileSizeLimitFailsTheSaveCleanly)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        std::string strError;
+        if (Save(m_strTarget, std::string(1 << 20, 'x'), &strError)) ::_exit(1);
+        ::_exit(strError == std::string("cannot write the file: ") + std::strerror(EFBIG) ? 0 : 2);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus)) << "killed by signal " << WTERMSIG(nStatus);
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: the save completed, 2: another error, 3: no limit";
     EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }

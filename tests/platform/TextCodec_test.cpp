@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "common/TestUtil.h"
@@ -74,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{"GbkPairOutsideTheTable", "UTF-8", "GBK", "a\xFF\xFF", ECodecResult::BadInput, "a", 1},
         CodecCase{"LoneSurrogate", "GBK", "UTF-16LE", std::string("a\0\x00\xD8", 4), ECodecResult::BadInput,
                   "a", 2},
+        // The converters give the euro sign the byte 0x80, which is no GBK character.
+        CodecCase{"EuroHasNoGbkForm", "GBK", "UTF-8", "ab\xE2\x82\xAC" + Gbk("中"), ECodecResult::BadInput,
+                  "ab", 2},
+        CodecCase{"EuroHasNoCp936Form", "cp936", "UTF-16LE", std::string("a\0\xAC\x20", 4),
+                  ECodecResult::BadInput, "a", 2},
+        CodecCase{"EuroAfterGbkInUtf32", "GBK", "UTF-32LE", std::string("\x2D\x4E\0\0\xAC\x20\0\0", 8),
+                  ECodecResult::BadInput, Gbk("中"), 4},
+        CodecCase{"EuroIntoUtf8Stays", "UTF-8", "UTF-16LE", std::string("\xAC\x20", 2), ECodecResult::Done,
+                  "\xE2\x82\xAC", 2},
+        CodecCase{"EmptyNameIsNoLocale", "GBK", "", "abc", ECodecResult::UnknownEncoding, "", 0},
         CodecCase{"UnknownSource", "GBK", "NO-SUCH-CODE", "abc", ECodecResult::UnknownEncoding, "", 0},
         CodecCase{"UnknownTarget", "NO-SUCH-CODE", "GBK", "abc", ECodecResult::UnknownEncoding, "", 0}),
     [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.pszName); });
@@ -101,6 +113,20 @@ TEST(TextCodecLongTest, FaultFarIntoLongTextIsFoundExactly)
     EXPECT_EQ(strOut, strGood);
 }
 
+TEST(TextCodecLongTest, EuroFarIntoLongTextIsFoundExactly)
+{
+    std::string strGood;
+    for (int i = 0; i < 10000; ++i) strGood += kUtf8Text;
+    std::string strOut;
+    std::size_t nDone = 0;
+    EXPECT_EQ(ConvertText("GBK", "UTF-8", strGood + "\xE2\x82\xAC" + kUtf8Text, strOut, nDone),
+              ECodecResult::BadInput);
+    EXPECT_EQ(nDone, strGood.size());
+    std::string strGbk;
+    ASSERT_EQ(ConvertText("GBK", "UTF-8", strGood, strGbk, nDone), ECodecResult::Done);
+    EXPECT_EQ(strOut, strGbk);
+}
+
 }  // namespace
 
 namespace {
@@ -122,6 +148,27 @@ TEST(TextConverterTest, OneConverterServesManyTextsEachOnItsOwn)
     }
 }
 
+// A converter the system cannot load (a process out of file handles) is told
+// apart from a name it does not know.
+TEST(TextConverterTest, AConverterThatCannotLoadSaysSo)
+{
+    platform::SetConverterFault(EMFILE);
+    platform::CTextConverter converter("GBK", "UTF-8");
+    std::string strWhy;
+    std::string strOut;
+    std::size_t nDone = 7;
+    const ECodecResult eResult = ConvertText("GBK", "UTF-8", "abc", strOut, nDone, &strWhy);
+    platform::SetConverterFault(0);
+    EXPECT_FALSE(converter.IsOpen());
+    EXPECT_EQ(converter.Convert("abc", strOut, nDone), ECodecResult::Unavailable);
+    EXPECT_EQ(eResult, ECodecResult::Unavailable);
+    EXPECT_EQ(nDone, 0u);
+    EXPECT_TRUE(strOut.empty());
+    EXPECT_NE(strWhy.find(std::strerror(EMFILE)), std::string::npos) << strWhy;
+    EXPECT_EQ(converter.UnavailableWhy(), strWhy);
+    EXPECT_EQ(ConvertText("GBK", "UTF-8", "abc", strOut, nDone), ECodecResult::Done) << "loads again";
+}
+
 TEST(TextConverterTest, UnknownNameGivesAConverterThatIsNotOpen)
 {
     platform::CTextConverter converter("GBK", "NO-SUCH-CODE");
@@ -131,6 +178,7 @@ TEST(TextConverterTest, UnknownNameGivesAConverterThatIsNotOpen)
     EXPECT_EQ(converter.Convert("abc", strOut, nDone), ECodecResult::UnknownEncoding);
     EXPECT_EQ(nDone, 0u);
     EXPECT_TRUE(strOut.empty());
+    EXPECT_EQ(converter.UnavailableWhy(), "");
 }
 
 }  // namespace

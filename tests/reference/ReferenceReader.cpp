@@ -11,8 +11,10 @@
 #include "Trelis/CNodeArchive.h"
 #include "Trelis/CNodeBuilder.h"
 #include "Trelis/CXMLComposite.h"
+#include "Trelis/Failure.h"
 #include "Trelis/FieldRules.h"
 #include "Trelis/FileEncoding.h"
+#include "Trelis/XmlReader.h"
 #include "Trelis/XmlText.h"
 
 namespace kaqvref {
@@ -23,10 +25,12 @@ using Trelis::CNodeBuilder;
 using Trelis::EElement;
 
 // Declaration and DOCTYPE are kept so that they can be checked; text outside
-// the root is kept (parse_fragment) so that it can be refused. References are
-// expanded by our own decoding, which refuses what XML refuses.
-constexpr unsigned kParseFlags =
-    pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_cdata;
+// the root is kept (parse_fragment) so that it can be refused; comments and
+// processing instructions are kept so that their text can be checked (then
+// they are dropped). References are expanded by our own decoding, which
+// refuses what XML refuses.
+constexpr unsigned kParseFlags = pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype |
+                                 pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi;
 
 bool Named(pugi::xml_node node, const char* pszName) { return std::strcmp(node.name(), pszName) == 0; }
 
@@ -69,7 +73,8 @@ bool DecodeField(pugi::xml_attribute attr, bool bHex, std::string& strOut, CRefL
     bool bOk = bHex ? Trelis::DecodeHex(attr.value(), strOut, pErrAt, strWhy)
                     : Trelis::DecodeValue(attr.value(), strOut, pErrAt, strWhy);
     if (bOk) return true;
-    return pLoad != nullptr && pLoad->Fail(pErrAt, "attribute '" + std::string(attr.name()) + "': " + strWhy);
+    return pLoad != nullptr &&
+           pLoad->Fail(pErrAt, "attribute '" + Trelis::Quoted(attr.name()) + "': " + strWhy);
 }
 
 bool ReadSmallElement(pugi::xml_node elem, EElement eElement, std::string* arrOut, CRefLoad* pLoad)
@@ -78,11 +83,11 @@ bool ReadSmallElement(pugi::xml_node elem, EElement eElement, std::string* arrOu
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
         const CFieldRule* pRule = Trelis::FindField(eElement, attr.name());
         if (pRule == nullptr)
-            return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) +
-                                                "' is not allowed on <" + elem.name() + ">");
+            return pLoad->Fail(attr.name(), "attribute '" + Trelis::Quoted(attr.name()) +
+                                                "' is not allowed on <" + Trelis::Quoted(elem.name()) + ">");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
-            return pLoad->Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
+            return pLoad->Fail(attr.name(), "attribute '" + Trelis::Quoted(attr.name()) + "' given twice");
         nSeen |= nBit;
         if (!DecodeField(attr, pRule->m_bHex, arrOut[pRule->m_nField], pLoad)) return false;
     }
@@ -106,7 +111,7 @@ pugi::xml_node_struct* FirstNodeChild(pugi::xml_node_struct* pElem)
 bool RefuseChild(CRefLoad* pLoad, pugi::xml_node child)
 {
     if (child.type() != pugi::node_element) return pLoad->Fail(TextOf(child), "text inside a node element");
-    return pLoad->Fail(StartOf(child), "<" + std::string(child.name()) + "> is not allowed here");
+    return pLoad->Fail(StartOf(child), "<" + Trelis::Quoted(child.name()) + "> is not allowed here");
 }
 
 bool ReadAttribute(pugi::xml_node_struct* pElem, const char* pszName, CString& strValue)
@@ -133,10 +138,11 @@ bool CRefLoad::ReadOwn(CXMLBase& rNode)
     for (pugi::xml_attribute attr = elem.first_attribute(); attr; attr = attr.next_attribute()) {
         const CFieldRule* pRule = Trelis::FindField(EElement::Node, attr.name());
         if (pRule == nullptr)
-            return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' is not allowed on <node>");
+            return Fail(attr.name(),
+                        "attribute '" + Trelis::Quoted(attr.name()) + "' is not allowed on <node>");
         unsigned nBit = 1u << pRule->m_nField;
         if ((nSeen & nBit) != 0)
-            return Fail(attr.name(), "attribute '" + std::string(attr.name()) + "' given twice");
+            return Fail(attr.name(), "attribute '" + Trelis::Quoted(attr.name()) + "' given twice");
         nSeen |= nBit;
         if (pRule->m_nField == Trelis::kFormat) {
             if (pElem != m_pRoot) return Fail(attr.name(), "'format' belongs on the root element only");
@@ -187,17 +193,19 @@ bool CRefLoad::ReadChildren(CXMLComposite& rTop)
         CString strClass;
         ReadAttribute(elem.internal_object(), "class", strClass);
         CXMLBase* pChild = CNodeBuilder::CreateForClass(strClass);
-        if (pChild == nullptr) return Fail(StartOf(elem), "class '" + strClass.Str() + "' makes no node");
+        if (pChild == nullptr)
+            return Fail(StartOf(elem), "class '" + Trelis::Quoted(strClass.Str()) + "' makes no node");
         CNodeBuilder::AppendChild(*pParent, pChild);
         m_pAt = elem.internal_object();
         CDomNode node = Element();
         if (!pChild->Serialize(node, this, true, false))
-            return Fail(StartOf(elem), "a node of class '" + strClass.Str() + "' refused its element");
+            return Fail(StartOf(elem),
+                        "a node of class '" + Trelis::Quoted(strClass.Str()) + "' refused its element");
         pugi::xml_node_struct* pFirst = FirstNodeChild(elem.internal_object());
         if (pFirst == nullptr) continue;
         CXMLComposite* pComposite = dynamic_cast<CXMLComposite*>(pChild);
         if (pComposite == nullptr)
-            return Fail(StartOf(elem), "class '" + strClass.Str() + "' has no children");
+            return Fail(StartOf(elem), "class '" + Trelis::Quoted(strClass.Str()) + "' has no children");
         if (static_cast<int>(arrStack.size()) + 2 > Trelis::kMaxDepth)
             return Fail(StartOf(pugi::xml_node(pFirst)),
                         "nodes nested deeper than " + std::to_string(Trelis::kMaxDepth) + " levels");
@@ -214,6 +222,98 @@ std::string Where(const std::string& strPath, const std::string& strGbk, std::si
     Trelis::LineColumn(strGbk, nOffset, nLine, nColumn);
     return strPath + ": line " + std::to_string(nLine) + ", column " + std::to_string(nColumn) + ": " +
            strWhy;
+}
+
+using Trelis::EXmlStatus;
+
+// The first fault XML finds in the text [nFrom, nEnd) of strGbk, a comment's
+// (bClosed: ended by "-->") or an instruction's: "--" (or a last '-', which
+// "-->" follows), a control character, bytes that are no GBK character. A
+// lead byte before the file's last byte is left alone: the reader, which
+// reads that byte as zero, finds the file cut short there.
+EXmlStatus TextFault(const std::string& strGbk, std::size_t nFrom, std::size_t nEnd, bool bComment,
+                     bool bClosed, std::size_t& nAt)
+{
+    for (std::size_t i = nFrom; i < nEnd; ++i) {
+        const unsigned char c = static_cast<unsigned char>(strGbk[i]);
+        nAt = i;
+        if (bComment && c == '-' && ((i + 1 < nEnd && strGbk[i + 1] == '-') || (i + 1 == nEnd && bClosed)))
+            return EXmlStatus::CommentHyphens;
+        if (c >= 0x80) {
+            if (i + 2 >= strGbk.size()) continue;
+            bool bNoConverter = false;
+            if (Trelis::IsGbkPair(c, static_cast<unsigned char>(strGbk[i + 1]), bNoConverter)) {
+                ++i;
+                continue;
+            }
+            return bNoConverter ? EXmlStatus::NoConverter : EXmlStatus::NotGbk;
+        }
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return EXmlStatus::ControlCharacter;
+    }
+    return EXmlStatus::Ok;
+}
+
+std::size_t OffsetIn(const char* pBuf, std::size_t nSize, const char* p)
+{
+    return p >= pBuf && p <= pBuf + nSize ? static_cast<std::size_t>(p - pBuf) : 0;
+}
+
+// The first comment or instruction (in document order) whose text XML
+// refuses; Ok when none. Then every comment and instruction is dropped, so
+// that the tree holds what the reader hands on.
+EXmlStatus CheckAndDropComments(pugi::xml_document& doc, const std::string& strGbk, const char* pBuf,
+                                std::size_t& nAt)
+{
+    EXmlStatus eFault = EXmlStatus::Ok;
+    std::vector<pugi::xml_node> arrDrop;
+    for (pugi::xml_node node = doc.first_child(); node;) {
+        const pugi::xml_node_type eType = node.type();
+        if (eType == pugi::node_comment || eType == pugi::node_pi) {
+            arrDrop.push_back(node);
+            const bool bComment = eType == pugi::node_comment;
+            auto Check = [&](const char* psz) {
+                if (eFault != EXmlStatus::Ok || *psz == '\0') return;
+                const std::size_t nFrom = OffsetIn(pBuf, strGbk.size(), psz);
+                const std::size_t nEnd = nFrom + std::strlen(psz);
+                const bool bClosed = strGbk.compare(nEnd, 3, "-->") == 0;
+                eFault = TextFault(strGbk, nFrom, nEnd, bComment, bClosed, nAt);
+            };
+            if (!bComment) Check(node.name());
+            Check(node.value());
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
+    for (pugi::xml_node node : arrDrop) node.parent().remove_child(node);
+    return eFault;
+}
+
+// The declaration's pseudo-attributes as XML has them: version, encoding,
+// standalone, each at most once and in this order. Empty when they are.
+std::string PseudoFault(pugi::xml_node decl, const char* pBuf, std::size_t nSize, std::size_t& nAt)
+{
+    static const char* const kPseudo[] = {"version", "encoding", "standalone"};
+    unsigned nSeen = 0;
+    int nLast = -1;
+    for (pugi::xml_attribute attr = decl.first_attribute(); attr; attr = attr.next_attribute()) {
+        nAt = OffsetIn(pBuf, nSize, attr.name());
+        int nRank = 0;
+        while (nRank < 3 && std::strcmp(kPseudo[nRank], attr.name()) != 0) ++nRank;
+        if (nRank == 3)
+            return "the XML declaration takes version, encoding and standalone only, not '" +
+                   Trelis::Quoted(attr.name()) + "'";
+        if ((nSeen & (1u << nRank)) != 0)
+            return "the XML declaration gives '" + std::string(attr.name()) + "' twice";
+        if (nRank < nLast)
+            return "the XML declaration must give version, encoding and standalone in this order";
+        nSeen |= 1u << nRank;
+        nLast = nRank;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -242,6 +342,14 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
     pugi::xml_document doc;
     pugi::xml_parse_result result =
         doc.load_buffer_inplace(strBytes.data(), strBytes.size(), kParseFlags, pugi::encoding_utf8);
+    // A comment or an instruction before the place the parse stopped is read
+    // before that place: its fault comes first.
+    std::size_t nTextAt = 0;
+    const EXmlStatus eTextFault = CheckAndDropComments(doc, strGbk, pBuf, nTextAt);
+    if (eTextFault != EXmlStatus::Ok)
+        return (strError = Where(strPath, strGbk, nTextAt,
+                                 std::string("not well-formed XML: ") + Trelis::XmlStatusText(eTextFault))),
+               false;
     if (!result)
         return (strError = Where(strPath, strGbk, static_cast<std::size_t>(result.offset),
                                  std::string("not well-formed XML: ") + result.description())),
@@ -249,23 +357,32 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
 
     pugi::xml_node root;
     for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
-        const char* pAt = node.type() == pugi::node_element ? node.name() - 1 : node.value();
-        std::size_t nAt =
-            pAt >= pBuf && pAt < pBuf + strBytes.size() ? static_cast<std::size_t>(pAt - pBuf) : 0;
+        const char* pAt = node.type() == pugi::node_element       ? node.name() - 1
+                          : node.type() == pugi::node_declaration ? node.name() - 2
+                                                                  : node.value();
+        std::size_t nAt = OffsetIn(pBuf, strBytes.size(), pAt);
         switch (node.type()) {
-            case pugi::node_declaration:
-                if (node != doc.first_child() || strGbk.compare(0, 5, "<?xml") != 0)
+            case pugi::node_declaration: {
+                if (nAt != 0)
                     return (strError = Where(strPath, strGbk, nAt, "the XML declaration must open the file")),
                            false;
+                std::size_t nPseudoAt = 0;
+                const std::string strPseudo = PseudoFault(node, pBuf, strBytes.size(), nPseudoAt);
+                if (!strPseudo.empty())
+                    return (strError = Where(strPath, strGbk, nPseudoAt, strPseudo)), false;
                 if (std::strcmp(node.attribute("version").value(), "1.0") != 0)
                     return (strError = Where(strPath, strGbk, 0, "only XML version 1.0 is read")), false;
                 break;
+            }
             case pugi::node_element:
                 if (root) return (strError = Where(strPath, strGbk, nAt, "a second root element")), false;
                 root = node;
                 break;
             case pugi::node_doctype:
-                return (strError = Where(strPath, strGbk, 0, "a DOCTYPE, which this format does not allow")),
+                // Its value is what follows "<!DOCTYPE".
+                nAt = strGbk.rfind("<!DOCTYPE", nAt);
+                return (strError = Where(strPath, strGbk, nAt == std::string::npos ? 0 : nAt,
+                                         "a DOCTYPE, which this format does not allow")),
                        false;
             default:
                 return (strError = Where(strPath, strGbk, nAt, "text outside the root element")), false;
@@ -276,7 +393,7 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
     if (!Named(root, "node"))
         return (strError = Where(
                     strPath, strGbk, nRootAt,
-                    "the root element is <" + std::string(root.name()) + ">, not a file of this format")),
+                    "the root element is <" + Trelis::Quoted(root.name()) + ">, not a file of this format")),
                false;
     pugi::xml_attribute format = root.attribute("format");
     if (!format)
@@ -285,15 +402,15 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
                false;
     if (std::strcmp(format.value(), "1") != 0)
         return (strError = Where(strPath, strGbk, nRootAt,
-                                 "format " + std::string(format.value()) + " is not supported")),
+                                 "format " + Trelis::Quoted(format.value()) + " is not supported")),
                false;
     CString strClass;
     ReadAttribute(root.internal_object(), "class", strClass);
     CString strTopClass = rTop.GetClassIndex();
     if (strClass != strTopClass)
         return (strError = Where(strPath, strGbk, nRootAt,
-                                 "the root node is of class '" + strClass.Str() + "', expected '" +
-                                     strTopClass.Str() + "'")),
+                                 "the root node is of class '" + Trelis::Quoted(strClass.Str()) +
+                                     "', expected '" + Trelis::Quoted(strTopClass.Str()) + "'")),
                false;
 
     CObject* pObject = rTop.CreateNew();
