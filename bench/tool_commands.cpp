@@ -1,6 +1,7 @@
 // The command-line tool on the generated projects, each run a whole process as
 // a user starts it: validate (one open and one walk, the measure the others are
-// held against), find, export, diff and view (the page) on the largest project, a batch of
+// held against), find, export, diff and view (the page) on the largest project, salvage of it cut
+// short, a batch of
 // 1,000 edits (one open, one save) on the 50 MB one, a three-way merge of two
 // edited copies and an import of a whole export.
 //
@@ -72,6 +73,30 @@ void RunCommand(benchmark::State& state, std::vector<std::string> arrArgs, int n
         }
     }
     state.counters["MB"] = nMB;
+}
+
+// salvage of the file cut short at 99 % (a copy that stopped near its end),
+// the measure held against validate of the whole file.
+void BM_SalvageTruncated(benchmark::State& state, int nMB)
+{
+    const std::string strCut = OutFolder() + "/kaqv-bench-truncated.xml";
+    const std::string strOut = OutFolder() + "/kaqv-bench-salvaged.xml";
+    {
+        std::ifstream in(DataFile(nMB), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string strWhole = bytes.str();
+        std::ofstream(strCut, std::ios::binary) << strWhole.substr(0, strWhole.size() / 100 * 99);
+    }
+    for (auto _ : state) {
+        int nExit = RunTool({"salvage", strCut, "-o", strOut});
+        if (nExit != 1) {
+            state.SkipWithError(("salvage exited " + std::to_string(nExit)).c_str());
+            break;
+        }
+    }
+    state.counters["MB"] = nMB;
+    for (const std::string& str : {strCut, strOut}) std::remove(str.c_str());
 }
 
 // 1,000 edits on items and folders of the file: every fifth adds an item, every
@@ -234,6 +259,13 @@ int main(int argc, char** argv)
         Register("export", {"export", "@"}, nMB, 0);
         Register("diff", {"diff", "@", "@"}, nMB, 0);
         Register("view", {"view", "@", "-o", OutFolder() + "/kaqv-bench-page.html"}, nMB, 0);
+        benchmark::RegisterBenchmark(("Tool/salvageTruncated/" + std::to_string(nMB) + "MB").c_str(),
+                                     [nMB](benchmark::State& state) { BM_SalvageTruncated(state, nMB); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
     }
     if (Exists(DataFile(50))) {
         benchmark::RegisterBenchmark("Tool/batch1000/50MB",

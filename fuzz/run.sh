@@ -3,7 +3,8 @@
 # (AddressSanitizer and UndefinedBehaviorSanitizer on) and runs the open fuzzer
 # for SECONDS (default 60), the edit fuzzer for EDIT_SECONDS (default 20), each
 # from its seed corpus, then the differential harness of the two readers
-# (KAQV_DIFF_SECONDS, default 30). Exits non-zero on any finding; the input
+# (KAQV_DIFF_SECONDS, default 30) and the salvage harness (KAQV_SALVAGE_SECONDS,
+# default 20). Exits non-zero on any finding; the input
 # that caused it is kept in the build folder's artifacts/.
 #
 #   fuzz/run.sh [SECONDS [EDIT_SECONDS]]   KAQV_FUZZ_BUILD overrides the build folder.
@@ -21,7 +22,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
   -DKAQV_BUILD_FUZZ=ON -DKAQV_BUILD_TESTS=OFF -DKAQV_BUILD_TOOLS=OFF -DKAQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target open_fuzzer edit_fuzzer diff_fuzzer -j "$(nproc)" >/dev/null
+cmake --build "$build" --target open_fuzzer edit_fuzzer diff_fuzzer salvage_fuzzer -j "$(nproc)" >/dev/null
 
 # New inputs go to a working corpus in the build folder; the seeds stay as they are.
 work="$build/fuzz-corpus"
@@ -49,3 +50,10 @@ mkdir -p "$diff_work"
 "$build/fuzz/diff_fuzzer" -max_len=65536 -max_total_time="${KAQV_DIFF_SECONDS:-30}" -timeout=20 -rss_limit_mb=2048 \
   -dict="$root/fuzz/project.dict" -artifact_prefix="$artifacts/diff-" -print_final_stats=1 \
   "$diff_work" "$root/fuzz/corpus"
+
+# Salvage: damaged bytes never crash it, and what it keeps opens strictly again.
+salvage_work="$build/salvage-corpus"
+mkdir -p "$salvage_work"
+"$build/fuzz/salvage_fuzzer" -max_len=65536 -max_total_time="${KAQV_SALVAGE_SECONDS:-20}" -timeout=20 \
+  -rss_limit_mb=2048 -dict="$root/fuzz/project.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 \
+  "$salvage_work" "$root/fuzz/corpus"

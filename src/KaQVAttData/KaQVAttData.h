@@ -13,6 +13,7 @@
 #include "KaQVAttData/facade/CInterItem.h"
 #include "KaQVAttData/facade/NodeFacts.h"
 #include "KaQVAttData/facade/NodeKind.h"
+#include "KaQVAttData/facade/Salvage.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/manager/CFileLock.h"
 #include "KaQVAttData/model/CAttDataItem.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Trelis/CXMLComposite.h"
+#include "Trelis/SalvageReport.h"
 #include "Trelis/TrelisExport.h"
 #include "platform/CString.h"
 
@@ -23,6 +24,14 @@ public:
     // Writes the tree to strPath atomically (temporary file, flush, rename).
     // On failure returns false, the target and the file name are untouched.
     bool SaveXMLData(const CString& strPath);
+    // Reads as much of the damaged file at strPath as can be read into the
+    // tree under the top node (the top node's Serialize runs as for an open),
+    // and says in report what was kept and lost; the file is only read and
+    // the document then names no file. False, the tree untouched, when no top
+    // node element can be read. pfnMayHold judges where a resumed read may
+    // put a node (null: below any composite).
+    bool SalvageXMLData(const CString& strPath, Trelis::CSalvageReport& report,
+                        Trelis::PFN_MAY_HOLD pfnMayHold = nullptr);
     // The file last opened or saved; empty when none.
     CString GetFileName() const;
 

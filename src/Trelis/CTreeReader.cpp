@@ -17,6 +17,9 @@ namespace {
 
 using EItem = CXmlReader::EItem;
 
+// Quoted names in messages are cut to this many bytes.
+constexpr std::size_t kMaxQuoted = 40;
+
 // Builds the tree from the reader's items; keeps the first failure of each
 // rank. A zero byte outranks a fault of the XML, which outranks a fault of
 // what lies outside the root, which outranks a fault of the tree. Its
@@ -56,6 +59,8 @@ private:
     bool ReadAttTexts(unsigned long long nAt, CTextPack& atts);
     bool ReadDataList();
     bool ReadChild(std::vector<CXMLComposite*>& arrStack);
+    std::string ZeroRun(unsigned long long nAt) const;
+    std::string EndsInside(const std::string& strWhy);
     bool RefuseChild();
     bool ReadClass(CString& strClass);
     bool PassOverOwn();
@@ -77,6 +82,12 @@ private:
     std::string m_strTree;
     std::string m_strNoName;
     std::unique_ptr<CXMLComposite> m_pFresh;
+    // The open nodes of the read and where their elements start, for a file that ends inside them.
+    std::vector<CXMLComposite*> m_arrStack;
+    std::vector<unsigned long long> m_arrOpenAt;
+    const std::string* m_pReadingName = nullptr;  // the name of the node whose own element is being read
+    unsigned long long m_nReadingAt = 0;
+    unsigned long long m_nRootAt = 0;
     bool m_bBuilt = false;
     bool m_bVersionPending = false;   // the declaration, left open, has had no version yet
     bool m_bDeclarationRead = false;  // the declaration opened the file: more of it is checked too
@@ -96,12 +107,42 @@ void CTreeReader::Pull()
     if (m_eItem != CXmlReader::kFailed || !m_strSyntax.empty()) return;
     unsigned long long nAt = m_reader.ErrorOffset();
     bool bZero = m_reader.Status() == EXmlStatus::ZeroByte;
-    std::string strWhy = bZero ? XmlStatusText(EXmlStatus::ZeroByte)
-                               : std::string("not well-formed XML: ") + XmlStatusText(m_reader.Status());
+    std::string strWhy =
+        bZero ? ZeroRun(nAt) : std::string("not well-formed XML: ") + XmlStatusText(m_reader.Status());
+    if (!bZero && nAt + 1 >= m_reader.Total()) strWhy = EndsInside(strWhy);
     m_strSyntax = At(nAt, strWhy);
     // A zero byte anywhere in the file is the fault reported.
     if (!bZero && m_reader.FindZeroByte())
-        m_strSyntax = At(m_reader.ErrorOffset(), XmlStatusText(EXmlStatus::ZeroByte));
+        m_strSyntax = At(m_reader.ErrorOffset(), ZeroRun(m_reader.ErrorOffset()));
+}
+
+// "a zero byte", or "a run of N zero bytes" (a copy that stopped part-way writes such runs).
+std::string CTreeReader::ZeroRun(unsigned long long nAt) const
+{
+    const std::string_view window = m_reader.WindowFrom(nAt);
+    const std::size_t nRun = std::min(window.find_first_not_of('\0'), window.size());
+    if (nRun < 2) return XmlStatusText(EXmlStatus::ZeroByte);
+    return "a run of " + std::to_string(nRun) + (m_reader.WindowFrom(nAt + nRun).empty() ? " or more" : "") +
+           " zero bytes, which XML cannot carry";
+}
+
+// A fault at the file's last byte: the file ends inside the innermost open node element.
+std::string CTreeReader::EndsInside(const std::string& strWhy)
+{
+    if (m_pReadingName == nullptr && m_arrOpenAt.empty()) return strWhy;
+    const unsigned long long nOpenAt = m_pReadingName != nullptr ? m_nReadingAt : m_arrOpenAt.back();
+    std::string strName =
+        m_pReadingName != nullptr ? *m_pReadingName : m_arrStack.back()->GetNodeName().Str();
+    if (strName.size() > kMaxQuoted) strName = strName.substr(0, kMaxQuoted) + "...";
+    std::string strWhere = "at byte " + std::to_string(nOpenAt);
+    if (!m_reader.WindowFrom(nOpenAt).empty()) {
+        int nLine = 0;
+        int nColumn = 0;
+        m_reader.LineColumn(nOpenAt, nLine, nColumn);
+        strWhere = "at line " + std::to_string(nLine);
+    }
+    return "the file ends inside <node name=\"" + strName + "\"> opened " + strWhere +
+           ": it may have been cut short (" + strWhy + ")";
 }
 
 std::string CTreeReader::At(unsigned long long nAt, const std::string& strWhy)
@@ -241,6 +282,12 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode)
     m_reader.Pin(nAt);
     std::string arrFields[kFieldCount];
     if (!ReadFields(EElement::Node, arrFields)) return false;
+    // The node being read, for a file that ends inside its element.
+    struct CReading {
+        const std::string*& m_rName;
+        ~CReading() { m_rName = nullptr; }
+    } reading{m_pReadingName = &arrFields[kName]};
+    m_nReadingAt = nAt;
     m_data.Clear();
     CTextPack atts;
     if (!m_reader.SelfClosed()) {
@@ -301,6 +348,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
     if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
         return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");
     arrStack.push_back(pComposite);
+    m_arrOpenAt.push_back(nAt);
     return true;
 }
 
@@ -308,7 +356,9 @@ bool CTreeReader::ReadChildren(CXMLComposite& rTop)
 {
     CNodeBuilder::ClearChildren(rTop);
     if (!m_bChildFollows) return true;
-    std::vector<CXMLComposite*> arrStack{&rTop};
+    m_arrStack.assign(1, &rTop);
+    m_arrOpenAt.assign(1, m_nRootAt);
+    std::vector<CXMLComposite*>& arrStack = m_arrStack;
     // After a child whose content follows, the item at hand is its first child.
     bool bHaveItem = true;
     for (;;) {
@@ -316,6 +366,7 @@ bool CTreeReader::ReadChildren(CXMLComposite& rTop)
         if (m_eItem == CXmlReader::kEnd) {
             bHaveItem = false;
             arrStack.pop_back();
+            m_arrOpenAt.pop_back();
             if (arrStack.empty()) return true;
             continue;
         }
@@ -359,6 +410,7 @@ void CTreeReader::Root(CXMLComposite& rTop)
         return;
     }
     m_pFresh.reset(pFresh);
+    m_nRootAt = nAt;
     m_bTagUnread = true;
     m_bIsRoot = true;
     CDomNode element = Element();

@@ -117,6 +117,17 @@ public:
     // window, of the pinned offset, or of offset 0.
     void LineColumn(unsigned long long nOffset, int& nLine, int& nColumn);
 
+    // The bytes of the window from nOffset on (the file's last byte may read
+    // as zero); empty when nOffset has left the window or is not yet in it.
+    std::string_view WindowFrom(unsigned long long nOffset) const
+    {
+        if (nOffset < m_nBase || nOffset >= m_nBase + static_cast<unsigned long long>(m_pEnd - m_pBuf))
+            return {};
+        return std::string_view(
+            m_pBuf + (nOffset - m_nBase),
+            static_cast<std::size_t>(m_pEnd - m_pBuf) - static_cast<std::size_t>(nOffset - m_nBase));
+    }
+
     // Why reading the source failed; empty while it has not (what was read
     // then ended early, and any fault found in it is no fault of the file).
     std::string ReadError() const { return m_pSource != nullptr ? m_pSource->ReadError() : std::string(); }

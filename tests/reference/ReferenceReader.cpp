@@ -490,6 +490,25 @@ std::string Saved(CXMLComposite& rTop, const std::string& strPath)
     return out.str();
 }
 
+// The reader words two faults more fully than the reference: a file that
+// ends inside an element (naming the element, the reference's words in
+// parentheses) and a run of zero bytes. The fault and its place must agree.
+std::string PlainWords(std::string str)
+{
+    const std::size_t nInside = str.find("the file ends inside <");
+    const std::size_t nOpen = str.find(": it may have been cut short (", nInside);
+    if (nInside != std::string::npos && nOpen != std::string::npos && str.back() == ')') {
+        const std::size_t nWhy = nOpen + std::char_traits<char>::length(": it may have been cut short (");
+        str = str.substr(0, nInside) + str.substr(nWhy, str.size() - 1 - nWhy);
+    }
+    const std::size_t nRun = str.find("a run of ");
+    const std::size_t nZero = str.find(" zero bytes, which XML cannot carry", nRun);
+    if (nRun != std::string::npos && nZero != std::string::npos)
+        str = str.substr(0, nRun) + "a zero byte" +
+              str.substr(nZero + std::char_traits<char>::length(" zero bytes"));
+    return str;
+}
+
 }  // namespace
 
 std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWindow,
@@ -505,6 +524,7 @@ std::string Difference(const char* pBytes, std::size_t nBytes, std::size_t nWind
     std::string strOurs;
     std::string strTheirs;
     bool bOurs = Trelis::LoadTree(*pOurs, source, nBytes, strPath, strOurs, nWindow);
+    strOurs = PlainWords(strOurs);
     bool bTheirs = ReferenceLoad(*pTheirs, strBytes, strPath, strTheirs);
     if (bOurs != bTheirs)
         return std::string("reader ") + (bOurs ? "opens" : "refuses: " + strOurs) + "; reference " +

@@ -193,8 +193,9 @@ void DefineTool(CLI::App& app, CCommandArgs& args)
     // "/x" for an option, and "/" is a component path (and starts POSIX paths).
     app.allow_windows_style_options(false);
     app.footer(
-        "Exit codes: 0 done (diff: the same; merge: clean), 1 bad command line (diff: they differ; merge:\n"
-        "conflicts; a bad command line of these two is 2), 2 cannot open a file,\n"
+        "Exit codes: 0 done (diff: the same; merge: clean; salvage: the file was whole), 1 bad command line\n"
+        "(diff: they differ; merge: conflicts; salvage: something was lost; a bad command line of these\n"
+        "three is 2), 2 cannot open a file (salvage: nothing recoverable),\n"
         "3 no such node, 4 refused, 5 cannot save, 6 not in the character set, 7 validate found problems,\n"
         "8 cannot write the output, 9 out of memory, 10 unexpected failure, 11 the lock stayed held\n"
         "(--wait), 12 cannot lock (--no-lock) (docs/tool.md).");

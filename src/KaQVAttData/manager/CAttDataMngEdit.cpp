@@ -8,6 +8,7 @@
 #include "KaQVAttData/facade/CInterItem.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
 #include "KaQVAttData/manager/FullPath.h"
+#include "KaQVAttData/manager/SystemCopies.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "KaQVAttData/model/Texts.h"
 
@@ -24,18 +25,6 @@ CString ChooseBaseName(const CString& strParentPath, CString strName)
     if (strName.IsEmpty()) strName = KAQV::CISysDetail::GetDefName(strParentPath);
     if (strName.IsEmpty()) strName = KAQV::Texts::kNewItemBase;
     return strName;
-}
-
-// Attaches a copy of a system node (which stays the definitions') to the item.
-// False when there is a template but no copy could be made (no memory).
-bool AttachCopy(KAQV::CAttDataItem& item, CXMLBase* pSysNode)
-{
-    CXMLComposite* pTemplate = KindCast<CXMLComposite>(pSysNode);
-    if (pTemplate == nullptr) return true;
-    std::unique_ptr<CXMLBase> pCopy(pTemplate->Clone());
-    if (pCopy == nullptr || !item.Add(pCopy.get())) return false;
-    static_cast<void>(pCopy.release());  // the item owns it now
-    return true;
 }
 
 // The first attribute description below the item, or null.
@@ -83,7 +72,8 @@ CString CAttDataMng::AddNewItem(CString strParentPath, CString strName, bool bNa
     CXMLBase* pSect = KAQV::CISysDetail::GetSysSectItem(strParentPath);
     CXMLBase* pDeLib = KAQV::CISysDetail::GetDefDeLibItem(strParentPath);
     // An item without the copies it should have is no new item: nothing is added.
-    if (!AttachCopy(*pItem, pDesc) || !AttachCopy(*pItem, pSect) || !AttachCopy(*pItem, pDeLib)) {
+    if (!KAQV::AttachSystemCopy(*pItem, pDesc) || !KAQV::AttachSystemCopy(*pItem, pSect) ||
+        !KAQV::AttachSystemCopy(*pItem, pDeLib)) {
         return CString();
     }
     // A refused child would be lost: keep it out of the tree and say so.

@@ -175,6 +175,8 @@ const std::vector<CCommandInfo>& CommandList()
         {"textconv", &RunTextconv, Read, EOutput::Bytes},
         // It opens the project itself: --dry-run and an unchanged table save nothing.
         {"import", &RunImport, Nothing},
+        // It reads the damaged file itself; 1 says something was lost, so a bad command line is 2.
+        {"salvage", &RunSalvage, Nothing, Text, ExitCannotOpen},
     };
     return s_arr;
 }
@@ -264,6 +266,17 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     TakeSaveTarget(pImport, args);
     pImport->add_flag("--exact", args.m_bExact, "also set numbers the table only spells differently");
     pImport->add_flag("--dry-run", args.m_bDryRun, "list the values it would set and save nothing");
+
+    CLI::App* pSalvage = AddSub(
+        app, "salvage",
+        "what a damaged or cut-short project still holds, as a new project (exit 1: something lost)", args);
+    pSalvage->add_option("DAMAGED", args.m_strFile, "the damaged project file (only read)")->required();
+    CLI::Option* pSalvageOut =
+        pSalvage->add_option("-o,--output", args.m_strOut, "the new project file (never DAMAGED itself)")
+            ->required();
+    pSalvage->add_flag("--json", args.m_bJson, "write what was kept and lost as JSON for scripts");
+    pSalvage->parse_complete_callback(
+        [&args, pSalvageOut]() { args.m_bOutGiven = pSalvageOut->count() > 0; });
 
     DefineChanges(app, args, true);
 

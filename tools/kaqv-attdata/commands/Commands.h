@@ -28,6 +28,9 @@ int RunMerge(const CCommandArgs& args, std::ostream& out);
 int RunTextconv(const CCommandArgs& args, std::ostream& out);
 // Opens the project and the table itself; saves only what the table changes.
 int RunImport(const CCommandArgs& args, std::ostream& out);
+// Reads the damaged file itself and saves what it holds as -o OUT; answers
+// ExitOk when the file was whole, ExitDiffer when something was lost.
+int RunSalvage(const CCommandArgs& args, std::ostream& out);
 
 // Changing the tree in memory; the caller saves afterwards.
 int RunAdd(const CCommandArgs& args, std::ostream& out);

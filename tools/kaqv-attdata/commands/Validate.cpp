@@ -25,6 +25,25 @@ struct CProblem {
     std::string m_strWhat;
 };
 
+// Nodes the definitions do not account for, counted, with the first few paths.
+struct CDefinitionCount {
+    const char* m_pszKey;   // JSON
+    const char* m_pszWhat;  // the terminal
+    int m_nCount = 0;
+    std::vector<std::string> m_arrFirst;  // shown paths
+};
+
+enum EDefinitionCheck {
+    kUnplacedFolders,
+    kUnplacedItems,
+    kSystemNodesDiffer,
+    kEmptyIndexPaths,
+    kDefinitionChecks
+};
+
+// Paths shown per definition check; the count says how many there are.
+constexpr std::size_t kShownPerCheck = 5;
+
 struct CReport {
     std::string m_strDataNode;
     bool m_bHasData = false;
@@ -35,7 +54,44 @@ struct CReport {
     std::map<std::string, int> m_mapUnknown;  // class index -> nodes kept
     std::vector<CProblem> m_arrProblems;      // what a host trips on: exit 7
     std::vector<CProblem> m_arrWarnings;      // what the library's own edits make, shown but no failure
+    CDefinitionCount m_arrDefinitions[kDefinitionChecks] = {
+        {"unplacedFolders", "folders that no place of the definitions fits", 0, {}},
+        {"unplacedItems", "items in a folder that no place of the definitions fits", 0, {}},
+        {"systemNodesDiffer", "items whose system nodes differ from what the definitions give them", 0, {}},
+        {"emptyIndexPaths", "items whose index path comes out empty", 0, {}}};
 };
+
+// The keys (fourth entries) of an attribute list's records.
+std::vector<std::string> KeysOf(const CStringArray& arrAtt)
+{
+    std::vector<std::string> arrKeys;
+    for (int i = 3; i < arrAtt.GetSize(); i += 4) arrKeys.push_back(arrAtt[i].Str());
+    return arrKeys;
+}
+
+// Whether an item's system nodes are what the definitions give an item at its
+// folder: a copy of each template, none without one, the description's keys
+// those of the template.
+bool SystemNodesAsDefined(CXMLBase* pItem, const CString& strFolderPath)
+{
+    CXMLBase* arrTemplates[3] = {KAQV::CISysDetail::GetSysDescItem(strFolderPath),
+                                 KAQV::CISysDetail::GetSysSectItem(strFolderPath),
+                                 KAQV::CISysDetail::GetDefDeLibItem(strFolderPath)};
+    const CRuntimeClass* arrClasses[3] = {CItemAttDesc::GetThisClass(), CItemAttSect::GetThisClass(),
+                                          KAQV::CItemDefDeLib::GetThisClass()};
+    for (int i = 0; i < 3; ++i) {
+        CXMLBase* pCopy = nullptr;
+        for (CXMLBase* pChild : Children(pItem))
+            if (pCopy == nullptr && pChild->IsKindOf(arrClasses[i])) pCopy = pChild;
+        if ((pCopy == nullptr) != (arrTemplates[i] == nullptr)) return false;
+    }
+    CItemAttDesc* pTemplate = KindCast<CItemAttDesc>(arrTemplates[0]);
+    CStringArray arrOwn;
+    CStringArray arrDefined;
+    if (pTemplate == nullptr || !KAQV::AttRecordsOf(pItem, arrOwn)) return true;
+    pTemplate->GetAttList(arrDefined);
+    return KeysOf(arrOwn) == KeysOf(arrDefined);
+}
 
 // Checks of one node below the data node, as the walk reaches it.
 class CInspector : public CNodeVisitor {
@@ -55,6 +111,7 @@ public:
             Problem("a second child of this name; only the first is reachable by path");
         }
         if (node.m_nKind == ENodeKind::Item) CheckItem(node);
+        if (node.m_nKind == ENodeKind::Folder && FolderIndex(node.Path()).IsEmpty()) Count(kUnplacedFolders);
         bool bFolderKind = node.m_nKind == ENodeKind::Folder || node.m_nKind == ENodeKind::Composite;
         if (bFolderKind && node.m_nParentKind == ENodeKind::Item) {
             Warning("folder below an item (folder listings leave it out)");
@@ -63,6 +120,28 @@ public:
     }
 
 private:
+    void Count(EDefinitionCheck eCheck)
+    {
+        CDefinitionCount& count = m_report.m_arrDefinitions[eCheck];
+        if (count.m_nCount++ < static_cast<int>(kShownPerCheck)) count.m_arrFirst.push_back(m_pNode->Shown());
+    }
+    // The definitions' index path of a folder, asked once per folder.
+    const CString& FolderIndex(const CString& strFolderPath)
+    {
+        auto it = m_mapFolderIndex.find(strFolderPath.Str());
+        if (it == m_mapFolderIndex.end())
+            it = m_mapFolderIndex.emplace(strFolderPath.Str(), KAQV::FolderIndexPathOf(strFolderPath)).first;
+        return it->second;
+    }
+    void CheckDefinitions(const CWalkNode& node)
+    {
+        const CString strFolder = node.m_nParentKind == ENodeKind::Data ? CString() : FolderOf(node.Path());
+        const CString& strFolderIndex = strFolder.IsEmpty() ? m_strNone : FolderIndex(strFolder);
+        if (node.m_nParentKind == ENodeKind::Folder && strFolderIndex.IsEmpty()) Count(kUnplacedItems);
+        if (!SystemNodesAsDefined(node.m_pNode, strFolder)) Count(kSystemNodesDiffer);
+        if (KAQV::IndexPathOf(node.m_pNode, strFolder, strFolderIndex).IsEmpty()) Count(kEmptyIndexPaths);
+    }
+
     void Problem(const std::string& strWhat) { m_report.m_arrProblems.push_back(Here(strWhat)); }
     void Warning(const std::string& strWhat) { m_report.m_arrWarnings.push_back(Here(strWhat)); }
     CProblem Here(const std::string& strWhat) const
@@ -77,6 +156,7 @@ private:
         } else if (node.m_nParentKind == ENodeKind::Item) {
             Warning("item below another item (folder listings leave it out)");
         }
+        CheckDefinitions(node);
         CStringArray arrAtt;
         if (!KAQV::AttRecordsOf(node.m_pNode, arrAtt)) {
             Problem("item without an attribute description (its attribute calls fail)");
@@ -113,6 +193,8 @@ private:
 
     CReport& m_report;
     const CWalkNode* m_pNode = nullptr;
+    std::map<std::string, CString> m_mapFolderIndex;
+    const CString m_strNone;
 };
 
 CReport Inspect()
@@ -157,10 +239,20 @@ void DrawReport(const std::string& strFile, const CReport& report, std::ostream&
                            std::to_string(nCount)});
     }
     WriteTable(arrRows, "  ", out);
-    if (!report.m_arrWarnings.empty()) {
-        out << "warnings: " << report.m_arrWarnings.size() << '\n';
+    std::size_t nWarnings = report.m_arrWarnings.size();
+    for (const CDefinitionCount& count : report.m_arrDefinitions)
+        nWarnings += static_cast<std::size_t>(count.m_nCount);
+    if (nWarnings > 0) {
+        out << "warnings: " << nWarnings << '\n';
         for (const CProblem& p : report.m_arrWarnings)
             out << "  " << p.m_strShown << ": " << p.m_strWhat << '\n';
+        for (const CDefinitionCount& count : report.m_arrDefinitions) {
+            if (count.m_nCount == 0) continue;
+            out << "  " << count.m_nCount << ' ' << count.m_pszWhat << ", e.g. ";
+            for (std::size_t i = 0; i < count.m_arrFirst.size(); ++i)
+                out << (i == 0 ? "" : ", ") << count.m_arrFirst[i];
+            out << '\n';
+        }
     }
     if (report.m_arrProblems.empty()) {
         out << "problems: none\n";
@@ -198,7 +290,11 @@ void WriteReportJson(const std::string& strFile, const CReport& report, std::ost
     for (const CProblem& p : report.m_arrWarnings) {
         json.BeginObject().Key("path").String(p.m_strWhere).Key("warning").String(p.m_strWhat).EndObject();
     }
-    json.EndArray().EndObject();
+    json.EndArray();
+    json.Key("definitions").BeginObject();
+    for (const CDefinitionCount& count : report.m_arrDefinitions)
+        json.Key(count.m_pszKey).Int(count.m_nCount);
+    json.EndObject().EndObject();
 }
 
 }  // namespace

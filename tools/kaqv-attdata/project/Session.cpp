@@ -165,6 +165,11 @@ void OpenProject(const CCommandArgs& args)
     std::string strShown = bStdin ? "standard input" : args.m_strFile;
     std::string strWhy = bStdin ? WithoutPathPrefix(ToUtf8(DocumentErrorText().View()), strNative)
                                 : DocumentError(args.m_strFile);
+    // A fault found in the file's text: the file is damaged, and salvage reads what it still holds.
+    const bool bDamaged =
+        !bStdin && strWhy.find("line ") != std::string::npos && strWhy.find(", column ") != std::string::npos;
+    if (bDamaged)
+        strWhy += "; kaqv-attdata salvage " + args.m_strFile + " -o OUT recovers what it still holds";
     throw CToolError(ExitCannotOpen, "cannot open " + strShown + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
