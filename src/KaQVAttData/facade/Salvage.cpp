@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "KaQVAttData/facade/NodeFacts.h"
-#include "KaQVAttData/manager/SystemCopies.h"
 #include "KaQVAttData/manager/CAttDataMng.h"
+#include "KaQVAttData/manager/SystemCopies.h"
 #include "KaQVAttData/model/CAttDataItem.h"
 #include "platform/ScopeUndo.h"
 
