@@ -97,6 +97,21 @@ TEST_F(ToolTest, CopiedExecutableFindsTheDefinitionsBesideIt)
     EXPECT_NE(RunToolAt(strExe, {"--help"}).m_strOut.find("default: " + Scratch("sysdata.xml")),
               std::string::npos);
 }
+
+// A definitions file beside the executable that cannot be looked at (here a link
+// to itself) is told as that file's fault, never as no definitions file at all.
+TEST_F(ToolTest, DefinitionsThatCannotBeLookedAtAreNamed)
+{
+    std::string strExe = Scratch("kaqv-attdata");
+    std::filesystem::copy_file(KAQV_TOOL_PATH, strExe);
+    std::filesystem::permissions(strExe, std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("sysdata.xml", Scratch("sysdata.xml"));
+    CToolRun run = RunToolAt(strExe, {"ls", ExampleProject()});
+    EXPECT_EQ(run.m_nExit, 2);
+    EXPECT_EQ(run.m_strErr.rfind("kaqv-attdata: cannot read the definitions " + Scratch("sysdata.xml"), 0),
+              0u)
+        << run.m_strErr;
+}
 #endif
 
 TEST_F(ToolTest, VersionAndHelpAreNoFailure)

@@ -83,9 +83,13 @@ std::vector<std::string> SysdataCandidates()
 
 std::string DefaultSysdataPath()
 {
-    std::error_code ec;
     for (const std::string& strPath : SysdataCandidates()) {
+        std::error_code ec;
         if (std::filesystem::is_regular_file(std::filesystem::u8path(strPath), ec)) return strPath;
+        // A candidate that cannot be looked at (a read error, a link loop, no permission) is not
+        // "not there": its load says what is wrong with it.
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            return strPath;
     }
     return {};
 }
