@@ -18,6 +18,16 @@ CXMLBase* MadeOrThrow(CXMLBase* pNode)
     return pNode;
 }
 
+// Two texts kept together; empty when both are.
+CTextPack PairOf(const std::string& strFirst, const std::string& strSecond)
+{
+    if (strFirst.empty() && strSecond.empty()) return CTextPack();
+    CTextPack::CBuilder builder;
+    builder.Add(strFirst);
+    builder.Add(strSecond);
+    return builder.Build();
+}
+
 }  // namespace
 
 void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
@@ -27,19 +37,13 @@ void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCoun
     CXMLBase::CExtra extra;
     extra.m_atts = std::move(atts);
     extra.m_data = std::move(data);
-    if (!arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty()) {
-        CTextPack::CBuilder deLib;
-        deLib.Add(arrFields[kDeLibQD]);
-        deLib.Add(arrFields[kDeLibDE]);
-        extra.m_deLib = deLib.Build();
-    }
+    extra.m_deLib = PairOf(arrFields[kDeLibQD], arrFields[kDeLibDE]);
+    extra.m_item = PairOf(arrFields[kItem], arrFields[kValue]);
     std::unique_ptr<CXMLBase::CExtra> pExtra;
     if (!extra.IsEmpty() || rNode.m_pExtra != nullptr)
         pExtra = std::make_unique<CXMLBase::CExtra>(std::move(extra));
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
     rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
-    rNode.m_strItemName = CString(std::move(arrFields[kItem]));
-    rNode.m_strItemVal = CString(std::move(arrFields[kValue]));
     if (pExtra == nullptr) return;
     CXMLBase::CExtra* pOld = rNode.m_pExtra;
     rNode.m_pExtra = pExtra.release();

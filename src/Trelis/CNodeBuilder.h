@@ -28,9 +28,12 @@ public:
     // Inline: the writer asks once for every node it saves.
     static COwnView Own(const CXMLBase& rNode)
     {
-        COwnView view{rNode.m_strNodeName.View(), rNode.m_strNodeIndex.View(), rNode.m_strItemName.View(),
-                      rNode.m_strItemVal.View()};
+        COwnView view;
+        view.m_strName = rNode.m_strNodeName.View();
+        view.m_strIndex = rNode.m_strNodeIndex.View();
         if (const CXMLBase::CExtra* pExtra = rNode.m_pExtra) {
+            view.m_strItem = CXMLBase::CExtra::PairAt(pExtra->m_item, 0);
+            view.m_strValue = CXMLBase::CExtra::PairAt(pExtra->m_item, 1);
             view.m_pDeLib = &pExtra->m_deLib;
             view.m_pAtts = &pExtra->m_atts;
             view.m_pData = &pExtra->m_data;

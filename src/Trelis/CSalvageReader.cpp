@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Trelis/CNodeArchive.h"
+#include "Trelis/CNodeArena.h"
 #include "Trelis/CNodeBuilder.h"
 #include "Trelis/CXMLComposite.h"
 #include "Trelis/Failure.h"
@@ -661,6 +662,7 @@ bool SalvageTree(CXMLComposite& rTop, std::string strFile, const std::string& st
         int nColumn = 0;
         if (ConvertToGbk(strConverted, strWhy, nLine, nColumn)) strFile = std::move(strConverted);
     }
+    CNodeArenaScope arena;
     CSalvageReader reader(strFile, strPath, pfnMayHold, report);
     return reader.Run(rTop, strError);
 }

@@ -36,7 +36,7 @@ CTextPack CTextPack::CBuilder::Build() const
     if (m_nCount == 0) return pack;
     // Lengths are kept in 32 bits: a node's texts beyond that are out of reach.
     if (m_nSize > UINT32_MAX) throw std::bad_alloc();
-    pack.m_pBlock = new unsigned char[m_nSize];
+    pack.m_pBlock = static_cast<unsigned char*>(Trelis::AllocateNodeMemory(m_nSize, 1));
     std::memcpy(pack.m_pBlock, m_pBuf.get(), m_nSize);
     pack.m_nBytes = static_cast<std::uint32_t>(m_nSize);
     pack.m_nCount = m_nCount;
@@ -46,7 +46,7 @@ CTextPack CTextPack::CBuilder::Build() const
 CTextPack::CTextPack(const CTextPack& other)
 {
     if (other.m_nCount == 0) return;
-    m_pBlock = new unsigned char[other.m_nBytes];
+    m_pBlock = static_cast<unsigned char*>(Trelis::AllocateNodeMemory(other.m_nBytes, 1));
     std::memcpy(m_pBlock, other.m_pBlock, other.m_nBytes);
     m_nBytes = other.m_nBytes;
     m_nCount = other.m_nCount;

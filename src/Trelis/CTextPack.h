@@ -1,4 +1,4 @@
-// A list of byte strings in one heap block (private to Trelis).
+// A list of byte strings in one block (private to Trelis), from the node arena.
 //
 // A node's attribute texts and data list are many short texts; one string
 // object per text costs several times the text. Here each entry is its length
@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "Trelis/CNodeArena.h"
 
 class CTextPack {
 public:
@@ -84,7 +86,7 @@ public:
         Swap(other);
         return *this;
     }
-    ~CTextPack() { delete[] m_pBlock; }
+    ~CTextPack() { Trelis::FreeNodeMemory(m_pBlock); }
 
     std::uint32_t Count() const { return m_nCount; }
     bool IsEmpty() const { return m_nCount == 0; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Trelis/CNodeArchive.h"
+#include "Trelis/CNodeArena.h"
 #include "Trelis/CNodeBuilder.h"
 #include "Trelis/CProgress.h"
 #include "Trelis/CXMLComposite.h"
@@ -531,6 +532,8 @@ bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
 
 bool ReadFrom(CXmlReader& rReader, CXMLComposite& rTop, const std::string& strPath, std::string& strError)
 {
+    // The file's nodes and lists in large blocks of their own.
+    CNodeArenaScope arena;
     CTreeReader tree(rReader, strPath);
     return tree.Run(rTop, strError);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Trelis/CNodeArchive.h"
+#include "Trelis/CNodeArena.h"
 #include "Trelis/NodeState.h"
 
 namespace {
@@ -33,6 +34,20 @@ CString JoinUp(const CXMLBase* pNode, const CString& strTail, Field field)
 IMPLEMENT_DYNAMIC(CXMLBase, CObject)
 
 CXMLBase::CXMLBase() = default;
+
+void* CXMLBase::operator new(std::size_t nSize)
+{
+    return Trelis::AllocateNodeMemory(nSize, alignof(std::max_align_t));
+}
+
+void* CXMLBase::operator new(std::size_t nSize, const std::nothrow_t&) noexcept
+{
+    return Trelis::AllocateNodeMemoryNoThrow(nSize, alignof(std::max_align_t));
+}
+
+void CXMLBase::operator delete(void* p) noexcept { Trelis::FreeNodeMemory(p); }
+
+void CXMLBase::operator delete(void* p, const std::nothrow_t&) noexcept { Trelis::FreeNodeMemory(p); }
 
 CXMLBase::~CXMLBase() { delete m_pExtra; }
 
@@ -107,16 +122,18 @@ bool CXMLBase::SetAttTexts(const CStringArray& arrNames, const CStringArray& arr
     return true;
 }
 
-void CXMLBase::SwapData(CXMLBase& rOther) noexcept
+void CXMLBase::SwapData(CXMLBase& rOther) noexcept { std::swap(m_pExtra, rOther.m_pExtra); }
+
+void CXMLBase::SetItemName(const CString& strName) { SetItemText(0, strName); }
+
+void CXMLBase::SetItemVal(const CString& strVal) { SetItemText(1, strVal); }
+
+void CXMLBase::SetItemText(int nAt, const CString& str)
 {
-    std::swap(m_strItemName, rOther.m_strItemName);
-    std::swap(m_strItemVal, rOther.m_strItemVal);
-    std::swap(m_pExtra, rOther.m_pExtra);
+    if (m_pExtra == nullptr && str.IsEmpty()) return;
+    CTextPack item = CExtra::PairWith(Extra().m_item, nAt, str.View());
+    m_pExtra->m_item.Swap(item);
 }
-
-void CXMLBase::SetItemName(const CString& strName) { m_strItemName = strName; }
-
-void CXMLBase::SetItemVal(const CString& strVal) { m_strItemVal = strVal; }
 
 bool CXMLBase::SetDataList(const CStringArray& arrData)
 {
@@ -148,9 +165,15 @@ void CXMLBase::AssignNodeIndex(CString strIndex) noexcept
     if (CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent)) pParent->ChildIndexChanged();
 }
 
-CString CXMLBase::GetItemVal() const { return m_strItemVal; }
+CString CXMLBase::GetItemVal() const
+{
+    return m_pExtra == nullptr ? CString() : CString(CExtra::PairAt(m_pExtra->m_item, 1));
+}
 
-CString CXMLBase::GetItemName() const { return m_strItemName; }
+CString CXMLBase::GetItemName() const
+{
+    return m_pExtra == nullptr ? CString() : CString(CExtra::PairAt(m_pExtra->m_item, 0));
+}
 
 CString CXMLBase::GetNodeName() const { return m_strNodeName; }
 
@@ -184,13 +207,9 @@ bool CXMLBase::CopyData(CXMLBase* pSrc)
     // Every copy is made first; the rename is the one step left that can fail
     // (and changes nothing when it does), the rest only moves.
     CString strIndex = pSrc->m_strNodeIndex;
-    CString strItemName = pSrc->m_strItemName;
-    CString strItemVal = pSrc->m_strItemVal;
     std::unique_ptr<CExtra> pExtra(pSrc->m_pExtra != nullptr ? new CExtra(*pSrc->m_pExtra) : nullptr);
     AssignNodeName(pSrc->m_strNodeName);
     AssignNodeIndex(std::move(strIndex));
-    m_strItemName = std::move(strItemName);
-    m_strItemVal = std::move(strItemVal);
     delete m_pExtra;
     m_pExtra = pExtra.release();
     return true;

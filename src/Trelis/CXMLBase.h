@@ -5,6 +5,9 @@
 // byte strings (GBK) kept exactly as given. Nothing here throws of its own.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "Trelis/TrelisExport.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -99,6 +102,24 @@ public:
 
     DECLARE_DYNAMIC(CXMLBase)
 
+    // Nodes made while a file is read share large blocks of memory with the
+    // rest of that file's tree, so that building and freeing it is cheap;
+    // other nodes come from the heap. Either kind is deleted as usual.
+    static void* operator new(std::size_t nSize);
+    static void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept;
+    static void* operator new(std::size_t, void* pWhere) noexcept { return pWhere; }
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+#if defined(__cpp_aligned_new)
+    // A derived class aligned beyond the heap's default: the heap itself.
+    static void* operator new(std::size_t nSize, std::align_val_t nAlign)
+    {
+        return ::operator new(nSize, nAlign);
+    }
+    static void operator delete(void* p, std::align_val_t nAlign) noexcept { ::operator delete(p, nAlign); }
+#endif
+
     // Non-virtual views for hot paths: no copy.
     const CString& NodeName() const { return m_strNodeName; }
     const CString& NodeIndex() const { return m_strNodeIndex; }
@@ -112,10 +133,9 @@ protected:
     // parent's name index right.
     CString m_strNodeName;
     CString m_strNodeIndex;
-    CString m_strItemName;
-    CString m_strItemVal;
     CXMLBase* m_pParent = nullptr;
-    // Implementation-defined storage of attribute texts and data list.
+    // Implementation-defined storage of item name and value (which most
+    // nodes leave empty), attribute texts and data list.
     struct CExtra;
     CExtra* m_pExtra = nullptr;
 
@@ -129,5 +149,7 @@ private:
     // Sets the node index (moved in: cannot fail), telling the parent that
     // its numbering may change.
     void AssignNodeIndex(CString strIndex) noexcept;
+    // Sets the item name (nAt 0) or value (1).
+    void SetItemText(int nAt, const CString& str);
     CExtra& Extra();
 };

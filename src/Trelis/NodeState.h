@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Trelis/CNodeArena.h"
 #include "Trelis/CTextPack.h"
 #include "Trelis/CXMLBase.h"
 #include "Trelis/CXMLComposite.h"
@@ -16,11 +17,39 @@
 // What only some nodes carry, allocated on first use so that plain nodes stay
 // small; each list of texts in one block.
 struct CXMLBase::CExtra {
+    static void* operator new(std::size_t nSize)
+    {
+        return Trelis::AllocateNodeMemory(nSize, alignof(CExtra));
+    }
+    static void operator delete(void* p) noexcept { Trelis::FreeNodeMemory(p); }
+
     CTextPack m_atts;   // name, text, name, text, ... in the order first set
     CTextPack m_data;   // the data list
     CTextPack m_deLib;  // the bill and the quota variant's code; empty when neither was set
+    CTextPack m_item;   // the item name and the item value; empty when neither was set
 
-    bool IsEmpty() const { return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty(); }
+    bool IsEmpty() const
+    {
+        return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty() && m_item.IsEmpty();
+    }
+    // Entry nAt (0 or 1) of a pair of texts kept together, empty when there is none.
+    static std::string_view PairAt(const CTextPack& rPair, int nAt)
+    {
+        if (rPair.IsEmpty()) return std::string_view();
+        auto it = rPair.begin();
+        if (nAt != 0) ++it;
+        return *it;
+    }
+    // The pair with entry nAt replaced by str; empty when both are.
+    static CTextPack PairWith(const CTextPack& rPair, int nAt, std::string_view str)
+    {
+        const std::string_view strOther = PairAt(rPair, 1 - nAt);
+        if (str.empty() && strOther.empty()) return CTextPack();
+        CTextPack::CBuilder builder;
+        builder.Add(nAt == 0 ? str : strOther);
+        builder.Add(nAt == 0 ? strOther : str);
+        return builder.Build();
+    }
 };
 
 namespace Trelis {

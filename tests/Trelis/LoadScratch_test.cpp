@@ -6,27 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "StringSource.h"
 #include "Trelis/CTreeReader.h"
 #include "TrelisTestNodes.h"
 #include "common/HeapInUse.h"
 
 namespace {
 
-class CStringSource final : public Trelis::CByteSource {
-public:
-    explicit CStringSource(const std::string& strBytes) : m_strBytes(strBytes) {}
-    std::size_t Read(char* p, std::size_t nMax) override
-    {
-        std::size_t n = std::min(nMax, m_strBytes.size() - m_nAt);
-        std::memcpy(p, m_strBytes.data() + m_nAt, n);
-        m_nAt += n;
-        return n;
-    }
-
-private:
-    const std::string& m_strBytes;
-    std::size_t m_nAt = 0;
-};
+using trelistest::CStringSource;
 
 // A project file whose one item has nValues data values and nAtts attribute texts.
 std::string FileWith(int nValues, int nAtts)
