@@ -34,12 +34,13 @@ CTextPack CTextPack::CBuilder::Build() const
 {
     CTextPack pack;
     if (m_nCount == 0) return pack;
-    // Lengths are kept in 32 bits: a node's texts beyond that are out of reach.
-    if (m_nSize > UINT32_MAX) throw std::bad_alloc();
+    // Lengths are kept in 32 bits and counts in 31: a node's texts beyond
+    // that are out of reach.
+    if (m_nSize > UINT32_MAX || m_nCount >= kPlainBit) throw std::bad_alloc();
     pack.m_pBlock = static_cast<unsigned char*>(Trelis::AllocateNodeMemory(m_nSize, 1));
     std::memcpy(pack.m_pBlock, m_pBuf.get(), m_nSize);
     pack.m_nBytes = static_cast<std::uint32_t>(m_nSize);
-    pack.m_nCount = m_nCount;
+    pack.m_nCount = m_bPlain ? m_nCount | kPlainBit : m_nCount;
     return pack;
 }
 

@@ -48,7 +48,14 @@ public:
         CBuilder() = default;
         CBuilder(const CBuilder&) = delete;
         CBuilder& operator=(const CBuilder&) = delete;
+        // An entry of any bytes.
         void Add(std::string_view str)
+        {
+            m_bPlain = false;
+            AddPlain(str);
+        }
+        // An entry known to be written as it stands (see IsPlain).
+        void AddPlain(std::string_view str)
         {
             // A length of one byte, and room enough, in most lists.
             if (str.size() < 0x80 && m_nCap - m_nSize > str.size()) {
@@ -64,6 +71,7 @@ public:
         {
             m_nSize = 0;
             m_nCount = 0;
+            m_bPlain = true;
         }
         std::uint32_t Count() const { return m_nCount; }
         // A pack of the entries added so far (the builder keeps them).
@@ -76,6 +84,7 @@ public:
         std::size_t m_nSize = 0;
         std::size_t m_nCap = 0;
         std::uint32_t m_nCount = 0;
+        bool m_bPlain = true;
     };
 
     CTextPack() = default;
@@ -88,14 +97,19 @@ public:
     }
     ~CTextPack() { Trelis::FreeNodeMemory(m_pBlock); }
 
-    std::uint32_t Count() const { return m_nCount; }
-    bool IsEmpty() const { return m_nCount == 0; }
+    std::uint32_t Count() const { return m_nCount & ~kPlainBit; }
+    bool IsEmpty() const { return Count() == 0; }
+    // True when every entry was added as plain: text that a file carries as
+    // it stands, with nothing to escape, so that it is written unchecked.
+    bool IsPlain() const { return (m_nCount & kPlainBit) != 0; }
     CIter begin() const { return CIter(m_pBlock); }
     CIter end() const { return CIter(m_pBlock + m_nBytes); }
     void Swap(CTextPack& other) noexcept;
 
 private:
+    static constexpr std::uint32_t kPlainBit = 0x80000000u;
+
     unsigned char* m_pBlock = nullptr;
     std::uint32_t m_nBytes = 0;
-    std::uint32_t m_nCount = 0;
+    std::uint32_t m_nCount = 0;  // the count, and kPlainBit
 };

@@ -51,13 +51,19 @@ bool CTreeWriter::WriteOwn(CXMLBase& rNode)
         m_writer.Attribute("delib-qd", *it);
         m_writer.Attribute("delib-de", *++it);
     }
+    // Texts read as they stand are written so, unchecked.
+    const bool bPlainAtts = own.m_pAtts->IsPlain();
     for (auto it = own.m_pAtts->begin(); it != own.m_pAtts->end(); ++it) {
         std::string_view strName = *it;
-        m_writer.AttText(strName, *++it);
+        m_writer.AttText(strName, *++it, bPlainAtts);
     }
     if (!own.m_pData->IsEmpty()) {
         m_writer.BeginData();
-        for (std::string_view str : *own.m_pData) m_writer.DataValue(str);
+        if (own.m_pData->IsPlain()) {
+            for (std::string_view str : *own.m_pData) m_writer.PlainDataValue(str);
+        } else {
+            for (std::string_view str : *own.m_pData) m_writer.DataValue(str);
+        }
         m_writer.EndData();
     }
     return !m_writer.Failed();

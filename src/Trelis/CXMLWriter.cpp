@@ -105,14 +105,22 @@ void CXMLWriter::Attribute(const char* pszName, std::string_view strValue, bool 
     Value(pszName, strValue);
 }
 
-void CXMLWriter::AttText(std::string_view strName, std::string_view strValue)
+void CXMLWriter::AttText(std::string_view strName, std::string_view strValue, bool bPlain)
 {
     CloseStartTag();
     Indent(m_nOpen);
-    Put("<att");
-    Value("name", strName);
-    Value("value", strValue);
-    Put("/>\n");
+    if (bPlain) {
+        Put("<att name=\"");
+        Put(strName);
+        Put("\" value=\"");
+        Put(strValue);
+        Put("\"/>\n");
+    } else {
+        Put("<att");
+        Value("name", strName);
+        Value("value", strValue);
+        Put("/>\n");
+    }
     FlushIfFull();
 }
 
@@ -120,6 +128,20 @@ void CXMLWriter::BeginData()
 {
     CloseStartTag();
     Indent(m_nOpen);
+}
+
+void CXMLWriter::PlainDataValue(std::string_view strValue)
+{
+    static constexpr char kOpen[] = "<v value=\"";
+    static constexpr char kClose[] = "\"/>";
+    char* p = Room(strValue.size() + sizeof kOpen + sizeof kClose);
+    std::memcpy(p, kOpen, sizeof kOpen - 1);
+    p += sizeof kOpen - 1;
+    std::memcpy(p, strValue.data(), strValue.size());
+    p += strValue.size();
+    std::memcpy(p, kClose, sizeof kClose - 1);
+    m_nUsed += sizeof kOpen - 1 + strValue.size() + sizeof kClose - 1;
+    FlushIfFull();
 }
 
 void CXMLWriter::DataValue(std::string_view strValue)

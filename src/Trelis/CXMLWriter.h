@@ -32,11 +32,14 @@ public:
     void BeginNode();
     // One attribute of the open start tag; an empty value is left out unless bAlways.
     void Attribute(const char* pszName, std::string_view strValue, bool bAlways = false);
-    // <att name=".." value=".."/> on a line of its own.
-    void AttText(std::string_view strName, std::string_view strValue);
+    // <att name=".." value=".."/> on a line of its own; bPlain when both texts
+    // are known to need no escaping (and are written unchecked).
+    void AttText(std::string_view strName, std::string_view strValue, bool bPlain = false);
     // The data list, all <v value=".."/> on one line.
     void BeginData();
     void DataValue(std::string_view strValue);
+    // A value known to need no escaping, written unchecked.
+    void PlainDataValue(std::string_view strValue);
     void EndData();
     // Ends the innermost open node.
     void EndNode();

@@ -122,11 +122,13 @@ constexpr std::array<unsigned char, 256> MakeReadClasses()
 }
 constexpr std::array<unsigned char, 256> kReadClass = MakeReadClasses();
 
-// The same, and the double quote that ends a value in the file.
+// The same, the double quote that ends a value in the file, and '>', which
+// the writer escapes: a plain text is written as it was read.
 constexpr std::array<unsigned char, 256> MakePlainClasses()
 {
     std::array<unsigned char, 256> a = MakeReadClasses();
     a['"'] = 1;
+    a['>'] = 1;
     return a;
 }
 constexpr std::array<unsigned char, 256> kPlainClass = MakePlainClasses();
@@ -271,7 +273,7 @@ bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter)
 
 char* PutText(char* pOut, std::string_view str)
 {
-    const CGbkTable& table = GbkTable();
+    const CGbkTable* pTable = nullptr;  // found at the first lead byte
     const unsigned char* p = reinterpret_cast<const unsigned char*>(str.data());
     const unsigned char* pEnd = p + str.size();
     while (p < pEnd) {
@@ -285,7 +287,8 @@ char* PutText(char* pOut, std::string_view str)
             case 2:
                 return nullptr;
             default:
-                if (p + 1 >= pEnd || !table.Has(p[0], p[1])) return nullptr;
+                if (pTable == nullptr) pTable = &GbkTable();
+                if (p + 1 >= pEnd || !pTable->Has(p[0], p[1])) return nullptr;
                 *pOut++ = static_cast<char>(*p++);
                 *pOut++ = static_cast<char>(*p++);
         }

@@ -13,9 +13,9 @@ namespace Trelis {
 // answers true (and false otherwise).
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter);
 
-// The end of the text at p that reads as it stands, in one scan: the first
-// byte that is not printable ASCII other than '"', '&' and '<', nor the first
-// of a GBK pair (whose pair is then passed over checked).
+// The end of the text at p that reads and is written as it stands, in one
+// scan: the first byte that is not printable ASCII other than '"', '&', '<'
+// and '>', nor the first of a GBK pair (whose pair is then passed over checked).
 const char* PlainTextEnd(const char* p);
 
 // Writes str as the text of an attribute value at pOut, which has room for
