@@ -67,6 +67,22 @@ public:
             }
             AddLong(str);
         }
+        // For a reader that copies a short plain entry as it checks it: room
+        // for one of up to kShortMax bytes, written from the pointer answered,
+        // then committed with its length (at most kShortMax). Throws
+        // std::bad_alloc when the room cannot be had.
+        static constexpr std::size_t kShortMax = 0x7F;
+        unsigned char* ShortRoom()
+        {
+            if (m_nCap - m_nSize <= kShortMax) Grow(kShortMax + 1);
+            return m_pBuf.get() + m_nSize + 1;
+        }
+        void CommitShort(std::size_t nLength)
+        {
+            m_pBuf[m_nSize] = static_cast<unsigned char>(nLength);
+            m_nSize += 1 + nLength;
+            ++m_nCount;
+        }
         void Clear()
         {
             m_nSize = 0;
@@ -79,6 +95,8 @@ public:
 
     private:
         void AddLong(std::string_view str);
+        // Room for nNeed more bytes; the builder stays as it was without memory.
+        void Grow(std::size_t nNeed);
 
         std::unique_ptr<unsigned char[]> m_pBuf;
         std::size_t m_nSize = 0;
