@@ -31,9 +31,15 @@ public:
         }
         CIter& operator++()
         {
+            Take();
+            return *this;
+        }
+        // The entry at hand, moving on past it.
+        std::string_view Take()
+        {
             std::string_view str = **this;
             m_p = reinterpret_cast<const unsigned char*>(str.data()) + str.size();
-            return *this;
+            return str;
         }
         bool operator!=(const CIter& other) const { return m_p != other.m_p; }
 

@@ -60,7 +60,7 @@ bool CTreeWriter::WriteOwn(CXMLBase& rNode)
     if (!own.m_pData->IsEmpty()) {
         m_writer.BeginData();
         if (own.m_pData->IsPlain()) {
-            for (std::string_view str : *own.m_pData) m_writer.PlainDataValue(str);
+            m_writer.PlainDataValues(*own.m_pData);
         } else {
             for (std::string_view str : *own.m_pData) m_writer.DataValue(str);
         }
