@@ -16,30 +16,34 @@ void CTextPack::CBuilder::AddLong(std::string_view str)
         arrLength[n++] = nLength != 0 ? b | 0x80 : b;
     } while (nLength != 0);
     const std::size_t nNeed = n + str.size();
-    if (m_nCap - m_nSize < nNeed) {
-        // Grown aside: without memory the builder stays as it was.
-        const std::size_t nCap = std::max<std::size_t>({2 * m_nCap, m_nSize + nNeed, 256});
-        std::unique_ptr<unsigned char[]> pNew(new unsigned char[nCap]);
-        if (m_nSize != 0) std::memcpy(pNew.get(), m_pBuf.get(), m_nSize);
-        m_pBuf = std::move(pNew);
-        m_nCap = nCap;
-    }
+    if (m_nCap - m_nSize < nNeed) Grow(nNeed);
     std::memcpy(m_pBuf.get() + m_nSize, arrLength, n);
     if (!str.empty()) std::memcpy(m_pBuf.get() + m_nSize + n, str.data(), str.size());
     m_nSize += nNeed;
     ++m_nCount;
 }
 
+void CTextPack::CBuilder::Grow(std::size_t nNeed)
+{
+    // Grown aside: without memory the builder stays as it was.
+    const std::size_t nCap = std::max<std::size_t>({2 * m_nCap, m_nSize + nNeed, 256});
+    std::unique_ptr<unsigned char[]> pNew(new unsigned char[nCap]);
+    if (m_nSize != 0) std::memcpy(pNew.get(), m_pBuf.get(), m_nSize);
+    m_pBuf = std::move(pNew);
+    m_nCap = nCap;
+}
+
 CTextPack CTextPack::CBuilder::Build() const
 {
     CTextPack pack;
     if (m_nCount == 0) return pack;
-    // Lengths are kept in 32 bits: a node's texts beyond that are out of reach.
-    if (m_nSize > UINT32_MAX) throw std::bad_alloc();
+    // Lengths are kept in 32 bits and counts in 31: a node's texts beyond
+    // that are out of reach.
+    if (m_nSize > UINT32_MAX || m_nCount >= kPlainBit) throw std::bad_alloc();
     pack.m_pBlock = static_cast<unsigned char*>(Trelis::AllocateNodeMemory(m_nSize, 1));
     std::memcpy(pack.m_pBlock, m_pBuf.get(), m_nSize);
     pack.m_nBytes = static_cast<std::uint32_t>(m_nSize);
-    pack.m_nCount = m_nCount;
+    pack.m_nCount = m_bPlain ? m_nCount | kPlainBit : m_nCount;
     return pack;
 }
 

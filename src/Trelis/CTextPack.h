@@ -31,9 +31,15 @@ public:
         }
         CIter& operator++()
         {
+            Take();
+            return *this;
+        }
+        // The entry at hand, moving on past it.
+        std::string_view Take()
+        {
             std::string_view str = **this;
             m_p = reinterpret_cast<const unsigned char*>(str.data()) + str.size();
-            return *this;
+            return str;
         }
         bool operator!=(const CIter& other) const { return m_p != other.m_p; }
 
@@ -48,7 +54,14 @@ public:
         CBuilder() = default;
         CBuilder(const CBuilder&) = delete;
         CBuilder& operator=(const CBuilder&) = delete;
+        // An entry of any bytes.
         void Add(std::string_view str)
+        {
+            m_bPlain = false;
+            AddPlain(str);
+        }
+        // An entry known to be written as it stands (see IsPlain).
+        void AddPlain(std::string_view str)
         {
             // A length of one byte, and room enough, in most lists.
             if (str.size() < 0x80 && m_nCap - m_nSize > str.size()) {
@@ -60,10 +73,27 @@ public:
             }
             AddLong(str);
         }
+        // For a reader that copies a short plain entry as it checks it: room
+        // for one of up to kShortMax bytes, written from the pointer answered,
+        // then committed with its length (at most kShortMax). Throws
+        // std::bad_alloc when the room cannot be had.
+        static constexpr std::size_t kShortMax = 0x7F;
+        unsigned char* ShortRoom()
+        {
+            if (m_nCap - m_nSize <= kShortMax) Grow(kShortMax + 1);
+            return m_pBuf.get() + m_nSize + 1;
+        }
+        void CommitShort(std::size_t nLength)
+        {
+            m_pBuf[m_nSize] = static_cast<unsigned char>(nLength);
+            m_nSize += 1 + nLength;
+            ++m_nCount;
+        }
         void Clear()
         {
             m_nSize = 0;
             m_nCount = 0;
+            m_bPlain = true;
         }
         std::uint32_t Count() const { return m_nCount; }
         // A pack of the entries added so far (the builder keeps them).
@@ -71,11 +101,14 @@ public:
 
     private:
         void AddLong(std::string_view str);
+        // Room for nNeed more bytes; the builder stays as it was without memory.
+        void Grow(std::size_t nNeed);
 
         std::unique_ptr<unsigned char[]> m_pBuf;
         std::size_t m_nSize = 0;
         std::size_t m_nCap = 0;
         std::uint32_t m_nCount = 0;
+        bool m_bPlain = true;
     };
 
     CTextPack() = default;
@@ -88,14 +121,19 @@ public:
     }
     ~CTextPack() { Trelis::FreeNodeMemory(m_pBlock); }
 
-    std::uint32_t Count() const { return m_nCount; }
-    bool IsEmpty() const { return m_nCount == 0; }
+    std::uint32_t Count() const { return m_nCount & ~kPlainBit; }
+    bool IsEmpty() const { return Count() == 0; }
+    // True when every entry was added as plain: text that a file carries as
+    // it stands, with nothing to escape, so that it is written unchecked.
+    bool IsPlain() const { return (m_nCount & kPlainBit) != 0; }
     CIter begin() const { return CIter(m_pBlock); }
     CIter end() const { return CIter(m_pBlock + m_nBytes); }
     void Swap(CTextPack& other) noexcept;
 
 private:
+    static constexpr std::uint32_t kPlainBit = 0x80000000u;
+
     unsigned char* m_pBlock = nullptr;
     std::uint32_t m_nBytes = 0;
-    std::uint32_t m_nCount = 0;
+    std::uint32_t m_nCount = 0;  // the count, and kPlainBit
 };

@@ -237,6 +237,15 @@ bool CTreeReader::ReadClass(CString& strClass)
     return false;
 }
 
+// A text decoded from the file, plain when it needs no escaping to be written.
+void AddRead(CTextPack::CBuilder& rBuilder, const std::string& str)
+{
+    if (PlainTextEnd(str.c_str()) == str.data() + str.size())
+        rBuilder.AddPlain(str);
+    else
+        rBuilder.Add(str);
+}
+
 // The att elements that open the node's content (the node's start tag at nAt).
 bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts)
 {
@@ -248,11 +257,11 @@ bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts)
             if (m_strTree.empty()) m_strTree = std::move(m_strNoName);
             return false;
         }
-        m_atts.Add(arrAtt[0]);
-        m_atts.Add(arrAtt[1]);
+        AddRead(m_atts, arrAtt[0]);
+        AddRead(m_atts, arrAtt[1]);
         for (std::string_view name, value; m_reader.NextPlainAtt(name, value);) {
-            m_atts.Add(name);
-            m_atts.Add(value);
+            m_atts.AddPlain(name);
+            m_atts.AddPlain(value);
         }
         Pull();
     }
@@ -266,8 +275,8 @@ bool CTreeReader::ReadDataList()
     while (IsStartOf("v")) {
         m_strValue.clear();
         if (!ReadSmall(EElement::Data, &m_strValue)) return false;
-        m_data.Add(m_strValue);
-        for (std::string_view value; m_reader.NextPlainValue(value);) m_data.Add(value);
+        AddRead(m_data, m_strValue);
+        m_reader.AddPlainValues(m_data);
         Pull();
     }
     return true;
@@ -344,7 +353,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
         return Fail(nAt, "a node of class '" + Quoted(strClass.Str()) + "' refused its element");
     if (m_bTagUnread && !PassOverOwn()) return false;
     if (!m_bChildFollows) return true;
-    CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
+    CXMLComposite* pComposite = pChild->AsComposite();
     if (pComposite == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' has no children");
     if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
         return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");

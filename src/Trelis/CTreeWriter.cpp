@@ -51,13 +51,19 @@ bool CTreeWriter::WriteOwn(CXMLBase& rNode)
         m_writer.Attribute("delib-qd", *it);
         m_writer.Attribute("delib-de", *++it);
     }
+    // Texts read as they stand are written so, unchecked.
+    const bool bPlainAtts = own.m_pAtts->IsPlain();
     for (auto it = own.m_pAtts->begin(); it != own.m_pAtts->end(); ++it) {
         std::string_view strName = *it;
-        m_writer.AttText(strName, *++it);
+        m_writer.AttText(strName, *++it, bPlainAtts);
     }
     if (!own.m_pData->IsEmpty()) {
         m_writer.BeginData();
-        for (std::string_view str : *own.m_pData) m_writer.DataValue(str);
+        if (own.m_pData->IsPlain()) {
+            m_writer.PlainDataValues(*own.m_pData);
+        } else {
+            for (std::string_view str : *own.m_pData) m_writer.DataValue(str);
+        }
         m_writer.EndData();
     }
     return !m_writer.Failed();
@@ -72,7 +78,7 @@ bool CTreeWriter::WriteChild(CTreeWalk& rWalk)
     CDomNode element = Element();
     if (!node.Serialize(element, this, false, false) || m_writer.OpenNodes() != nOpen + 1)
         return Fail("a node of class '" + node.GetClassIndex().Str() + "' could not be written");
-    const CXMLComposite* pComposite = KindCast<CXMLComposite>(&node);
+    const CXMLComposite* pComposite = node.AsComposite();
     if (pComposite != nullptr && pComposite->GetChildCount() > 0 && rWalk.Depth() + 2 > kMaxDepth)
         return Fail("the tree is deeper than " + std::to_string(kMaxDepth) +
                     " levels, more than a file may hold");

@@ -2,6 +2,9 @@
 // unknown class indexes, the format's declaration and root.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "TrelisTestNodes.h"
 #include "common/TestUtil.h"
 
@@ -59,6 +62,70 @@ TEST_F(RoundTripTest, LongTextsSurviveInTheirForm)
     CTopXML doc2(&reread);
     ASSERT_TRUE(doc2.InitXMLData(File("a.xml").c_str(), false)) << doc2.GetLastError().Str();
     EXPECT_EQ(Dump(&root), Dump(&reread));
+}
+
+// Texts read as they stand are written unchecked, so the reader must tell
+// which of them the writer would escape: each case once as a value and once
+// as an attribute text, among plain ones before and after it.
+TEST_F(RoundTripTest, TextsReadAsTheyStandAreWrittenInTheWritersForm)
+{
+    const std::pair<const char*, const char*> arrCases[] = {
+        {"a>b", "a&gt;b"},  {"&amp;", "&amp;"},
+        {"&#62;", "&gt;"},  {"&quot;q&apos;", "&quot;q'"},
+        {"t&#9;", "t&#9;"}, {"\xB0\xA1\x7F", "\xB0\xA1\x7F"},
+        {"plain", "plain"},
+    };
+    std::string strIn = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    for (const auto& c : arrCases) {
+        const std::string strCase = c.first;
+        strIn += "<node class=\"TT_ITEM\" name=\"n\"><att name=\"p\" value=\"1\"/><att name=\"k\" value=\"" +
+                 strCase + "\"/><att name=\"q\" value=\"2\"/><v value=\"x\"/><v value=\"" + strCase +
+                 "\"/><v value=\"y\"/></node>\n";
+    }
+    strIn += "</node>\n";
+    kaqvtest::WriteFile(File("in.xml"), strIn);
+    CTestRoot root;
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.InitXMLData(File("in.xml").c_str(), false)) << doc.GetLastError().Str();
+    ASSERT_TRUE(doc.SaveXMLData(File("out.xml").c_str())) << doc.GetLastError().Str();
+    const std::string strOut = kaqvtest::ReadFile(File("out.xml"));
+    for (const auto& c : arrCases) {
+        const std::string strWritten = c.second;
+        EXPECT_NE(strOut.find("<att name=\"k\" value=\"" + strWritten + "\"/>"), std::string::npos)
+            << c.first;
+        EXPECT_NE(strOut.find("<v value=\"x\"/><v value=\"" + strWritten + "\"/>"), std::string::npos)
+            << c.first;
+    }
+    // A list changed after reading is checked again.
+    CXMLBase* pLast = root.GetChildAt(root.GetChildCount() - 1);
+    CStringArray arrData;
+    arrData.Add("<");
+    pLast->SetDataList(arrData);
+    ASSERT_TRUE(pLast->SetAttText("k", "&"));
+    ASSERT_TRUE(doc.SaveXMLData(File("out.xml").c_str())) << doc.GetLastError().Str();
+    const std::string strChanged = kaqvtest::ReadFile(File("out.xml"));
+    EXPECT_NE(strChanged.find("<v value=\"&lt;\"/>"), std::string::npos);
+    EXPECT_NE(strChanged.find("<att name=\"k\" value=\"&amp;\"/>"), std::string::npos);
+}
+
+// Plain values of every short length, which the writer copies by size.
+TEST_F(RoundTripTest, PlainValuesOfEveryShortLengthAreWrittenWhole)
+{
+    std::string strIn = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    strIn += "<node class=\"TT_ITEM\" name=\"n\">\n";
+    std::string strValues;
+    for (int n = 0; n <= 40; ++n) {
+        std::string strValue;
+        for (int i = 0; i < n; ++i) strValue += static_cast<char>('a' + (n + i) % 26);
+        strValues += "<v value=\"" + strValue + "\"/>";
+    }
+    strIn += strValues + "\n</node>\n</node>\n";
+    kaqvtest::WriteFile(File("in.xml"), strIn);
+    CTestRoot root;
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.InitXMLData(File("in.xml").c_str(), false)) << doc.GetLastError().Str();
+    ASSERT_TRUE(doc.SaveXMLData(File("out.xml").c_str())) << doc.GetLastError().Str();
+    EXPECT_NE(kaqvtest::ReadFile(File("out.xml")).find(strValues + "\n"), std::string::npos);
 }
 
 TEST_F(RoundTripTest, UnknownClassIsKeptAndWrittenBack)
