@@ -33,6 +33,13 @@ CTextPack PairOf(const std::string& strFirst, const std::string& strSecond)
 void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
                             CTextPack&& data)
 {
+    // Many nodes of a file carry a name and an index only: nothing else to make.
+    if (rNode.m_pExtra == nullptr && atts.IsEmpty() && data.IsEmpty() && arrFields[kDeLibQD].empty() &&
+        arrFields[kDeLibDE].empty() && arrFields[kItem].empty() && arrFields[kValue].empty()) {
+        rNode.AssignNodeName(CString(std::move(arrFields[kName])));
+        rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
+        return;
+    }
     // Every block is made before the node changes.
     CXMLBase::CExtra extra;
     extra.m_atts = std::move(atts);

@@ -369,7 +369,7 @@ bool CSalvageReader::TryChild()
     if (!pChild->Serialize(element, this, true, false) && !m_bDamaged)
         Damage(nAt, "a node of class '" + Quoted(m_arrPending[kClass]) + "' refused its element");
     if (m_bTagUnread) ReadOwn(*pChild);
-    CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
+    CXMLComposite* pComposite = pChild->AsComposite();
     if (m_bDamaged) {
         CutShort(pChild);
         if (pComposite != nullptr) m_arrStack.push_back(pComposite);

@@ -16,18 +16,21 @@ void CTextPack::CBuilder::AddLong(std::string_view str)
         arrLength[n++] = nLength != 0 ? b | 0x80 : b;
     } while (nLength != 0);
     const std::size_t nNeed = n + str.size();
-    if (m_nCap - m_nSize < nNeed) {
-        // Grown aside: without memory the builder stays as it was.
-        const std::size_t nCap = std::max<std::size_t>({2 * m_nCap, m_nSize + nNeed, 256});
-        std::unique_ptr<unsigned char[]> pNew(new unsigned char[nCap]);
-        if (m_nSize != 0) std::memcpy(pNew.get(), m_pBuf.get(), m_nSize);
-        m_pBuf = std::move(pNew);
-        m_nCap = nCap;
-    }
+    if (m_nCap - m_nSize < nNeed) Grow(nNeed);
     std::memcpy(m_pBuf.get() + m_nSize, arrLength, n);
     if (!str.empty()) std::memcpy(m_pBuf.get() + m_nSize + n, str.data(), str.size());
     m_nSize += nNeed;
     ++m_nCount;
+}
+
+void CTextPack::CBuilder::Grow(std::size_t nNeed)
+{
+    // Grown aside: without memory the builder stays as it was.
+    const std::size_t nCap = std::max<std::size_t>({2 * m_nCap, m_nSize + nNeed, 256});
+    std::unique_ptr<unsigned char[]> pNew(new unsigned char[nCap]);
+    if (m_nSize != 0) std::memcpy(pNew.get(), m_pBuf.get(), m_nSize);
+    m_pBuf = std::move(pNew);
+    m_nCap = nCap;
 }
 
 CTextPack CTextPack::CBuilder::Build() const

@@ -31,9 +31,15 @@ public:
         }
         CIter& operator++()
         {
+            Take();
+            return *this;
+        }
+        // The entry at hand, moving on past it.
+        std::string_view Take()
+        {
             std::string_view str = **this;
             m_p = reinterpret_cast<const unsigned char*>(str.data()) + str.size();
-            return *this;
+            return str;
         }
         bool operator!=(const CIter& other) const { return m_p != other.m_p; }
 
@@ -67,6 +73,22 @@ public:
             }
             AddLong(str);
         }
+        // For a reader that copies a short plain entry as it checks it: room
+        // for one of up to kShortMax bytes, written from the pointer answered,
+        // then committed with its length (at most kShortMax). Throws
+        // std::bad_alloc when the room cannot be had.
+        static constexpr std::size_t kShortMax = 0x7F;
+        unsigned char* ShortRoom()
+        {
+            if (m_nCap - m_nSize <= kShortMax) Grow(kShortMax + 1);
+            return m_pBuf.get() + m_nSize + 1;
+        }
+        void CommitShort(std::size_t nLength)
+        {
+            m_pBuf[m_nSize] = static_cast<unsigned char>(nLength);
+            m_nSize += 1 + nLength;
+            ++m_nCount;
+        }
         void Clear()
         {
             m_nSize = 0;
@@ -79,6 +101,8 @@ public:
 
     private:
         void AddLong(std::string_view str);
+        // Room for nNeed more bytes; the builder stays as it was without memory.
+        void Grow(std::size_t nNeed);
 
         std::unique_ptr<unsigned char[]> m_pBuf;
         std::size_t m_nSize = 0;

@@ -276,7 +276,7 @@ bool CTreeReader::ReadDataList()
         m_strValue.clear();
         if (!ReadSmall(EElement::Data, &m_strValue)) return false;
         AddRead(m_data, m_strValue);
-        for (std::string_view value; m_reader.NextPlainValue(value);) m_data.AddPlain(value);
+        m_reader.AddPlainValues(m_data);
         Pull();
     }
     return true;
@@ -353,7 +353,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
         return Fail(nAt, "a node of class '" + Quoted(strClass.Str()) + "' refused its element");
     if (m_bTagUnread && !PassOverOwn()) return false;
     if (!m_bChildFollows) return true;
-    CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
+    CXMLComposite* pComposite = pChild->AsComposite();
     if (pComposite == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' has no children");
     if (static_cast<int>(arrStack.size()) + 2 > kMaxDepth)
         return Fail(m_reader.Offset(), "nodes nested deeper than " + std::to_string(kMaxDepth) + " levels");

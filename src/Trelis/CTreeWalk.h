@@ -32,7 +32,7 @@ public:
         int m_nNext = 0;
     };
 
-    void Open(Node& node, Level& level) const { level.m_pComposite = KindCast<Composite>(&node); }
+    void Open(Node& node, Level& level) const { level.m_pComposite = node.AsComposite(); }
     Node* Next(Level& level) const
     {
         if (level.m_pComposite == nullptr || level.m_nNext >= level.m_pComposite->GetChildCount())

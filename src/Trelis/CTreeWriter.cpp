@@ -60,7 +60,7 @@ bool CTreeWriter::WriteOwn(CXMLBase& rNode)
     if (!own.m_pData->IsEmpty()) {
         m_writer.BeginData();
         if (own.m_pData->IsPlain()) {
-            for (std::string_view str : *own.m_pData) m_writer.PlainDataValue(str);
+            m_writer.PlainDataValues(*own.m_pData);
         } else {
             for (std::string_view str : *own.m_pData) m_writer.DataValue(str);
         }
@@ -78,7 +78,7 @@ bool CTreeWriter::WriteChild(CTreeWalk& rWalk)
     CDomNode element = Element();
     if (!node.Serialize(element, this, false, false) || m_writer.OpenNodes() != nOpen + 1)
         return Fail("a node of class '" + node.GetClassIndex().Str() + "' could not be written");
-    const CXMLComposite* pComposite = KindCast<CXMLComposite>(&node);
+    const CXMLComposite* pComposite = node.AsComposite();
     if (pComposite != nullptr && pComposite->GetChildCount() > 0 && rWalk.Depth() + 2 > kMaxDepth)
         return Fail("the tree is deeper than " + std::to_string(kMaxDepth) +
                     " levels, more than a file may hold");

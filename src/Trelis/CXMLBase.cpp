@@ -148,7 +148,7 @@ void CXMLBase::SetNodeName(const CString& strName) { AssignNodeName(strName); }
 void CXMLBase::AssignNodeName(const CString& strName)
 {
     if (m_strNodeName == strName) return;
-    CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent);
+    CXMLComposite* pParent = m_pParent != nullptr ? m_pParent->AsComposite() : nullptr;
     if (pParent != nullptr) {
         pParent->ChildRenaming(this, strName);
         return;
@@ -162,7 +162,8 @@ void CXMLBase::AssignNodeIndex(CString strIndex) noexcept
 {
     if (m_strNodeIndex == strIndex) return;
     m_strNodeIndex = std::move(strIndex);
-    if (CXMLComposite* pParent = KindCast<CXMLComposite>(m_pParent)) pParent->ChildIndexChanged();
+    if (CXMLComposite* pParent = m_pParent != nullptr ? m_pParent->AsComposite() : nullptr)
+        pParent->ChildIndexChanged();
 }
 
 CString CXMLBase::GetItemVal() const

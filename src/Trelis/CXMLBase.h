@@ -14,6 +14,7 @@
 #include "platform/CStringArray.h"
 #include "platform/XmlDom.h"
 
+class CXMLComposite;
 namespace Trelis {
 class CNodeBuilder;
 }
@@ -39,6 +40,10 @@ public:
     virtual int GetFoldType();
     // A new, empty node of the same class, or null when no memory is obtained.
     virtual CObject* CreateNew() const;
+    // This node as a composite, or null: what KindCast<CXMLComposite> answers,
+    // without walking the class records (the tree's own walks ask per node).
+    virtual CXMLComposite* AsComposite() { return nullptr; }
+    const CXMLComposite* AsComposite() const { return const_cast<CXMLBase*>(this)->AsComposite(); }
 
     // Reads (bLoad true) or writes this node's own element: its fields,
     // attribute texts and data list. bDeep is the composite's (see there).

@@ -139,7 +139,7 @@ void CXMLComposite::DeleteChildren()
                 --pChildren->m_nHoles;
                 continue;
             }
-            CXMLComposite* pComposite = KindCast<CXMLComposite>(pChild);
+            CXMLComposite* pComposite = pChild->AsComposite();
             if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
                 pComposite->m_pParent = pCurrent;  // the way back, whatever was set by hand
                 pCurrent = pComposite;
@@ -168,7 +168,7 @@ CXMLBase* CXMLComposite::GetItemsByDir(CStringArray& arrDir, bool bByName)
 {
     CXMLBase* pNode = this;
     for (const CString& str : arrDir) {
-        CXMLComposite* pComposite = KindCast<CXMLComposite>(pNode);
+        CXMLComposite* pComposite = pNode->AsComposite();
         if (pComposite == nullptr) return nullptr;
         if (bByName) {
             pNode = pComposite->FindChildByName(str);
@@ -186,7 +186,7 @@ bool CXMLComposite::Add(CXMLBase* pNode)
 {
     if (pNode == nullptr || pNode->m_pParent != nullptr || pNode == this) return false;
     // Only a node with children can be an ancestor of this one (a loop).
-    const CXMLComposite* pComposite = KindCast<const CXMLComposite>(pNode);
+    const CXMLComposite* pComposite = pNode->AsComposite();
     if (pComposite != nullptr && pComposite->GetChildCount() > 0) {
         for (const CXMLBase* p = m_pParent; p != nullptr; p = p->m_pParent)
             if (p == pNode) return false;
@@ -330,8 +330,8 @@ CXMLBase* CXMLComposite::Clone()
         pChild->CopyData(&src);
         pDstParent->AddChild(pChild.get());
         CXMLBase* pAdded = pChild.release();
-        const CXMLComposite* pSrcComposite = KindCast<CXMLComposite>(&src);
-        CXMLComposite* pDstComposite = KindCast<CXMLComposite>(pAdded);
+        const CXMLComposite* pSrcComposite = src.AsComposite();
+        CXMLComposite* pDstComposite = pAdded->AsComposite();
         if (pSrcComposite == nullptr || pDstComposite == nullptr || pSrcComposite->GetChildCount() == 0) {
             walk.SkipChildren();
             continue;
@@ -438,9 +438,12 @@ void CXMLComposite::SwapContent(CXMLComposite* pFrom)
     pFrom->m_strNodeName = std::move(strMine);
     std::swap(m_strNodeIndex, pFrom->m_strNodeIndex);
     for (CXMLBase* pNode : {static_cast<CXMLBase*>(this), static_cast<CXMLBase*>(pFrom)})
-        if (CXMLComposite* pParent = KindCast<CXMLComposite>(pNode->m_pParent)) pParent->ChildIndexChanged();
+        if (CXMLComposite* pParent = pNode->m_pParent != nullptr ? pNode->m_pParent->AsComposite() : nullptr)
+            pParent->ChildIndexChanged();
     SwapData(*pFrom);
     std::swap(m_pChildren, pFrom->m_pChildren);
-    for (int i = 0; i < GetChildCount(); ++i) GetChildAt(i)->m_pParent = this;
-    for (int i = 0; i < pFrom->GetChildCount(); ++i) pFrom->GetChildAt(i)->m_pParent = pFrom;
+    for (CXMLComposite* pOwner : {this, pFrom}) {
+        if (pOwner->m_pChildren == nullptr) continue;
+        for (CXMLBase* pChild : pOwner->m_pChildren->Items()) pChild->m_pParent = pOwner;
+    }
 }

@@ -14,6 +14,8 @@ public:
 
     DECLARE_DYNCREATE(CXMLComposite)
     CObject* CreateNew() const override;
+    CXMLComposite* AsComposite() override { return this; }
+    using CXMLBase::AsComposite;
 
     // Reads or writes this node's element and, with bDeep, its whole subtree
     // (children created through the class registry on reading; reading

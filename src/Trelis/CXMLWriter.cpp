@@ -10,6 +10,23 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr int kMaxIndent = 16;
 constexpr size_t kMeasureFrom = 1 << 16;
+
+// memcpy for the short texts that most are: a call costs more than the copy,
+// so up to 16 bytes move as two overlapping fixed-size copies.
+inline void CopyBytes(char* pTo, const char* pFrom, std::size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::memcpy(pTo, pFrom, 8);
+        std::memcpy(pTo + n - 8, pFrom + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(pTo, pFrom, 4);
+        std::memcpy(pTo + n - 4, pFrom + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) pTo[i] = pFrom[i];
+    } else {
+        std::memcpy(pTo, pFrom, n);
+    }
+}
 }  // namespace
 
 CXMLWriter::CXMLWriter(Trelis::CByteSink* pSink) : m_pSink(pSink) { Room(kChunk + kChunk / 4); }
@@ -99,10 +116,10 @@ void CXMLWriter::Value(std::string_view strName, std::string_view strValue)
     m_nUsed += static_cast<std::size_t>(PutValue(pStart, strName, strValue) - pStart);
 }
 
-void CXMLWriter::Attribute(const char* pszName, std::string_view strValue, bool bAlways)
+void CXMLWriter::Attribute(std::string_view strName, std::string_view strValue, bool bAlways)
 {
     if (strValue.empty() && !bAlways) return;
-    Value(pszName, strValue);
+    Value(strName, strValue);
 }
 
 void CXMLWriter::AttText(std::string_view strName, std::string_view strValue, bool bPlain)
@@ -142,6 +159,35 @@ void CXMLWriter::PlainDataValue(std::string_view strValue)
     std::memcpy(p, kClose, sizeof kClose - 1);
     m_nUsed += sizeof kOpen - 1 + strValue.size() + sizeof kClose - 1;
     FlushIfFull();
+}
+
+void CXMLWriter::PlainDataValues(const CTextPack& data)
+{
+    static constexpr char kOpen[] = "<v value=\"";
+    static constexpr char kClose[] = "\"/>";
+    static constexpr std::size_t nFrame = sizeof kOpen - 1 + sizeof kClose - 1;
+    static constexpr std::size_t nBatch = 1 << 16;
+    auto it = data.begin();
+    const auto itEnd = data.end();
+    while (it != itEnd) {
+        // As many as fit a batch's room, written with no check of their own.
+        char* const pStart = Room(nBatch);
+        char* p = pStart;
+        char* const pLimit = pStart + nBatch;
+        for (auto itNext = it; it != itEnd; it = itNext) {
+            const std::string_view str = itNext.Take();
+            if (str.size() + nFrame > static_cast<std::size_t>(pLimit - p)) break;
+            std::memcpy(p, kOpen, sizeof kOpen - 1);
+            p += sizeof kOpen - 1;
+            CopyBytes(p, str.data(), str.size());
+            p += str.size();
+            std::memcpy(p, kClose, sizeof kClose - 1);
+            p += sizeof kClose - 1;
+        }
+        m_nUsed += static_cast<std::size_t>(p - pStart);
+        if (it != itEnd && p == pStart) PlainDataValue(it.Take());  // larger than a batch
+        FlushIfFull();
+    }
 }
 
 void CXMLWriter::DataValue(std::string_view strValue)

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "Trelis/CTextPack.h"
+
 namespace Trelis {
 
 // Where the writer's bytes go; the document adapts its file to it.
@@ -31,7 +33,7 @@ public:
     // "<node"; attributes follow.
     void BeginNode();
     // One attribute of the open start tag; an empty value is left out unless bAlways.
-    void Attribute(const char* pszName, std::string_view strValue, bool bAlways = false);
+    void Attribute(std::string_view strName, std::string_view strValue, bool bAlways = false);
     // <att name=".." value=".."/> on a line of its own; bPlain when both texts
     // are known to need no escaping (and are written unchecked).
     void AttText(std::string_view strName, std::string_view strValue, bool bPlain = false);
@@ -40,6 +42,8 @@ public:
     void DataValue(std::string_view strValue);
     // A value known to need no escaping, written unchecked.
     void PlainDataValue(std::string_view strValue);
+    // Every value of a list marked plain (CTextPack::IsPlain), so.
+    void PlainDataValues(const CTextPack& data);
     void EndData();
     // Ends the innermost open node.
     void EndNode();

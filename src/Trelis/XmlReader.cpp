@@ -326,7 +326,7 @@ const char* CXmlReader::PlainElementStart(const char* pszOpen, std::size_t nOpen
 // A text from p up to its closing '"'; the byte after the quote, or null.
 const char* CXmlReader::PlainText(const char* p, std::string_view& rText)
 {
-    const char* pEnd = PlainTextEnd(p);
+    const char* pEnd = PlainTextEndInline(p);
     if (*pEnd != '"') return nullptr;
     rText = std::string_view(p, static_cast<std::size_t>(pEnd - p));
     return pEnd + 1;
@@ -341,6 +341,60 @@ bool CXmlReader::NextPlainValue(std::string_view& rValue)
     if (s == nullptr || s[0] != '/' || s[1] != '>') return false;
     m_s = const_cast<char*>(s) + 2;
     return true;
+}
+
+namespace {
+
+// Copies a plain short text from p into q as it checks it; the byte after
+// the text (its closing quote when plain), or null when it is not short and
+// plain as far as this sees (the caller goes the general way).
+const unsigned char* CopyPlainShort(const unsigned char* p, unsigned char* q, std::size_t& nLength,
+                                    const std::uint64_t* pBits)
+{
+    const unsigned char* const pLimit = p + CTextPack::CBuilder::kShortMax;
+    unsigned char* const q0 = q;
+    for (;;) {
+        while (p < pLimit && kPlainTextClass[*p] == 0) *q++ = *p++;
+        if (p >= pLimit || *p < 0x80) break;
+        // A GBK pair, checked; the table is there once any text has needed it.
+        if (pBits == nullptr || p + 1 >= pLimit || !HasGbkPair(pBits, p[0], p[1])) return nullptr;
+        q[0] = p[0];
+        q[1] = p[1];
+        p += 2;
+        q += 2;
+    }
+    if (*p != '"') return nullptr;
+    nLength = static_cast<std::size_t>(q - q0);
+    return p;
+}
+
+}  // namespace
+
+void CXmlReader::AddPlainValues(CTextPack::CBuilder& rValues)
+{
+    static constexpr char kOpen[] = "<v value=\"";
+    static constexpr std::size_t nOpen = sizeof kOpen - 1;
+    if (m_eStatus != EXmlStatus::Ok || m_bAfterLt) return;
+    const std::uint64_t* pBits = GbkPairBits();
+    // m_s moves past each whole element only, so that Next reads the first
+    // one that is not as it did before.
+    for (;;) {
+        const char* s = m_s;
+        while (Is(*s, kSpace)) ++s;
+        if (std::memcmp(s, kOpen, nOpen) != 0) return;
+        const unsigned char* pText = reinterpret_cast<const unsigned char*>(s + nOpen);
+        std::size_t nLength = 0;
+        const unsigned char* pEnd = CopyPlainShort(pText, rValues.ShortRoom(), nLength, pBits);
+        if (pEnd != nullptr && pEnd[1] == '/' && pEnd[2] == '>') {
+            rValues.CommitShort(nLength);
+            m_s = const_cast<char*>(reinterpret_cast<const char*>(pEnd)) + 3;
+            continue;
+        }
+        // Longer, or not plain: scanned on its own.
+        std::string_view value;
+        if (!NextPlainValue(value)) return;
+        rValues.AddPlain(value);
+    }
 }
 
 bool CXmlReader::NextPlainAtt(std::string_view& rName, std::string_view& rValue)

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Trelis/CTextPack.h"
+
 namespace Trelis {
 
 // Where the reader takes the bytes from.
@@ -85,6 +87,9 @@ public:
     // reads the item as ever, so that every fault is found and placed there.
     bool NextPlainValue(std::string_view& rValue);
     bool NextPlainAtt(std::string_view& rName, std::string_view& rValue);
+    // Every such value element in a row, added to rValues as plain; stops
+    // before the first item that is not one.
+    void AddPlainValues(CTextPack::CBuilder& rValues);
 
     // The current item: its place (offset in the file of its '<', or of a
     // text's first byte, of a CDATA section's content) and, for start tags and

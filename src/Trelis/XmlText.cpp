@@ -69,6 +69,8 @@ public:
         return ((m_arrBits[nSlot / 64] >> (nSlot % 64)) & 1u) != 0;
     }
 
+    const std::uint64_t* Bits() const { return m_arrBits.data(); }
+
 private:
     static std::size_t Slot(int nLead, int nTrail) { return static_cast<std::size_t>(nLead << 8 | nTrail); }
     void Set(std::size_t nSlot) { m_arrBits[nSlot / 64] |= std::uint64_t(1) << (nSlot % 64); }
@@ -78,22 +80,25 @@ private:
 // The table, made on first use. While the converter cannot be loaded (a
 // process out of file handles or memory) an empty table is answered, strWhy
 // says why, and the next use tries again.
+std::atomic<bool> g_bGbkLoaded{false};
+std::mutex g_gbkMutex;
+CGbkTable g_gbkTable;
+const CGbkTable g_noGbkTable;
+
 const CGbkTable& GbkTable(std::string& strWhy)
 {
-    static std::atomic<bool> s_bLoaded{false};
-    static std::mutex s_mutex;
-    static CGbkTable s_table;
-    static const CGbkTable s_empty;
-    if (s_bLoaded.load(std::memory_order_acquire)) return s_table;
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_bLoaded.load(std::memory_order_relaxed)) return s_table;
-    if (!s_table.Load(strWhy)) return s_empty;
-    s_bLoaded.store(true, std::memory_order_release);
-    return s_table;
+    if (g_bGbkLoaded.load(std::memory_order_acquire)) return g_gbkTable;
+    std::lock_guard<std::mutex> lock(g_gbkMutex);
+    if (g_bGbkLoaded.load(std::memory_order_relaxed)) return g_gbkTable;
+    if (!g_gbkTable.Load(strWhy)) return g_noGbkTable;
+    g_bGbkLoaded.store(true, std::memory_order_release);
+    return g_gbkTable;
 }
 
-const CGbkTable& GbkTable()
+// Once loaded, one flag read.
+inline const CGbkTable& GbkTable()
 {
+    if (g_bGbkLoaded.load(std::memory_order_acquire)) return g_gbkTable;
     std::string strWhy;
     return GbkTable(strWhy);
 }
@@ -262,6 +267,14 @@ char* PutReference(char* pOut, char c)
 }
 
 }  // namespace
+
+// The same classes, for the inline scan of the header (constant-initialised).
+extern const std::array<unsigned char, 256> kPlainTextClass = MakePlainClasses();
+
+const std::uint64_t* GbkPairBits()
+{
+    return g_bGbkLoaded.load(std::memory_order_acquire) ? g_gbkTable.Bits() : nullptr;
+}
 
 bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter)
 {

@@ -2,7 +2,9 @@
 // Private to Trelis.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,21 @@ bool IsGbkPair(unsigned char nLead, unsigned char nTrail, bool& bNoConverter);
 // scan: the first byte that is not printable ASCII other than '"', '&', '<'
 // and '>', nor the first of a GBK pair (whose pair is then passed over checked).
 const char* PlainTextEnd(const char* p);
+// The bits of the GBK pairs (bit lead << 8 | trail), or null until the
+// converter has been loaded (IsGbkPair loads it).
+const std::uint64_t* GbkPairBits();
+inline bool HasGbkPair(const std::uint64_t* pBits, unsigned char nLead, unsigned char nTrail)
+{
+    const unsigned nSlot = static_cast<unsigned>(nLead) << 8 | nTrail;
+    return ((pBits[nSlot / 64] >> (nSlot % 64)) & 1u) != 0;
+}
+// For the hot paths, the same with its first run of ASCII inline.
+extern const std::array<unsigned char, 256> kPlainTextClass;  // 0: a byte of such a run
+inline const char* PlainTextEndInline(const char* p)
+{
+    while (kPlainTextClass[static_cast<unsigned char>(*p)] == 0) ++p;
+    return static_cast<unsigned char>(*p) < 0x80 ? p : PlainTextEnd(p);
+}
 
 // Writes str as the text of an attribute value at pOut, which has room for
 // six bytes per byte of str: as it stands, with the XML special characters

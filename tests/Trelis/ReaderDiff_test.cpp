@@ -184,6 +184,7 @@ std::vector<CCase> Snippets()
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\"/></node>"},
     };
     const std::string strV = "<v value=\"1\"/>";
+    const auto V = [](const std::string& strText) { return "<v value=\"" + strText + "\"/>"; };
     const std::string strAtt = "<att name=\"a\" value=\"1\"/>";
     // A node's lists read past the first element: each case breaks the
     // common form in one way after some elements of that form.
@@ -197,6 +198,14 @@ std::vector<CCase> Snippets()
         {"v run tab", strV + "<v value=\"a\tb\r\nc\"/>"},
         {"v run control", strV + "<v value=\"a\x01\"/>"},
         {"v run lt", strV + "<v value=\"a<b\"/>"},
+        // Short texts are copied as they are checked, up to 127 bytes.
+        {"v run 126 127 128", strV + V(std::string(126, 'a')) + V(std::string(127, 'b')) +
+                                  V(std::string(128, 'c')) + V(std::string(300, 'd')) + strV},
+        {"v run pair at 127", strV + V(std::string(125, 'a') + "\xB0\xA1") +
+                                  V(std::string(126, 'a') + "\xB0\xA1") +
+                                  V(std::string(126, 'a') + "\xB0\"") + strV},
+        {"v run long not plain",
+         strV + V(std::string(200, 'a') + "&amp;") + V(std::string(130, 'a') + "\x81\x20")},
         {"v run single quotes", strV + "<v value='x\"y'/>"},
         {"v run blank before slash", strV + "<v value=\"x\" />"},
         {"v run end tag", strV + "<v value=\"x\"></v><v value=\"y\"/>"},

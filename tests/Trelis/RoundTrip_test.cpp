@@ -108,6 +108,26 @@ TEST_F(RoundTripTest, TextsReadAsTheyStandAreWrittenInTheWritersForm)
     EXPECT_NE(strChanged.find("<att name=\"k\" value=\"&amp;\"/>"), std::string::npos);
 }
 
+// Plain values of every short length, which the writer copies by size.
+TEST_F(RoundTripTest, PlainValuesOfEveryShortLengthAreWrittenWhole)
+{
+    std::string strIn = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    strIn += "<node class=\"TT_ITEM\" name=\"n\">\n";
+    std::string strValues;
+    for (int n = 0; n <= 40; ++n) {
+        std::string strValue;
+        for (int i = 0; i < n; ++i) strValue += static_cast<char>('a' + (n + i) % 26);
+        strValues += "<v value=\"" + strValue + "\"/>";
+    }
+    strIn += strValues + "\n</node>\n</node>\n";
+    kaqvtest::WriteFile(File("in.xml"), strIn);
+    CTestRoot root;
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.InitXMLData(File("in.xml").c_str(), false)) << doc.GetLastError().Str();
+    ASSERT_TRUE(doc.SaveXMLData(File("out.xml").c_str())) << doc.GetLastError().Str();
+    EXPECT_NE(kaqvtest::ReadFile(File("out.xml")).find(strValues + "\n"), std::string::npos);
+}
+
 TEST_F(RoundTripTest, UnknownClassIsKeptAndWrittenBack)
 {
     CTestRoot root;
