@@ -166,15 +166,20 @@ private:
 
 namespace {
 
-// The arena of this thread's open scope; made on its first allocation.
-thread_local CNodeArena* t_pArena = nullptr;
-thread_local bool t_bOpen = false;
+// This thread's open scope and its arena, made on its first allocation; one
+// thread-local object, so that an allocation looks it up once.
+struct CThreadArena {
+    CNodeArena* m_pArena = nullptr;
+    bool m_bOpen = false;
+};
+thread_local CThreadArena t_arena;
 
 CNodeArena* OpenArena() noexcept
 {
-    if (!t_bOpen) return nullptr;
-    if (t_pArena == nullptr) t_pArena = new (std::nothrow) CNodeArena;
-    return t_pArena;
+    CThreadArena& rThread = t_arena;
+    if (!rThread.m_bOpen) return nullptr;
+    if (rThread.m_pArena == nullptr) rThread.m_pArena = new (std::nothrow) CNodeArena;
+    return rThread.m_pArena;
 }
 
 void* Allocate(std::size_t nSize, std::size_t nAlign, bool bThrow)
@@ -190,17 +195,17 @@ void* Allocate(std::size_t nSize, std::size_t nAlign, bool bThrow)
 
 }  // namespace
 
-CNodeArenaScope::CNodeArenaScope() noexcept : m_pOuter(t_pArena), m_bOuterOpen(t_bOpen)
+CNodeArenaScope::CNodeArenaScope() noexcept : m_pOuter(t_arena.m_pArena), m_bOuterOpen(t_arena.m_bOpen)
 {
-    t_pArena = nullptr;
-    t_bOpen = true;
+    t_arena.m_pArena = nullptr;
+    t_arena.m_bOpen = true;
 }
 
 CNodeArenaScope::~CNodeArenaScope()
 {
-    if (t_pArena != nullptr) t_pArena->Close();
-    t_pArena = m_pOuter;
-    t_bOpen = m_bOuterOpen;
+    if (t_arena.m_pArena != nullptr) t_arena.m_pArena->Close();
+    t_arena.m_pArena = m_pOuter;
+    t_arena.m_bOpen = m_bOuterOpen;
 }
 
 void* AllocateNodeMemory(std::size_t nSize, std::size_t nAlign) { return Allocate(nSize, nAlign, true); }

@@ -33,18 +33,24 @@ CTextPack PairOf(const std::string& strFirst, const std::string& strSecond)
 void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
                             CTextPack&& data)
 {
-    // Every block is made before the node changes.
-    CXMLBase::CExtra extra;
-    extra.m_atts = std::move(atts);
-    extra.m_data = std::move(data);
-    extra.m_deLib = PairOf(arrFields[kDeLibQD], arrFields[kDeLibDE]);
-    extra.m_item = PairOf(arrFields[kItem], arrFields[kValue]);
+    // Every block is made before the node changes. A node made with the item
+    // name its file gives it keeps its block.
+    const bool bSameItem = ItemIs(rNode.m_pItem, arrFields[kItem], arrFields[kValue]);
+    ItemBlock pItem = bSameItem ? ItemBlock() : MakeItem(arrFields[kItem], arrFields[kValue]);
     std::unique_ptr<CXMLBase::CExtra> pExtra;
-    if (!extra.IsEmpty() || rNode.m_pExtra != nullptr)
-        pExtra = std::make_unique<CXMLBase::CExtra>(std::move(extra));
+    if (!atts.IsEmpty() || !data.IsEmpty() || !arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty()) {
+        pExtra = std::make_unique<CXMLBase::CExtra>();
+        pExtra->m_atts = std::move(atts);
+        pExtra->m_data = std::move(data);
+        pExtra->m_deLib = PairOf(arrFields[kDeLibQD], arrFields[kDeLibDE]);
+    }
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
     rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
-    if (pExtra == nullptr) return;
+    if (!bSameItem) {
+        FreeNodeMemory(rNode.m_pItem);
+        rNode.m_pItem = pItem.release();
+    }
+    // Reading replaces what the node had.
     CXMLBase::CExtra* pOld = rNode.m_pExtra;
     rNode.m_pExtra = pExtra.release();
     delete pOld;

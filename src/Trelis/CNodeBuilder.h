@@ -31,9 +31,9 @@ public:
         COwnView view;
         view.m_strName = rNode.m_strNodeName.View();
         view.m_strIndex = rNode.m_strNodeIndex.View();
+        view.m_strItem = ItemText(rNode.m_pItem, 0);
+        view.m_strValue = ItemText(rNode.m_pItem, 1);
         if (const CXMLBase::CExtra* pExtra = rNode.m_pExtra) {
-            view.m_strItem = CXMLBase::CExtra::PairAt(pExtra->m_item, 0);
-            view.m_strValue = CXMLBase::CExtra::PairAt(pExtra->m_item, 1);
             view.m_pDeLib = &pExtra->m_deLib;
             view.m_pAtts = &pExtra->m_atts;
             view.m_pData = &pExtra->m_data;

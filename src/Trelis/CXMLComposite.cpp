@@ -442,6 +442,8 @@ void CXMLComposite::SwapContent(CXMLComposite* pFrom)
             pParent->ChildIndexChanged();
     SwapData(*pFrom);
     std::swap(m_pChildren, pFrom->m_pChildren);
-    for (int i = 0; i < GetChildCount(); ++i) GetChildAt(i)->m_pParent = this;
-    for (int i = 0; i < pFrom->GetChildCount(); ++i) pFrom->GetChildAt(i)->m_pParent = pFrom;
+    for (CXMLComposite* pOwner : {this, pFrom}) {
+        if (pOwner->m_pChildren == nullptr) continue;
+        for (CXMLBase* pChild : pOwner->m_pChildren->Items()) pChild->m_pParent = pOwner;
+    }
 }

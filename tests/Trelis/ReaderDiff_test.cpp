@@ -73,6 +73,9 @@ std::vector<CCase> Snippets()
         {"doctype after", kDecl + kRoot + "</node><!DOCTYPE x>"},
         {"doctype inside after text",
          kRoot + "t<!DOCTYPE x \"long enough to cross the window's end\"></node>"},
+        // The DOCTYPE is placed at its own keyword, not at a later one inside it.
+        {"doctype name a doctype", "<!DOCTYPE<!DOCTYPET>T>"},
+        {"doctype name a doctype after blanks", kDecl + "<!DOCTYPE \r\n<!DOCTYPE x>" + kRoot + "</node>"},
         {"declaration only", kDecl},
         {"declaration twice", kDecl + kDecl + kRoot + "</node>"},
         {"declaration later", kRoot + "</node>" + kDecl},

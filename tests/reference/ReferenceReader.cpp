@@ -378,12 +378,16 @@ bool ReferenceLoad(CXMLComposite& rTop, std::string strBytes, const std::string&
                 if (root) return (strError = Where(strPath, strGbk, nAt, "a second root element")), false;
                 root = node;
                 break;
-            case pugi::node_doctype:
-                // Its value is what follows "<!DOCTYPE".
-                nAt = strGbk.rfind("<!DOCTYPE", nAt);
+            case pugi::node_doctype: {
+                // Its value is what follows "<!DOCTYPE" (and blanks): the
+                // keyword ends at or before it, even when the value itself
+                // starts with "<!DOCTYPE".
+                static constexpr std::size_t kKeyword = sizeof "<!DOCTYPE" - 1;
+                nAt = nAt < kKeyword ? std::string::npos : strGbk.rfind("<!DOCTYPE", nAt - kKeyword);
                 return (strError = Where(strPath, strGbk, nAt == std::string::npos ? 0 : nAt,
                                          "a DOCTYPE, which this format does not allow")),
                        false;
+            }
             default:
                 return (strError = Where(strPath, strGbk, nAt, "text outside the root element")), false;
         }
