@@ -72,6 +72,25 @@ CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex)
     return MadeOrThrow(CXMLUnknown::Make(strClassIndex));
 }
 
+CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex, CClassMemo& rMemo)
+{
+    if (rMemo.m_bKnown && rMemo.m_strClass == strClassIndex.View()) {
+        CObject* pObject = rMemo.m_pClass->CreateObject();
+        if (pObject == nullptr) throw std::bad_alloc();
+        return static_cast<CXMLBase*>(pObject);
+    }
+    CXMLBase* pNode = CreateForClass(strClassIndex);
+    // Remembered only for a registered class that made a node of its own kind.
+    const ClassType* pType = FindClassType(strClassIndex.View());
+    rMemo.m_bKnown = pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
+                     pNode->GetRuntimeClass() == pType->m_pRuntimeClass;
+    if (rMemo.m_bKnown) {
+        rMemo.m_strClass = strClassIndex.Str();
+        rMemo.m_pClass = pType->m_pRuntimeClass;
+    }
+    return pNode;
+}
+
 void CNodeBuilder::ClearChildren(CXMLComposite& rNode) { rNode.DeleteChildren(); }
 
 void CNodeBuilder::AppendChild(CXMLComposite& rParent, CXMLBase* pChild) { rParent.AddChild(pChild); }

@@ -100,6 +100,7 @@ private:
     // allocation beyond its own blocks.
     CTextPack::CBuilder m_atts;
     CTextPack::CBuilder m_data;
+    CNodeBuilder::CClassMemo m_classMemo;
     std::string m_strValue;
 };
 
@@ -351,7 +352,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
     m_reader.Pin(nAt);
     CString strClass;
     ReadClass(strClass);
-    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass));
+    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass, m_classMemo));
     if (pMade == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' makes no node");
     // Held here until its parent holds it; it has its parent before it reads.
     CNodeBuilder::AppendChild(*arrStack.back(), pMade.get());
