@@ -26,6 +26,11 @@ using Tag = std::uintptr_t;
 constexpr std::size_t kTag = sizeof(Tag);
 constexpr std::size_t kFirstBlock = 64 * 1024;
 constexpr std::size_t kLargestBlock = 2 * 1024 * 1024;
+// The heap gives a large block a region of address space of its own, its
+// header in front and the whole rounded up to the granule (64 KB on Windows):
+// blocks of a power of two would each waste most of a granule, 3 % of a 32-bit
+// process's address space. Blocks a page short of one leave the header room.
+constexpr std::size_t kHeapHeaderRoom = 4096;
 // Larger allocations go to the heap: a large list freed by an edit is given back.
 constexpr std::size_t kLargestInArena = 16 * 1024;
 
@@ -132,7 +137,9 @@ private:
 
     bool NewBlock() noexcept
     {
-        const std::size_t nBlock = m_pHead == nullptr ? kFirstBlock : std::min(2 * m_nBlock, kLargestBlock);
+        const std::size_t nSpan =
+            m_pHead == nullptr ? kFirstBlock : std::min(2 * (m_nBlock + kHeapHeaderRoom), kLargestBlock);
+        const std::size_t nBlock = nSpan - kHeapHeaderRoom;
         void* pMemory = ::operator new(nBlock, std::nothrow);
         if (pMemory == nullptr) return false;
         CBlockHead* pHead = static_cast<CBlockHead*>(pMemory);

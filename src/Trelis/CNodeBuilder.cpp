@@ -33,25 +33,24 @@ CTextPack PairOf(const std::string& strFirst, const std::string& strSecond)
 void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCount], CTextPack&& atts,
                             CTextPack&& data)
 {
-    // Many nodes of a file carry a name and an index only: nothing else to make.
-    if (rNode.m_pExtra == nullptr && atts.IsEmpty() && data.IsEmpty() && arrFields[kDeLibQD].empty() &&
-        arrFields[kDeLibDE].empty() && arrFields[kItem].empty() && arrFields[kValue].empty()) {
-        rNode.AssignNodeName(CString(std::move(arrFields[kName])));
-        rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
-        return;
-    }
-    // Every block is made before the node changes.
-    CXMLBase::CExtra extra;
-    extra.m_atts = std::move(atts);
-    extra.m_data = std::move(data);
-    extra.m_deLib = PairOf(arrFields[kDeLibQD], arrFields[kDeLibDE]);
-    extra.m_item = PairOf(arrFields[kItem], arrFields[kValue]);
+    // Every block is made before the node changes. A node made with the item
+    // name its file gives it keeps its block.
+    const bool bSameItem = ItemIs(rNode.m_pItem, arrFields[kItem], arrFields[kValue]);
+    ItemBlock pItem = bSameItem ? ItemBlock() : MakeItem(arrFields[kItem], arrFields[kValue]);
     std::unique_ptr<CXMLBase::CExtra> pExtra;
-    if (!extra.IsEmpty() || rNode.m_pExtra != nullptr)
-        pExtra = std::make_unique<CXMLBase::CExtra>(std::move(extra));
+    if (!atts.IsEmpty() || !data.IsEmpty() || !arrFields[kDeLibQD].empty() || !arrFields[kDeLibDE].empty()) {
+        pExtra = std::make_unique<CXMLBase::CExtra>();
+        pExtra->m_atts = std::move(atts);
+        pExtra->m_data = std::move(data);
+        pExtra->m_deLib = PairOf(arrFields[kDeLibQD], arrFields[kDeLibDE]);
+    }
     rNode.AssignNodeName(CString(std::move(arrFields[kName])));
     rNode.AssignNodeIndex(CString(std::move(arrFields[kIndex])));
-    if (pExtra == nullptr) return;
+    if (!bSameItem) {
+        FreeNodeMemory(rNode.m_pItem);
+        rNode.m_pItem = pItem.release();
+    }
+    // Reading replaces what the node had.
     CXMLBase::CExtra* pOld = rNode.m_pExtra;
     rNode.m_pExtra = pExtra.release();
     delete pOld;
@@ -71,6 +70,25 @@ CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex)
     }
     if (strClassIndex.IsEmpty()) return MadeOrThrow(static_cast<CXMLBase*>(CXMLComposite::CreateObject()));
     return MadeOrThrow(CXMLUnknown::Make(strClassIndex));
+}
+
+CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex, CClassMemo& rMemo)
+{
+    if (rMemo.m_bKnown && rMemo.m_strClass == strClassIndex.View()) {
+        CObject* pObject = rMemo.m_pClass->CreateObject();
+        if (pObject == nullptr) throw std::bad_alloc();
+        return static_cast<CXMLBase*>(pObject);
+    }
+    CXMLBase* pNode = CreateForClass(strClassIndex);
+    // Remembered only for a registered class that made a node of its own kind.
+    const ClassType* pType = FindClassType(strClassIndex.View());
+    rMemo.m_bKnown = pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
+                     pNode->GetRuntimeClass() == pType->m_pRuntimeClass;
+    if (rMemo.m_bKnown) {
+        rMemo.m_strClass = strClassIndex.Str();
+        rMemo.m_pClass = pType->m_pRuntimeClass;
+    }
+    return pNode;
 }
 
 void CNodeBuilder::ClearChildren(CXMLComposite& rNode) { rNode.DeleteChildren(); }

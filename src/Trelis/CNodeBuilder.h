@@ -31,9 +31,9 @@ public:
         COwnView view;
         view.m_strName = rNode.m_strNodeName.View();
         view.m_strIndex = rNode.m_strNodeIndex.View();
+        view.m_strItem = ItemText(rNode.m_pItem, 0);
+        view.m_strValue = ItemText(rNode.m_pItem, 1);
         if (const CXMLBase::CExtra* pExtra = rNode.m_pExtra) {
-            view.m_strItem = CXMLBase::CExtra::PairAt(pExtra->m_item, 0);
-            view.m_strValue = CXMLBase::CExtra::PairAt(pExtra->m_item, 1);
             view.m_pDeLib = &pExtra->m_deLib;
             view.m_pAtts = &pExtra->m_atts;
             view.m_pData = &pExtra->m_data;
@@ -47,6 +47,15 @@ public:
     // A new node for a class index: the registered class, else a composite
     // that keeps the index. Null when the registered class makes no node.
     static CXMLBase* CreateForClass(const CString& strClassIndex);
+    // The same, remembering in rMemo what the last class index made: a file's
+    // nodes come in runs of one class, and the look-up and the kind test of
+    // the class record are then made once a run. For the length of one read.
+    struct CClassMemo {
+        std::string m_strClass;
+        const CRuntimeClass* m_pClass = nullptr;  // a class known to make nodes
+        bool m_bKnown = false;
+    };
+    static CXMLBase* CreateForClass(const CString& strClassIndex, CClassMemo& rMemo);
     static void ClearChildren(CXMLComposite& rNode);
     // Appends a node just made, without the checks of Add.
     static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);

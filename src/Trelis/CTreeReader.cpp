@@ -57,7 +57,8 @@ private:
     bool DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut);
     bool ReadFields(EElement eElement, std::string* arrOut);
     bool ReadSmall(EElement eElement, std::string* arrOut);
-    bool ReadAttTexts(unsigned long long nAt, CTextPack& atts);
+    // The att elements at hand (unless !bMore) added to m_atts, which becomes atts.
+    bool ReadAttTexts(unsigned long long nAt, CTextPack& atts, bool bMore);
     bool ReadDataList();
     bool ReadChild(std::vector<CXMLComposite*>& arrStack);
     std::string ZeroRun(unsigned long long nAt) const;
@@ -101,6 +102,7 @@ private:
     // allocation beyond its own blocks.
     CTextPack::CBuilder m_atts;
     CTextPack::CBuilder m_data;
+    CNodeBuilder::CClassMemo m_classMemo;
     std::string m_strValue;
 };
 
@@ -249,10 +251,9 @@ void AddRead(CTextPack::CBuilder& rBuilder, const std::string& str)
 }
 
 // The att elements that open the node's content (the node's start tag at nAt).
-bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts)
+bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts, bool bMore)
 {
-    m_atts.Clear();
-    while (IsStartOf("att")) {
+    while (bMore && IsStartOf("att")) {
         std::string arrAtt[2];
         if (!ReadSmall(EElement::Att, arrAtt)) return false;
         if (arrAtt[0].empty()) {
@@ -303,8 +304,18 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode)
     m_data.Clear();
     CTextPack atts;
     if (!m_reader.SelfClosed()) {
+        // The elements of the common form first, straight from the bytes
+        // after the start tag; the rest the general way. Once a value is
+        // read no attribute text may follow.
+        m_atts.Clear();
+        for (std::string_view name, value; m_reader.NextPlainAtt(name, value);) {
+            m_atts.AddPlain(name);
+            m_atts.AddPlain(value);
+        }
+        m_reader.AddPlainValues(m_data);
+        const bool bValuesRead = m_data.Count() != 0;
         Pull();
-        if (!ReadAttTexts(nAt, atts) || !ReadDataList()) return false;
+        if (!ReadAttTexts(nAt, atts, !bValuesRead) || !ReadDataList()) return false;
         if (m_eItem != CXmlReader::kEnd) {
             if (!IsStartOf("node")) return RefuseChild();
             m_bChildFollows = true;
@@ -343,7 +354,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
     m_reader.Pin(nAt);
     CString strClass;
     ReadClass(strClass);
-    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass));
+    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass, m_classMemo));
     if (pMade == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' makes no node");
     // Held here until its parent holds it; it has its parent before it reads.
     CNodeBuilder::AppendChild(*arrStack.back(), pMade.get());

@@ -49,7 +49,11 @@ void CXMLBase::operator delete(void* p) noexcept { Trelis::FreeNodeMemory(p); }
 
 void CXMLBase::operator delete(void* p, const std::nothrow_t&) noexcept { Trelis::FreeNodeMemory(p); }
 
-CXMLBase::~CXMLBase() { delete m_pExtra; }
+CXMLBase::~CXMLBase()
+{
+    Trelis::FreeNodeMemory(m_pItem);
+    delete m_pExtra;
+}
 
 CXMLBase::CExtra& CXMLBase::Extra()
 {
@@ -122,7 +126,11 @@ bool CXMLBase::SetAttTexts(const CStringArray& arrNames, const CStringArray& arr
     return true;
 }
 
-void CXMLBase::SwapData(CXMLBase& rOther) noexcept { std::swap(m_pExtra, rOther.m_pExtra); }
+void CXMLBase::SwapData(CXMLBase& rOther) noexcept
+{
+    std::swap(m_pItem, rOther.m_pItem);
+    std::swap(m_pExtra, rOther.m_pExtra);
+}
 
 void CXMLBase::SetItemName(const CString& strName) { SetItemText(0, strName); }
 
@@ -130,9 +138,11 @@ void CXMLBase::SetItemVal(const CString& strVal) { SetItemText(1, strVal); }
 
 void CXMLBase::SetItemText(int nAt, const CString& str)
 {
-    if (m_pExtra == nullptr && str.IsEmpty()) return;
-    CTextPack item = CExtra::PairWith(Extra().m_item, nAt, str.View());
-    m_pExtra->m_item.Swap(item);
+    const std::string_view strOther = Trelis::ItemText(m_pItem, 1 - nAt);
+    Trelis::ItemBlock pItem =
+        nAt == 0 ? Trelis::MakeItem(str.View(), strOther) : Trelis::MakeItem(strOther, str.View());
+    Trelis::FreeNodeMemory(m_pItem);
+    m_pItem = pItem.release();
 }
 
 bool CXMLBase::SetDataList(const CStringArray& arrData)
@@ -166,15 +176,9 @@ void CXMLBase::AssignNodeIndex(CString strIndex) noexcept
         pParent->ChildIndexChanged();
 }
 
-CString CXMLBase::GetItemVal() const
-{
-    return m_pExtra == nullptr ? CString() : CString(CExtra::PairAt(m_pExtra->m_item, 1));
-}
+CString CXMLBase::GetItemVal() const { return CString(Trelis::ItemText(m_pItem, 1)); }
 
-CString CXMLBase::GetItemName() const
-{
-    return m_pExtra == nullptr ? CString() : CString(CExtra::PairAt(m_pExtra->m_item, 0));
-}
+CString CXMLBase::GetItemName() const { return CString(Trelis::ItemText(m_pItem, 0)); }
 
 CString CXMLBase::GetNodeName() const { return m_strNodeName; }
 
@@ -208,9 +212,13 @@ bool CXMLBase::CopyData(CXMLBase* pSrc)
     // Every copy is made first; the rename is the one step left that can fail
     // (and changes nothing when it does), the rest only moves.
     CString strIndex = pSrc->m_strNodeIndex;
+    Trelis::ItemBlock pItem =
+        Trelis::MakeItem(Trelis::ItemText(pSrc->m_pItem, 0), Trelis::ItemText(pSrc->m_pItem, 1));
     std::unique_ptr<CExtra> pExtra(pSrc->m_pExtra != nullptr ? new CExtra(*pSrc->m_pExtra) : nullptr);
     AssignNodeName(pSrc->m_strNodeName);
     AssignNodeIndex(std::move(strIndex));
+    Trelis::FreeNodeMemory(m_pItem);
+    m_pItem = pItem.release();
     delete m_pExtra;
     m_pExtra = pExtra.release();
     return true;

@@ -139,8 +139,10 @@ protected:
     CString m_strNodeName;
     CString m_strNodeIndex;
     CXMLBase* m_pParent = nullptr;
-    // Implementation-defined storage of item name and value (which most
-    // nodes leave empty), attribute texts and data list.
+    // Implementation-defined storage of item name and value, in one small
+    // block (null when both are empty).
+    unsigned char* m_pItem = nullptr;
+    // Implementation-defined storage of attribute texts and data list.
     struct CExtra;
     CExtra* m_pExtra = nullptr;
 

@@ -127,11 +127,22 @@ void CXMLWriter::AttText(std::string_view strName, std::string_view strValue, bo
     CloseStartTag();
     Indent(m_nOpen);
     if (bPlain) {
-        Put("<att name=\"");
-        Put(strName);
-        Put("\" value=\"");
-        Put(strValue);
-        Put("\"/>\n");
+        static constexpr char kName[] = "<att name=\"";
+        static constexpr char kValue[] = "\" value=\"";
+        static constexpr char kEnd[] = "\"/>\n";
+        char* const pStart =
+            Room(sizeof kName + sizeof kValue + sizeof kEnd + strName.size() + strValue.size());
+        char* p = pStart;
+        std::memcpy(p, kName, sizeof kName - 1);
+        p += sizeof kName - 1;
+        CopyBytes(p, strName.data(), strName.size());
+        p += strName.size();
+        std::memcpy(p, kValue, sizeof kValue - 1);
+        p += sizeof kValue - 1;
+        CopyBytes(p, strValue.data(), strValue.size());
+        p += strValue.size();
+        std::memcpy(p, kEnd, sizeof kEnd - 1);
+        m_nUsed += static_cast<std::size_t>(p + sizeof kEnd - 1 - pStart);
     } else {
         Put("<att");
         Value("name", strName);

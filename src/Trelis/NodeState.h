@@ -26,33 +26,33 @@ struct CXMLBase::CExtra {
     CTextPack m_atts;   // name, text, name, text, ... in the order first set
     CTextPack m_data;   // the data list
     CTextPack m_deLib;  // the bill and the quota variant's code; empty when neither was set
-    CTextPack m_item;   // the item name and the item value; empty when neither was set
 
-    bool IsEmpty() const
-    {
-        return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty() && m_item.IsEmpty();
-    }
-    // Entry nAt (0 or 1) of a pair of texts kept together, empty when there is none.
-    static std::string_view PairAt(const CTextPack& rPair, int nAt)
-    {
-        if (rPair.IsEmpty()) return std::string_view();
-        auto it = rPair.begin();
-        if (nAt != 0) ++it;
-        return *it;
-    }
-    // The pair with entry nAt replaced by str; empty when both are.
-    static CTextPack PairWith(const CTextPack& rPair, int nAt, std::string_view str)
-    {
-        const std::string_view strOther = PairAt(rPair, 1 - nAt);
-        if (str.empty() && strOther.empty()) return CTextPack();
-        CTextPack::CBuilder builder;
-        builder.Add(nAt == 0 ? str : strOther);
-        builder.Add(nAt == 0 ? strOther : str);
-        return builder.Build();
-    }
+    bool IsEmpty() const { return m_atts.IsEmpty() && m_data.IsEmpty() && m_deLib.IsEmpty(); }
 };
 
 namespace Trelis {
+
+// A node's item block: its item name and item value, each a length (as in
+// CTextPack) and its bytes, in one small block; null when both are empty.
+struct CNodeMemoryFree {
+    void operator()(unsigned char* p) const noexcept { FreeNodeMemory(p); }
+};
+using ItemBlock = std::unique_ptr<unsigned char, CNodeMemoryFree>;
+
+// Text nAt (0: name, 1: value) of an item block.
+inline std::string_view ItemText(const unsigned char* pItem, int nAt)
+{
+    if (pItem == nullptr) return std::string_view();
+    CTextPack::CIter it(pItem);
+    if (nAt != 0) ++it;
+    return *it;
+}
+// A block of the two texts; null when both are empty. Throws std::bad_alloc.
+ItemBlock MakeItem(std::string_view strName, std::string_view strValue);
+inline bool ItemIs(const unsigned char* pItem, std::string_view strName, std::string_view strValue)
+{
+    return ItemText(pItem, 0) == strName && ItemText(pItem, 1) == strValue;
+}
 
 // The attribute texts in their order, for callers that list them.
 inline std::vector<std::pair<CString, CString>> AttList(const CTextPack& rAtts)

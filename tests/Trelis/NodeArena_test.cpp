@@ -14,6 +14,14 @@
 #include "Trelis/CTreeReader.h"
 #include "TrelisTestNodes.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 using trelistest::CStringSource;
@@ -95,6 +103,45 @@ TEST(NodeArenaTest, ReadingAgainFreesTheFormerTreesBlocks)
     EXPECT_EQ(Folder(*pRoot)->GetChildCount(), 2);
     pRoot.reset();
     EXPECT_EQ(Trelis::NodeArenaBlocks(), nBefore);
+}
+
+#if defined(_WIN32)
+// The region of address space that holds p: its committed bytes and those it
+// only reserves.
+struct CRegion {
+    std::size_t m_nCommitted = 0;
+    std::size_t m_nReservedOnly = 0;
+};
+
+CRegion RegionOf(const void* p)
+{
+    CRegion region;
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(p, &info, sizeof info) == 0) return region;
+    const void* pBase = info.AllocationBase;
+    for (const char* pAt = static_cast<const char*>(pBase);
+         VirtualQuery(pAt, &info, sizeof info) != 0 && info.AllocationBase == pBase; pAt += info.RegionSize) {
+        (info.State == MEM_COMMIT ? region.m_nCommitted : region.m_nReservedOnly) += info.RegionSize;
+    }
+    return region;
+}
+#endif
+
+TEST(NodeArenaTest, ALargeBlockTakesNoAddressSpaceBeyondItsPages)
+{
+#if !defined(_WIN32)
+    GTEST_SKIP() << "reads the process's address space with VirtualQuery";
+#else
+    // Enough nodes for the largest blocks; the last node is in the newest.
+    auto pRoot = std::make_unique<CTestRoot>();
+    ASSERT_NO_FATAL_FAILURE(Load(*pRoot, FolderOf(20000)));
+    const CRegion region = RegionOf(Folder(*pRoot)->GetChildAt(19999));
+    // A region of the block's own, wholly in use: a 32-bit process runs out
+    // of address space, not of memory.
+    EXPECT_GE(region.m_nCommitted, 1024u * 1024);
+    EXPECT_LE(region.m_nCommitted, 2u * 1024 * 1024);
+    EXPECT_EQ(region.m_nReservedOnly, 0u);
+#endif
 }
 
 struct alignas(64) CWideAligned {

@@ -233,6 +233,11 @@ std::vector<CCase> Snippets()
         {"att run two blanks", strAtt + "<att name=\"b\"  value=\"2\"/>"},
         {"att run bad pair in value", strAtt + "<att name=\"b\" value=\"\xB0\x30\"/>"},
         {"att run not empty", strAtt + "<att name=\"b\" value=\"2\">x</att>"},
+        // Right after the start tag the common form is read before anything else.
+        {"att and v then att", strAtt + strV + "<att name=\"b\" value=\"2\"/>"},
+        {"att and v then text", strAtt + strV + " x "},
+        {"att and v then a node", strAtt + strV + "<node name=\"c\"/>"},
+        {"att then att of a reference then v", strAtt + "<att name=\"b\" value=\"&amp;\"/>" + strV},
     };
     for (const CCase& list : arrLists) {
         arr.push_back({list.m_strName, kDecl + kRoot + list.m_strBytes + "</node>"});

@@ -278,8 +278,10 @@ TEST_F(ToolLockTest, AnImportOntoItsOwnFileWaitsForTheLock)
 
 TEST_F(ToolLockTest, AWaitLongerThanASecondSaysForWhom)
 {
+    // Held long enough that a tool slow to start (a sanitizer build on a busy machine) still waits
+    // over a second.
     std::thread release([this]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         Release();
     });
     CToolRun run = RunTool({"set", m_strFile, kWallItem, "THICK", "301", "--in-place", "--wait", "60"});
