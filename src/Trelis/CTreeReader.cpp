@@ -91,11 +91,13 @@ private:
     unsigned long long m_nReadingAt = 0;
     unsigned long long m_nRootAt = 0;
     bool m_bBuilt = false;
-    bool m_bVersionPending = false;   // the declaration, left open, has had no version yet
-    bool m_bDeclarationRead = false;  // the declaration opened the file: more of it is checked too
-    unsigned m_nPseudoSeen = 0;       // its pseudo-attributes so far, one bit each
-    int m_nPseudoLast = -1;           // the rank of the last of them
-    std::string m_strDeclaration;     // its first fault, which outranks every other outside the root
+    bool m_bVersionPending = false;  // the declaration, left open, has had no version yet
+    // The declaration last read at the top opened the file: what continues it
+    // is checked too (a later one is a fault of its own, whatever it holds).
+    bool m_bFirstDeclaration = false;
+    unsigned m_nPseudoSeen = 0;    // its pseudo-attributes so far, one bit each
+    int m_nPseudoLast = -1;        // the rank of the last of them
+    std::string m_strDeclaration;  // its first fault, which outranks every other outside the root
     // Scratch of this load, kept between nodes so that a node costs no
     // allocation beyond its own blocks.
     CTextPack::CBuilder m_atts;
@@ -498,17 +500,17 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
         Pull();
         if (m_eItem == CXmlReader::kFailed || m_eItem == CXmlReader::kEndOfFile) break;
         const bool bDeclaration = m_eItem == CXmlReader::kDeclaration;
-        if (bDeclaration && m_bDeclarationRead && m_reader.DepthBefore() > 0) CheckPseudoAttributes();
+        if (bDeclaration && m_bFirstDeclaration && m_reader.DepthBefore() > 0) CheckPseudoAttributes();
         if (m_bVersionPending && bDeclaration) CheckVersion(true);
         if (m_reader.DepthBefore() > 0) continue;  // inside the root, or inside a declaration left open
         switch (m_eItem) {
             case CXmlReader::kDeclaration:
                 // Only its first byte is the declaration's place.
-                if (m_reader.Offset() != 0) {
+                m_bFirstDeclaration = m_reader.Offset() == 0;
+                if (!m_bFirstDeclaration) {
                     TopFail(m_reader.Offset(), "the XML declaration must open the file");
                     break;
                 }
-                m_bDeclarationRead = true;
                 CheckPseudoAttributes();
                 CheckVersion(false);
                 break;
