@@ -79,16 +79,18 @@ CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex, CClassMemo&
         if (pObject == nullptr) throw std::bad_alloc();
         return static_cast<CXMLBase*>(pObject);
     }
-    CXMLBase* pNode = CreateForClass(strClassIndex);
+    // Held until remembered: the look-up and the copy of the index take memory.
+    std::unique_ptr<CXMLBase> pNode(CreateForClass(strClassIndex));
+    rMemo.m_bKnown = false;
     // Remembered only for a registered class that made a node of its own kind.
     const ClassType* pType = FindClassType(strClassIndex.View());
-    rMemo.m_bKnown = pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
-                     pNode->GetRuntimeClass() == pType->m_pRuntimeClass;
-    if (rMemo.m_bKnown) {
+    if (pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
+        pNode->GetRuntimeClass() == pType->m_pRuntimeClass) {
         rMemo.m_strClass = strClassIndex.Str();
         rMemo.m_pClass = pType->m_pRuntimeClass;
+        rMemo.m_bKnown = true;
     }
-    return pNode;
+    return pNode.release();
 }
 
 void CNodeBuilder::ClearChildren(CXMLComposite& rNode) { rNode.DeleteChildren(); }
