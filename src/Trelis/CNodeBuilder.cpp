@@ -72,6 +72,27 @@ CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex)
     return MadeOrThrow(CXMLUnknown::Make(strClassIndex));
 }
 
+CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex, CClassMemo& rMemo)
+{
+    if (rMemo.m_bKnown && rMemo.m_strClass == strClassIndex.View()) {
+        CObject* pObject = rMemo.m_pClass->CreateObject();
+        if (pObject == nullptr) throw std::bad_alloc();
+        return static_cast<CXMLBase*>(pObject);
+    }
+    // Held until remembered: the look-up and the copy of the index take memory.
+    std::unique_ptr<CXMLBase> pNode(CreateForClass(strClassIndex));
+    rMemo.m_bKnown = false;
+    // Remembered only for a registered class that made a node of its own kind.
+    const ClassType* pType = FindClassType(strClassIndex.View());
+    if (pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
+        pNode->GetRuntimeClass() == pType->m_pRuntimeClass) {
+        rMemo.m_strClass = strClassIndex.Str();
+        rMemo.m_pClass = pType->m_pRuntimeClass;
+        rMemo.m_bKnown = true;
+    }
+    return pNode.release();
+}
+
 void CNodeBuilder::ClearChildren(CXMLComposite& rNode) { rNode.DeleteChildren(); }
 
 void CNodeBuilder::AppendChild(CXMLComposite& rParent, CXMLBase* pChild) { rParent.AddChild(pChild); }

@@ -47,6 +47,15 @@ public:
     // A new node for a class index: the registered class, else a composite
     // that keeps the index. Null when the registered class makes no node.
     static CXMLBase* CreateForClass(const CString& strClassIndex);
+    // The same, remembering in rMemo what the last class index made: a file's
+    // nodes come in runs of one class, and the look-up and the kind test of
+    // the class record are then made once a run. For the length of one read.
+    struct CClassMemo {
+        std::string m_strClass;
+        const CRuntimeClass* m_pClass = nullptr;  // a class known to make nodes
+        bool m_bKnown = false;
+    };
+    static CXMLBase* CreateForClass(const CString& strClassIndex, CClassMemo& rMemo);
     static void ClearChildren(CXMLComposite& rNode);
     // Appends a node just made, without the checks of Add.
     static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);

@@ -57,7 +57,8 @@ private:
     bool DecodeField(const CXmlAttr& attr, bool bHex, std::string& strOut);
     bool ReadFields(EElement eElement, std::string* arrOut);
     bool ReadSmall(EElement eElement, std::string* arrOut);
-    bool ReadAttTexts(unsigned long long nAt, CTextPack& atts);
+    // The att elements at hand (unless !bMore) added to m_atts, which becomes atts.
+    bool ReadAttTexts(unsigned long long nAt, CTextPack& atts, bool bMore);
     bool ReadDataList();
     bool ReadChild(std::vector<CXMLComposite*>& arrStack);
     std::string ZeroRun(unsigned long long nAt) const;
@@ -90,15 +91,18 @@ private:
     unsigned long long m_nReadingAt = 0;
     unsigned long long m_nRootAt = 0;
     bool m_bBuilt = false;
-    bool m_bVersionPending = false;   // the declaration, left open, has had no version yet
-    bool m_bDeclarationRead = false;  // the declaration opened the file: more of it is checked too
-    unsigned m_nPseudoSeen = 0;       // its pseudo-attributes so far, one bit each
-    int m_nPseudoLast = -1;           // the rank of the last of them
-    std::string m_strDeclaration;     // its first fault, which outranks every other outside the root
+    bool m_bVersionPending = false;  // the declaration, left open, has had no version yet
+    // The declaration last read at the top opened the file: what continues it
+    // is checked too (a later one is a fault of its own, whatever it holds).
+    bool m_bFirstDeclaration = false;
+    unsigned m_nPseudoSeen = 0;    // its pseudo-attributes so far, one bit each
+    int m_nPseudoLast = -1;        // the rank of the last of them
+    std::string m_strDeclaration;  // its first fault, which outranks every other outside the root
     // Scratch of this load, kept between nodes so that a node costs no
     // allocation beyond its own blocks.
     CTextPack::CBuilder m_atts;
     CTextPack::CBuilder m_data;
+    CNodeBuilder::CClassMemo m_classMemo;
     std::string m_strValue;
 };
 
@@ -247,10 +251,9 @@ void AddRead(CTextPack::CBuilder& rBuilder, const std::string& str)
 }
 
 // The att elements that open the node's content (the node's start tag at nAt).
-bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts)
+bool CTreeReader::ReadAttTexts(unsigned long long nAt, CTextPack& atts, bool bMore)
 {
-    m_atts.Clear();
-    while (IsStartOf("att")) {
+    while (bMore && IsStartOf("att")) {
         std::string arrAtt[2];
         if (!ReadSmall(EElement::Att, arrAtt)) return false;
         if (arrAtt[0].empty()) {
@@ -301,8 +304,18 @@ bool CTreeReader::ReadOwn(CXMLBase& rNode)
     m_data.Clear();
     CTextPack atts;
     if (!m_reader.SelfClosed()) {
+        // The elements of the common form first, straight from the bytes
+        // after the start tag; the rest the general way. Once a value is
+        // read no attribute text may follow.
+        m_atts.Clear();
+        for (std::string_view name, value; m_reader.NextPlainAtt(name, value);) {
+            m_atts.AddPlain(name);
+            m_atts.AddPlain(value);
+        }
+        m_reader.AddPlainValues(m_data);
+        const bool bValuesRead = m_data.Count() != 0;
         Pull();
-        if (!ReadAttTexts(nAt, atts) || !ReadDataList()) return false;
+        if (!ReadAttTexts(nAt, atts, !bValuesRead) || !ReadDataList()) return false;
         if (m_eItem != CXmlReader::kEnd) {
             if (!IsStartOf("node")) return RefuseChild();
             m_bChildFollows = true;
@@ -341,7 +354,7 @@ bool CTreeReader::ReadChild(std::vector<CXMLComposite*>& arrStack)
     m_reader.Pin(nAt);
     CString strClass;
     ReadClass(strClass);
-    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass));
+    std::unique_ptr<CXMLBase> pMade(CNodeBuilder::CreateForClass(strClass, m_classMemo));
     if (pMade == nullptr) return Fail(nAt, "class '" + Quoted(strClass.Str()) + "' makes no node");
     // Held here until its parent holds it; it has its parent before it reads.
     CNodeBuilder::AppendChild(*arrStack.back(), pMade.get());
@@ -487,17 +500,17 @@ bool CTreeReader::ReadTopLevel(CXMLComposite& rTop)
         Pull();
         if (m_eItem == CXmlReader::kFailed || m_eItem == CXmlReader::kEndOfFile) break;
         const bool bDeclaration = m_eItem == CXmlReader::kDeclaration;
-        if (bDeclaration && m_bDeclarationRead && m_reader.DepthBefore() > 0) CheckPseudoAttributes();
+        if (bDeclaration && m_bFirstDeclaration && m_reader.DepthBefore() > 0) CheckPseudoAttributes();
         if (m_bVersionPending && bDeclaration) CheckVersion(true);
         if (m_reader.DepthBefore() > 0) continue;  // inside the root, or inside a declaration left open
         switch (m_eItem) {
             case CXmlReader::kDeclaration:
                 // Only its first byte is the declaration's place.
-                if (m_reader.Offset() != 0) {
+                m_bFirstDeclaration = m_reader.Offset() == 0;
+                if (!m_bFirstDeclaration) {
                     TopFail(m_reader.Offset(), "the XML declaration must open the file");
                     break;
                 }
-                m_bDeclarationRead = true;
                 CheckPseudoAttributes();
                 CheckVersion(false);
                 break;

@@ -118,6 +118,17 @@ CXMLComposite::~CXMLComposite()
     delete m_pChildren;
 }
 
+namespace {
+inline void Prefetch(const void* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+}  // namespace
+
 void CXMLComposite::DeleteChildren()
 {
     if (m_pChildren == nullptr) return;
@@ -129,12 +140,24 @@ void CXMLComposite::DeleteChildren()
     // node whose children are all gone is deleted on the way back up, which
     // its parent pointer leads.
     // Not CTreeWalk: its stack allocates, and this runs in destructors.
+    // The siblings are freed last first: their memory is asked for while this
+    // one goes, two ahead the node itself, one ahead what it points to.
+    const auto PrefetchNext = [](const std::vector<CXMLBase*>& arrSlots) {
+        const std::size_t nLeft = arrSlots.size();
+        if (nLeft >= 2) Prefetch(arrSlots[nLeft - 2]);
+        CXMLBase* pNext = nLeft >= 1 ? arrSlots[nLeft - 1] : nullptr;
+        if (pNext == nullptr) return;
+        Prefetch(pNext->m_pExtra);
+        Prefetch(pNext->m_pItem);
+        if (const CXMLComposite* pComposite = pNext->AsComposite()) Prefetch(pComposite->m_pChildren);
+    };
     CXMLComposite* pCurrent = this;
     for (;;) {
         CChildren* pChildren = pCurrent->m_pChildren;
         if (pChildren != nullptr && !pChildren->m_arrSlots.empty()) {
             CXMLBase* pChild = pChildren->m_arrSlots.back();
             pChildren->m_arrSlots.pop_back();
+            PrefetchNext(pChildren->m_arrSlots);
             if (pChild == nullptr) {
                 --pChildren->m_nHoles;
                 continue;

@@ -171,6 +171,11 @@ std::vector<CCase> Snippets()
          "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"GBK\"?>" + kRoot + "</node>"},
         {"declaration unknown then version 2", "<?xml version=\"2.0\" x=\"1\"?>" + kRoot + "</node>"},
         {"declaration continued unknown", "<?xml version=\"1.0\"><?x ?> a=\"1\"/>" + kRoot + "</node>"},
+        // A later declaration is a fault of its own: what continues it is not the
+        // file's declaration, and its pseudo-attributes are not checked.
+        {"later declaration continued unknown", "<?xml?><?xml\t><?l\t?>?>s=\"\"/>"},
+        {"later declaration continued after a good one",
+         "<?xml version=\"1.0\"?><?xml\t><?l\t?>?>colour=\"red\"/>" + kRoot + "</node>"},
         {"declaration empty encoding", "<?xml version=\"1.0\" encoding=\"\"?>" + kRoot + "</node>"},
         {"declaration long", "<?xml version=\"1.0\"" + std::string(3000, ' ') + "encoding=\"GBK\"?>" + kRoot +
                                  "<node name=\"\xC4\x81\xC3\xA9\"/></node>"},
@@ -228,6 +233,11 @@ std::vector<CCase> Snippets()
         {"att run two blanks", strAtt + "<att name=\"b\"  value=\"2\"/>"},
         {"att run bad pair in value", strAtt + "<att name=\"b\" value=\"\xB0\x30\"/>"},
         {"att run not empty", strAtt + "<att name=\"b\" value=\"2\">x</att>"},
+        // Right after the start tag the common form is read before anything else.
+        {"att and v then att", strAtt + strV + "<att name=\"b\" value=\"2\"/>"},
+        {"att and v then text", strAtt + strV + " x "},
+        {"att and v then a node", strAtt + strV + "<node name=\"c\"/>"},
+        {"att then att of a reference then v", strAtt + "<att name=\"b\" value=\"&amp;\"/>" + strV},
     };
     for (const CCase& list : arrLists) {
         arr.push_back({list.m_strName, kDecl + kRoot + list.m_strBytes + "</node>"});
