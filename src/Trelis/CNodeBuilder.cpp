@@ -58,7 +58,11 @@ void CNodeBuilder::StoreOwn(CXMLBase& rNode, std::string (&arrFields)[kFieldCoun
 
 CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex)
 {
-    const ClassType* pType = FindClassType(strClassIndex.View());
+    return CreateForType(FindClassType(strClassIndex.View()), strClassIndex);
+}
+
+CXMLBase* CNodeBuilder::CreateForType(const ClassType* pType, const CString& strClassIndex)
+{
     if (pType != nullptr && pType->m_pRuntimeClass != nullptr) {
         const CRuntimeClass* pClass = pType->m_pRuntimeClass;
         if (pClass->m_pfnCreateObject == nullptr) return nullptr;
@@ -80,10 +84,10 @@ CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex, CClassMemo&
         return static_cast<CXMLBase*>(pObject);
     }
     // Held until remembered: the look-up and the copy of the index take memory.
-    std::unique_ptr<CXMLBase> pNode(CreateForClass(strClassIndex));
+    const ClassType* pType = FindClassType(strClassIndex.View());
+    std::unique_ptr<CXMLBase> pNode(CreateForType(pType, strClassIndex));
     rMemo.m_bKnown = false;
     // Remembered only for a registered class that made a node of its own kind.
-    const ClassType* pType = FindClassType(strClassIndex.View());
     if (pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
         pNode->GetRuntimeClass() == pType->m_pRuntimeClass) {
         rMemo.m_strClass = strClassIndex.Str();

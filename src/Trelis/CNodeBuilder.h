@@ -10,6 +10,8 @@
 #include "Trelis/NodeState.h"
 #include "platform/CString.h"
 
+struct ClassType;
+
 namespace Trelis {
 
 class CNodeBuilder {
@@ -56,6 +58,12 @@ public:
         bool m_bKnown = false;
     };
     static CXMLBase* CreateForClass(const CString& strClassIndex, CClassMemo& rMemo);
+
+private:
+    // The node for a class record found (null: none registered) and its index.
+    static CXMLBase* CreateForType(const ClassType* pType, const CString& strClassIndex);
+
+public:
     static void ClearChildren(CXMLComposite& rNode);
     // Appends a node just made, without the checks of Add.
     static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);

@@ -136,7 +136,6 @@ constexpr std::array<unsigned char, 256> MakePlainClasses()
     a['>'] = 1;
     return a;
 }
-constexpr std::array<unsigned char, 256> kPlainClass = MakePlainClasses();
 
 int HexDigit(char c)
 {
@@ -329,14 +328,14 @@ char* PutHex(char* pOut, std::string_view str)
 const char* PlainTextEnd(const char* p)
 {
     // Most values are ASCII: the table is looked up at the first byte beyond.
-    while (kPlainClass[static_cast<unsigned char>(*p)] == 0) ++p;
+    while (kPlainTextClass[static_cast<unsigned char>(*p)] == 0) ++p;
     if (static_cast<unsigned char>(*p) < 0x80) return p;
     const CGbkTable& table = GbkTable();
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c < 0x80 || !table.Has(c, static_cast<unsigned char>(p[1]))) return p;
         p += 2;
-        while (kPlainClass[static_cast<unsigned char>(*p)] == 0) ++p;
+        while (kPlainTextClass[static_cast<unsigned char>(*p)] == 0) ++p;
     }
 }
 
