@@ -74,13 +74,15 @@ public:
             AddLong(str);
         }
         // For a reader that copies a short plain entry as it checks it: room
-        // for one of up to kShortMax bytes, written from the pointer answered,
-        // then committed with its length (at most kShortMax). Throws
-        // std::bad_alloc when the room cannot be had.
+        // for one of up to kShortMax bytes and kShortSpill more (a copy may
+        // move a fixed number of bytes past the entry's end), written from the
+        // pointer answered, then committed with its length (at most
+        // kShortMax). Throws std::bad_alloc when the room cannot be had.
         static constexpr std::size_t kShortMax = 0x7F;
+        static constexpr std::size_t kShortSpill = 16;
         unsigned char* ShortRoom()
         {
-            if (m_nCap - m_nSize <= kShortMax) Grow(kShortMax + 1);
+            if (m_nCap - m_nSize <= kShortMax + kShortSpill) Grow(kShortMax + kShortSpill + 1);
             return m_pBuf.get() + m_nSize + 1;
         }
         void CommitShort(std::size_t nLength)
@@ -128,6 +130,8 @@ public:
     bool IsPlain() const { return (m_nCount & kPlainBit) != 0; }
     CIter begin() const { return CIter(m_pBlock); }
     CIter end() const { return CIter(m_pBlock + m_nBytes); }
+    // Where the block's entries end (a reader may look ahead up to there).
+    const unsigned char* BlockEnd() const { return m_pBlock + m_nBytes; }
     void Swap(CTextPack& other) noexcept;
 
 private:

@@ -174,26 +174,37 @@ void CXMLWriter::PlainDataValue(std::string_view strValue)
 
 void CXMLWriter::PlainDataValues(const CTextPack& data)
 {
-    static constexpr char kOpen[] = "<v value=\"";
+    // Every piece moved by a fixed-size copy that may run past it (the next
+    // piece or the batch's unused room takes the excess): the open tag padded
+    // to 16 bytes, a text of up to 16 bytes as 16 when the pack holds them,
+    // the close with its terminating zero.
+    static constexpr char kOpen[16] = "<v value=\"";
+    static constexpr std::size_t nOpen = 10;
     static constexpr char kClose[] = "\"/>";
-    static constexpr std::size_t nFrame = sizeof kOpen - 1 + sizeof kClose - 1;
+    static constexpr std::size_t nClose = sizeof kClose - 1;
+    static constexpr std::size_t nFrame = nOpen + nClose;
+    static constexpr std::size_t nSpill = 16;
     static constexpr std::size_t nBatch = 1 << 16;
+    const unsigned char* const pPackEnd = data.BlockEnd();
     auto it = data.begin();
     const auto itEnd = data.end();
     while (it != itEnd) {
         // As many as fit a batch's room, written with no check of their own.
         char* const pStart = Room(nBatch);
         char* p = pStart;
-        char* const pLimit = pStart + nBatch;
+        char* const pLimit = pStart + nBatch - nSpill;
         for (auto itNext = it; it != itEnd; it = itNext) {
             const std::string_view str = itNext.Take();
             if (str.size() + nFrame > static_cast<std::size_t>(pLimit - p)) break;
-            std::memcpy(p, kOpen, sizeof kOpen - 1);
-            p += sizeof kOpen - 1;
-            CopyBytes(p, str.data(), str.size());
+            std::memcpy(p, kOpen, sizeof kOpen);
+            p += nOpen;
+            if (str.size() <= 16 && pPackEnd - reinterpret_cast<const unsigned char*>(str.data()) >= 16)
+                std::memcpy(p, str.data(), 16);
+            else
+                CopyBytes(p, str.data(), str.size());
             p += str.size();
-            std::memcpy(p, kClose, sizeof kClose - 1);
-            p += sizeof kClose - 1;
+            std::memcpy(p, kClose, sizeof kClose);
+            p += nClose;
         }
         m_nUsed += static_cast<std::size_t>(p - pStart);
         if (it != itEnd && p == pStart) PlainDataValue(it.Take());  // larger than a batch

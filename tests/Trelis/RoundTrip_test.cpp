@@ -108,24 +108,38 @@ TEST_F(RoundTripTest, TextsReadAsTheyStandAreWrittenInTheWritersForm)
     EXPECT_NE(strChanged.find("<att name=\"k\" value=\"&amp;\"/>"), std::string::npos);
 }
 
-// Plain values of every short length, which the writer copies by size.
+// Plain values of every short length, which the writer copies by size and
+// in batches: each length also as a list's last entry (the end of its
+// block), and one list longer than many batches.
 TEST_F(RoundTripTest, PlainValuesOfEveryShortLengthAreWrittenWhole)
 {
-    std::string strIn = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
-    strIn += "<node class=\"TT_ITEM\" name=\"n\">\n";
-    std::string strValues;
-    for (int n = 0; n <= 40; ++n) {
+    auto valueOf = [](int n, int nSeed) {
         std::string strValue;
-        for (int i = 0; i < n; ++i) strValue += static_cast<char>('a' + (n + i) % 26);
-        strValues += "<v value=\"" + strValue + "\"/>";
+        for (int i = 0; i < n; ++i) strValue += static_cast<char>('a' + (nSeed + i) % 26);
+        return "<v value=\"" + strValue + "\"/>";
+    };
+    std::vector<std::string> arrLists;
+    for (int nLast = 0; nLast <= 17; ++nLast) {
+        std::string strValues;
+        for (int n = 0; n <= 40; ++n) strValues += valueOf(n, n);
+        arrLists.push_back(strValues + valueOf(nLast, 7));
     }
-    strIn += strValues + "\n</node>\n</node>\n";
+    std::string strLong;
+    for (int i = 0; i < 30000; ++i) strLong += valueOf(i % 23, i);
+    arrLists.push_back(strLong);
+
+    std::string strIn = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    for (const std::string& strValues : arrLists)
+        strIn += "<node class=\"TT_ITEM\" name=\"n\">\n" + strValues + "\n</node>\n";
+    strIn += "</node>\n";
     kaqvtest::WriteFile(File("in.xml"), strIn);
     CTestRoot root;
     CTopXML doc(&root);
     ASSERT_TRUE(doc.InitXMLData(File("in.xml").c_str(), false)) << doc.GetLastError().Str();
     ASSERT_TRUE(doc.SaveXMLData(File("out.xml").c_str())) << doc.GetLastError().Str();
-    EXPECT_NE(kaqvtest::ReadFile(File("out.xml")).find(strValues + "\n"), std::string::npos);
+    const std::string strOut = kaqvtest::ReadFile(File("out.xml"));
+    for (std::size_t i = 0; i < arrLists.size(); ++i)
+        EXPECT_NE(strOut.find(arrLists[i] + "\n"), std::string::npos) << "list " << i;
 }
 
 TEST_F(RoundTripTest, UnknownClassIsKeptAndWrittenBack)
