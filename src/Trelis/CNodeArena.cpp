@@ -6,6 +6,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KAQV_ARENA_ASAN 1
@@ -49,6 +53,22 @@ constexpr std::size_t kFront = kTag;
 #endif
 
 std::size_t AlignUp(std::size_t n, std::size_t nAlign) { return (n + nAlign - 1) & ~(nAlign - 1); }
+
+// A block is filled from its start to its end: its whole pages are faulted in
+// by one call instead of one fault each (a fault costs most in a virtual
+// machine). Where the system cannot, the pages come as they are touched.
+void Populate(void* p, std::size_t nSize)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t nPage = 4096;
+    const std::uintptr_t nFrom = (reinterpret_cast<std::uintptr_t>(p) + nPage - 1) & ~(nPage - 1);
+    const std::uintptr_t nTo = (reinterpret_cast<std::uintptr_t>(p) + nSize) & ~(nPage - 1);
+    if (nTo > nFrom) madvise(reinterpret_cast<void*>(nFrom), nTo - nFrom, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)nSize;
+#endif
+}
 
 Tag& TagOf(void* p) { return *reinterpret_cast<Tag*>(static_cast<char*>(p) - kTag); }
 
@@ -142,6 +162,7 @@ private:
         const std::size_t nBlock = nSpan - kHeapHeaderRoom;
         void* pMemory = ::operator new(nBlock, std::nothrow);
         if (pMemory == nullptr) return false;
+        Populate(pMemory, nBlock);
         CBlockHead* pHead = static_cast<CBlockHead*>(pMemory);
         pHead->m_pNext = m_pHead;
         pHead->m_nSize = nBlock;
