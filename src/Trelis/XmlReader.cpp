@@ -123,8 +123,20 @@ void CXmlReader::CCounter::Advance(const char* p, const char* pEnd)
     }
 }
 
+namespace {
+// A window no larger than the file needs (it is zeroed and faulted in whole):
+// a small file costs a small window. Where the size is not known (0), or
+// turns out larger, the window is as asked and grows as ever.
+std::size_t WindowFor(std::size_t nWindow, unsigned long long nTotal)
+{
+    nWindow = std::max(nWindow, kMinWindow);
+    if (nTotal == 0 || nTotal >= nWindow) return nWindow;
+    return std::max(static_cast<std::size_t>(nTotal) + 1, kMinWindow);
+}
+}  // namespace
+
 CXmlReader::CXmlReader(CByteSource& rSource, std::size_t nWindow, unsigned long long nTotal)
-    : m_pSource(&rSource), m_nTotal(nTotal), m_nCap(std::max(nWindow, kMinWindow))
+    : m_pSource(&rSource), m_nTotal(nTotal), m_nCap(WindowFor(nWindow, nTotal))
 {
 }
 

@@ -70,4 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 false, "zero byte"}),
     [](const auto& info) { return kaqvtest::TestName(info.param.m_pszName); });
 
+// The window is sized to the file's size as the open found it; a file that
+// has grown since (or whose size is not known: 0) is still read whole.
+TEST(ReadWindowTest, AFileLargerThanItsSizeSaidIsReadWhole)
+{
+    std::string strBytes =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    for (int i = 0; i < 2000; ++i)
+        strBytes += "<node class=\"TT_FOLD\" name=\"n" + std::to_string(i) + "\"/>\n";
+    strBytes += "</node>\n";
+    for (const unsigned long long nSaid : {0ULL, 10ULL, 3000ULL, strBytes.size() / 2ULL}) {
+        CTestRoot root;
+        CCountingSource source(strBytes);
+        std::string strError;
+        EXPECT_TRUE(Trelis::LoadTree(root, source, nSaid, "p.xml", strError)) << nSaid << ": " << strError;
+        EXPECT_EQ(root.GetChildCount(), 2000) << nSaid;
+        EXPECT_EQ(source.m_nTotal, strBytes.size()) << nSaid;
+    }
+}
+
 }  // namespace
