@@ -79,7 +79,7 @@ public:
         // pointer answered, then committed with its length (at most
         // kShortMax). Throws std::bad_alloc when the room cannot be had.
         static constexpr std::size_t kShortMax = 0x7F;
-        static constexpr std::size_t kShortSpill = 16;
+        static constexpr std::size_t kShortSpill = 32;
         unsigned char* ShortRoom()
         {
             if (m_nCap - m_nSize <= kShortMax + kShortSpill) Grow(kShortMax + kShortSpill + 1);

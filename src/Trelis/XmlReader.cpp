@@ -361,50 +361,61 @@ bool CXmlReader::NextPlainValue(std::string_view& rValue)
 
 namespace {
 
-#if defined(__SSE2__)
-// A bit for each of the 16 bytes at p that ends a run of plain ASCII (what
-// kPlainTextClass does not class 0): controls, '"', '&', '<', '>' and every
-// byte from 0x80.
-inline unsigned StopMask(const unsigned char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i m = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: from 0x80 too
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
-}
-#endif
-
 // Copies a plain short text from p into q as it checks it; the byte after
 // the text (its closing quote when plain), or null when it is not short and
 // plain as far as this sees (the caller goes the general way). q has room for
 // kShortMax + kShortSpill bytes; p is followed by a stop within the window
-// and at least 16 bytes of its slack.
+// and at least 32 bytes of its slack. The GBK table is there once any text
+// has needed it (null before: the general way loads it).
+#if defined(__SSE2__)
+// 16 bytes at a time. A GBK pair's second byte is never one that ends a text
+// (the table has none below 0x40), so the text ends at the first control,
+// '"', '&', '<' or '>'; the bytes from 0x80 before it are walked as pairs,
+// each checked in the table.
+const unsigned char* CopyPlainShort(const unsigned char* p, unsigned char* q, std::size_t& nLength,
+                                    const std::uint64_t* pBits)
+{
+    const unsigned char* const p0 = p;
+    unsigned char* const q0 = q;
+    for (;;) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+        const unsigned nHigh = static_cast<unsigned>(_mm_movemask_epi8(v));
+        __m128i m = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: from 0x80 too
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+        const unsigned nStop = static_cast<unsigned>(_mm_movemask_epi8(m)) & ~nHigh;
+        const unsigned nEnd = nStop != 0 ? static_cast<unsigned>(__builtin_ctz(nStop)) : 16U;
+        unsigned nNext = nEnd;
+        for (unsigned nLeads = nHigh & ((1U << nEnd) - 1); nLeads != 0;) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctz(nLeads));
+            if (pBits == nullptr || !HasGbkPair(pBits, p[i], p[i + 1])) return nullptr;
+            if (i == 15) {  // its second byte begins the next 16
+                q[16] = p[16];
+                nNext = 17;
+            }
+            nLeads &= ~(3U << i);
+        }
+        p += nNext;
+        q += nNext;
+        if (static_cast<std::size_t>(p - p0) > CTextPack::CBuilder::kShortMax) return nullptr;
+        if (nStop != 0) break;
+    }
+    if (*p != '"') return nullptr;
+    nLength = static_cast<std::size_t>(q - q0);
+    return p;
+}
+#else
 const unsigned char* CopyPlainShort(const unsigned char* p, unsigned char* q, std::size_t& nLength,
                                     const std::uint64_t* pBits)
 {
     const unsigned char* const pLimit = p + CTextPack::CBuilder::kShortMax;
     unsigned char* const q0 = q;
     for (;;) {
-#if defined(__SSE2__)
-        // 16 bytes at a time: copied whole, counted up to the first stop.
-        for (;;) {
-            const unsigned nMask = StopMask(p);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-            const unsigned nRun = nMask != 0 ? static_cast<unsigned>(__builtin_ctz(nMask)) : 16U;
-            p += nRun;
-            q += nRun;
-            if (p > pLimit) return nullptr;
-            if (nMask != 0) break;
-        }
-#else
         while (p < pLimit && kPlainTextClass[*p] == 0) *q++ = *p++;
-#endif
         if (p >= pLimit || *p < 0x80) break;
-        // GBK pairs, checked; the table is there once any text has needed it.
         do {
             if (pBits == nullptr || p + 1 >= pLimit || !HasGbkPair(pBits, p[0], p[1])) return nullptr;
             q[0] = p[0];
@@ -417,6 +428,7 @@ const unsigned char* CopyPlainShort(const unsigned char* p, unsigned char* q, st
     nLength = static_cast<std::size_t>(q - q0);
     return p;
 }
+#endif
 
 }  // namespace
 
