@@ -78,21 +78,21 @@ CXMLBase* CNodeBuilder::CreateForType(const ClassType* pType, const CString& str
 
 CXMLBase* CNodeBuilder::CreateForClass(const CString& strClassIndex, CClassMemo& rMemo)
 {
-    if (rMemo.m_bKnown && rMemo.m_strClass == strClassIndex.View()) {
-        CObject* pObject = rMemo.m_pClass->CreateObject();
+    CClassMemo::CEntry& rEntry = rMemo.m_arrEntries[CClassMemo::SlotOf(strClassIndex.View())];
+    if (rEntry.m_pClass != nullptr && rEntry.m_strClass == strClassIndex.View()) {
+        CObject* pObject = rEntry.m_pClass->CreateObject();
         if (pObject == nullptr) throw std::bad_alloc();
         return static_cast<CXMLBase*>(pObject);
     }
     // Held until remembered: the look-up and the copy of the index take memory.
     const ClassType* pType = FindClassType(strClassIndex.View());
     std::unique_ptr<CXMLBase> pNode(CreateForType(pType, strClassIndex));
-    rMemo.m_bKnown = false;
+    rEntry.m_pClass = nullptr;
     // Remembered only for a registered class that made a node of its own kind.
     if (pNode != nullptr && pType != nullptr && pType->m_pRuntimeClass != nullptr &&
         pNode->GetRuntimeClass() == pType->m_pRuntimeClass) {
-        rMemo.m_strClass = strClassIndex.Str();
-        rMemo.m_pClass = pType->m_pRuntimeClass;
-        rMemo.m_bKnown = true;
+        rEntry.m_strClass = strClassIndex.Str();
+        rEntry.m_pClass = pType->m_pRuntimeClass;
     }
     return pNode.release();
 }

@@ -3,6 +3,7 @@
 // views what a node stores. Nothing else of Trelis is a friend of the nodes.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -49,13 +50,25 @@ public:
     // A new node for a class index: the registered class, else a composite
     // that keeps the index. Null when the registered class makes no node.
     static CXMLBase* CreateForClass(const CString& strClassIndex);
-    // The same, remembering in rMemo what the last class index made: a file's
-    // nodes come in runs of one class, and the look-up and the kind test of
-    // the class record are then made once a run. For the length of one read.
+    // The same, remembering in rMemo what recent class indexes made: a file
+    // uses a few classes over and over, and the look-up and the kind test of
+    // each class record are then made about once. For the length of one read.
     struct CClassMemo {
-        std::string m_strClass;
-        const CRuntimeClass* m_pClass = nullptr;  // a class known to make nodes
-        bool m_bKnown = false;
+        struct CEntry {
+            std::string m_strClass;
+            const CRuntimeClass* m_pClass = nullptr;  // a class known to make nodes
+        };
+        // An index's place: a few of its bytes and its length.
+        static std::size_t SlotOf(std::string_view str)
+        {
+            if (str.empty()) return 0;
+            const std::size_t n = str.size();
+            return (n * 7 + static_cast<unsigned char>(str[n - 1]) * 3 +
+                    static_cast<unsigned char>(str[n / 2])) %
+                   kSlots;
+        }
+        static constexpr std::size_t kSlots = 16;
+        std::array<CEntry, kSlots> m_arrEntries;
     };
     static CXMLBase* CreateForClass(const CString& strClassIndex, CClassMemo& rMemo);
 

@@ -1,5 +1,6 @@
 #include "Trelis/FieldRules.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -97,15 +98,27 @@ const CFieldRule* FindField(EElement eElement, std::string_view name)
 // Names sit at the even places of the pack.
 bool AttNamesUnique(const CTextPack& atts)
 {
+    // A node's few names compared pairwise, on the stack (names of one length
+    // mostly differ in their last byte); many names by hash.
+    constexpr std::size_t kFew = 16;
+    if (atts.Count() / 2 <= kFew) {
+        std::array<std::string_view, kFew> arrFew;
+        std::size_t nNames = 0;
+        for (auto it = atts.begin(); it != atts.end(); ++it, ++it) {
+            const std::string_view name = *it;
+            for (std::size_t j = 0; j < nNames; ++j) {
+                const std::string_view other = arrFew[j];
+                if (other.size() == name.size() && (name.empty() || other.back() == name.back()) &&
+                    other == name)
+                    return false;
+            }
+            arrFew[nNames++] = name;
+        }
+        return true;
+    }
     std::vector<std::string_view> arrNames;
     arrNames.reserve(atts.Count() / 2);
     for (auto it = atts.begin(); it != atts.end(); ++it, ++it) arrNames.push_back(*it);
-    if (arrNames.size() <= 16) {
-        for (size_t i = 0; i < arrNames.size(); ++i)
-            for (size_t j = 0; j < i; ++j)
-                if (arrNames[i] == arrNames[j]) return false;
-        return true;
-    }
     return NoRepeats(arrNames);
 }
 

@@ -142,6 +142,32 @@ TEST_F(RoundTripTest, PlainValuesOfEveryShortLengthAreWrittenWhole)
         EXPECT_NE(strOut.find(arrLists[i] + "\n"), std::string::npos) << "list " << i;
 }
 
+// Nodes of several classes in turn, among them classes the reader remembers
+// in one place (TT_ROOT and TT_LEAF) and one no class is registered for:
+// each node is made of its own class.
+TEST_F(RoundTripTest, NodesOfClassesInTurnAreEachMadeOfTheirClass)
+{
+    const char* const arrClasses[] = {"TT_LEAF", "TT_ROOT", "TT_LEAF", "TT_FOLD", "ZZ_NONE",
+                                      "TT_LEAF", "TT_ITEM", "TT_ROOT", "TT_ROOT", "TT_LEAF"};
+    std::string strIn = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<node format=\"1\" class=\"TT_ROOT\">\n";
+    int n = 0;
+    for (const char* pszClass : arrClasses)
+        strIn += std::string("<node class=\"") + pszClass + "\" name=\"n" + std::to_string(n++) + "\"/>\n";
+    strIn += "</node>\n";
+    kaqvtest::WriteFile(File("in.xml"), strIn);
+    CTestRoot root;
+    CTopXML doc(&root);
+    ASSERT_TRUE(doc.InitXMLData(File("in.xml").c_str(), false)) << doc.GetLastError().Str();
+    ASSERT_EQ(root.GetChildCount(), static_cast<int>(std::size(arrClasses)));
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        CXMLBase* pChild = root.GetChildAt(i);
+        EXPECT_EQ(pChild->GetClassIndex(), CString(arrClasses[i])) << i;
+        const bool bLeaf = std::string(arrClasses[i]) == "TT_LEAF";
+        EXPECT_EQ(pChild->IsKindOf(CTestLeaf::GetThisClass()), bLeaf) << i;
+        EXPECT_EQ(pChild->IsKindOf(CTestRoot::GetThisClass()), std::string(arrClasses[i]) == "TT_ROOT") << i;
+    }
+}
+
 TEST_F(RoundTripTest, UnknownClassIsKeptAndWrittenBack)
 {
     CTestRoot root;
