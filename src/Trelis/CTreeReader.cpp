@@ -174,7 +174,7 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
     const char* pErrAt = nullptr;
     std::string strWhy;
     bool bOk = bHex ? DecodeHex(attr.m_pValue, strOut, pErrAt, strWhy)
-                    : DecodeValue(attr.m_pValue, strOut, pErrAt, strWhy);
+                    : DecodeWindowValue(attr.m_pValue, attr.m_nValue, strOut, pErrAt, strWhy);
     if (bOk) return true;
     return FailHere(pErrAt, "attribute '" + Quoted(attr.m_name) + "': " + strWhy);
 }
@@ -235,7 +235,7 @@ bool CTreeReader::ReadClass(CString& strClass)
         if (!bPlain && attr.m_name != "class-hex") continue;
         const char* pErrAt = nullptr;
         std::string strWhy;
-        return bPlain ? DecodeValue(attr.m_pValue, strClass.Str(), pErrAt, strWhy)
+        return bPlain ? DecodeWindowValue(attr.m_pValue, attr.m_nValue, strClass.Str(), pErrAt, strWhy)
                       : DecodeHex(attr.m_pValue, strClass.Str(), pErrAt, strWhy);
     }
     return false;

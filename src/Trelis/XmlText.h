@@ -52,6 +52,11 @@ char* PutHex(char* pOut, std::string_view str);
 // bytes must be GBK. On failure returns false, pErrAt points at the offending
 // character and strWhy says what is wrong.
 bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy);
+// The same for a value in the reader's window (nRaw bytes, then its zero
+// byte and at least 16 readable bytes): a value with no reference, white
+// space or fault is checked 16 bytes at a time and copied whole.
+bool DecodeWindowValue(const char* pszRaw, std::size_t nRaw, std::string& strOut, const char*& pErrAt,
+                       std::string& strWhy);
 // Decodes a value written in hexadecimal form; same failure answer.
 bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy);
 

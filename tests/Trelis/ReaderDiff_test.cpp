@@ -183,6 +183,11 @@ std::vector<CCase> Snippets()
          kDecl + kRoot + "<node name=\"&#x0000000000004E2D;&#00000000065;\"/></node>"},
         {"reference long name", kDecl + kRoot + "<node name=\"&" + std::string(300, 'e') + ";\"/></node>"},
         {"long element name", kDecl + kRoot + "<" + std::string(300, 'n') + "/></node>"},
+        // Values are checked 16 bytes at a time: a pair across the 16th byte,
+        // then bytes that are GBK only when read from the pair's second byte.
+        {"name pair across 16", kDecl + kRoot + "<node name=\"" + std::string(15, 'a') +
+                                    "\xB0\xA1\xB0\xA1x\"/><node name=\"" + std::string(15, 'b') +
+                                    "\xB0\xA1\xA1 c\"/></node>"},
         {"utf8",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRoot + "<node name=\"\xE6\x9E\x84\"/></node>"},
         {"utf8 broken",
@@ -209,6 +214,9 @@ std::vector<CCase> Snippets()
         {"v run pair at 127", strV + V(std::string(125, 'a') + "\xB0\xA1") +
                                   V(std::string(126, 'a') + "\xB0\xA1") +
                                   V(std::string(126, 'a') + "\xB0\"") + strV},
+        {"v run pair across 16", strV + V(std::string(15, 'a') + "\xB0\xA1\xB0\xA1x") +
+                                     V(std::string(31, 'a') + "\xB0\xA1") +
+                                     V(std::string(15, 'a') + "\xB0\xA1\xA1 c") + strV},
         {"v run long not plain",
          strV + V(std::string(200, 'a') + "&amp;") + V(std::string(130, 'a') + "\x81\x20")},
         {"v run single quotes", strV + "<v value='x\"y'/>"},
