@@ -4,10 +4,6 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Trelis/CProgress.h"
 #include "Trelis/XmlText.h"
 #include "platform/GbkByte.h"
@@ -368,40 +364,23 @@ namespace {
 // and at least 32 bytes of its slack. The GBK table is there once any text
 // has needed it (null before: the general way loads it).
 #if defined(__SSE2__)
-// 16 bytes at a time. A GBK pair's second byte is never one that ends a text
-// (the table has none below 0x40), so the text ends at the first control,
-// '"', '&', '<' or '>'; the bytes from 0x80 before it are walked as pairs,
-// each checked in the table.
 const unsigned char* CopyPlainShort(const unsigned char* p, unsigned char* q, std::size_t& nLength,
                                     const std::uint64_t* pBits)
 {
     const unsigned char* const p0 = p;
     unsigned char* const q0 = q;
     for (;;) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
-        const unsigned nHigh = static_cast<unsigned>(_mm_movemask_epi8(v));
-        __m128i m = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: from 0x80 too
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-        const unsigned nStop = static_cast<unsigned>(_mm_movemask_epi8(m)) & ~nHigh;
-        const unsigned nEnd = nStop != 0 ? static_cast<unsigned>(__builtin_ctz(nStop)) : 16U;
-        unsigned nNext = nEnd;
-        for (unsigned nLeads = nHigh & ((1U << nEnd) - 1); nLeads != 0;) {
-            const unsigned i = static_cast<unsigned>(__builtin_ctz(nLeads));
-            if (pBits == nullptr || !HasGbkPair(pBits, p[i], p[i + 1])) return nullptr;
-            if (i == 15) {  // its second byte begins the next 16
-                q[16] = p[16];
-                nNext = 17;
-            }
-            nLeads &= ~(3U << i);
-        }
+        // Copied 16 bytes at a time (17 past a pair across the 16th); only
+        // those before the end count.
+        unsigned nEnd = 0;
+        unsigned nNext = 0;
+        if (!TextStep16<true>(p, pBits, nEnd, nNext)) return nullptr;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (nNext > 16) q[16] = p[16];
         p += nNext;
         q += nNext;
         if (static_cast<std::size_t>(p - p0) > CTextPack::CBuilder::kShortMax) return nullptr;
-        if (nStop != 0) break;
+        if (nEnd < 16) break;
     }
     if (*p != '"') return nullptr;
     nLength = static_cast<std::size_t>(q - q0);

@@ -10,10 +10,6 @@
 #include <mutex>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Trelis/Failure.h"
 #include "platform/GbkByte.h"
 #include "platform/TextCodec.h"
@@ -383,29 +379,16 @@ bool DecodeWindowValue(const char* pszRaw, std::size_t nRaw, std::string& strOut
                        std::string& strWhy)
 {
 #if defined(__SSE2__)
-    // Up to the first control (the zero byte among them), '&' or '<'; the
-    // bytes from 0x80 before it walked as pairs (no pair's second byte is
-    // below 0x40). Anything else goes the general way, which places faults.
+    // Up to the first control (the zero byte among them), '&' or '<';
+    // anything else goes the general way, which places faults.
     const std::uint64_t* pBits = GbkPairBits();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(pszRaw);
     for (;;) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned nHigh = static_cast<unsigned>(_mm_movemask_epi8(v));
-        __m128i m = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: from 0x80 too
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-        const unsigned nStop = static_cast<unsigned>(_mm_movemask_epi8(m)) & ~nHigh;
-        const unsigned nEnd = nStop != 0 ? static_cast<unsigned>(__builtin_ctz(nStop)) : 16U;
-        unsigned nNext = nEnd;
-        for (unsigned nLeads = nHigh & ((1U << nEnd) - 1); nLeads != 0;) {
-            const unsigned i = static_cast<unsigned>(__builtin_ctz(nLeads));
-            if (pBits == nullptr || !HasGbkPair(pBits, p[i], p[i + 1]))
-                return DecodeValue(pszRaw, strOut, pErrAt, strWhy);
-            if (i == 15) nNext = 17;
-            nLeads &= ~(3U << i);
-        }
+        unsigned nEnd = 0;
+        unsigned nNext = 0;
+        if (!TextStep16<false>(p, pBits, nEnd, nNext)) return DecodeValue(pszRaw, strOut, pErrAt, strWhy);
         p += nNext;
-        if (nStop != 0) break;
+        if (nEnd < 16) break;
     }
     if (*p == 0 && reinterpret_cast<const char*>(p) == pszRaw + nRaw) {
         strOut.assign(pszRaw, nRaw);

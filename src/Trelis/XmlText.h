@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Trelis {
 
 // True when lead/trail form a GBK character that the system's GBK converter
@@ -27,6 +31,40 @@ inline bool HasGbkPair(const std::uint64_t* pBits, unsigned char nLead, unsigned
     const unsigned nSlot = static_cast<unsigned>(nLead) << 8 | nTrail;
     return ((pBits[nSlot / 64] >> (nSlot % 64)) & 1u) != 0;
 }
+#if defined(__SSE2__)
+// One step of a scan of a text 16 bytes at a time. A GBK pair's second byte
+// is never one that ends a text (the table has none below 0x40), so the text
+// ends at the first control, '&' or '<' (and, for a text the writer must keep
+// as it stands, '"' or '>'); the bytes from 0x80 before it are walked as
+// pairs, each checked in pBits. False when a pair is not GBK (or pBits is
+// null); else nEnd is where the text ends in these 16 bytes (16: not here)
+// and nNext where the next 16 begin (17 past a pair across the 16th byte).
+// p may be read up to 17 bytes on.
+template <bool bAsItStands>
+inline bool TextStep16(const unsigned char* p, const std::uint64_t* pBits, unsigned& nEnd, unsigned& nNext)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned nHigh = static_cast<unsigned>(_mm_movemask_epi8(v));
+    __m128i m = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: from 0x80 too
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    if (bAsItStands) {
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    }
+    const unsigned nStop = static_cast<unsigned>(_mm_movemask_epi8(m)) & ~nHigh;
+    nEnd = nStop != 0 ? static_cast<unsigned>(__builtin_ctz(nStop)) : 16U;
+    nNext = nEnd;
+    for (unsigned nLeads = nHigh & ((1U << nEnd) - 1); nLeads != 0;) {
+        const unsigned i = static_cast<unsigned>(__builtin_ctz(nLeads));
+        if (pBits == nullptr || !HasGbkPair(pBits, p[i], p[i + 1])) return false;
+        if (i == 15) nNext = 17;
+        nLeads &= ~(3U << i);
+    }
+    return true;
+}
+#endif
+
 // For the hot paths, the same with its first run of ASCII inline.
 extern const std::array<unsigned char, 256> kPlainTextClass;  // 0: a byte of such a run
 inline const char* PlainTextEndInline(const char* p)
