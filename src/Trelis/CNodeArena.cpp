@@ -8,6 +8,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,7 +61,7 @@ std::size_t AlignUp(std::size_t n, std::size_t nAlign) { return (n + nAlign - 1)
 void Populate(void* p, std::size_t nSize)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t nPage = 4096;
+    static const std::uintptr_t nPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t nFrom = (reinterpret_cast<std::uintptr_t>(p) + nPage - 1) & ~(nPage - 1);
     const std::uintptr_t nTo = (reinterpret_cast<std::uintptr_t>(p) + nSize) & ~(nPage - 1);
     if (nTo > nFrom) madvise(reinterpret_cast<void*>(nFrom), nTo - nFrom, MADV_POPULATE_WRITE);

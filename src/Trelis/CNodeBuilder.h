@@ -71,17 +71,15 @@ public:
         std::array<CEntry, kSlots> m_arrEntries;
     };
     static CXMLBase* CreateForClass(const CString& strClassIndex, CClassMemo& rMemo);
-
-private:
-    // The node for a class record found (null: none registered) and its index.
-    static CXMLBase* CreateForType(const ClassType* pType, const CString& strClassIndex);
-
-public:
     static void ClearChildren(CXMLComposite& rNode);
     // Appends a node just made, without the checks of Add.
     static void AppendChild(CXMLComposite& rParent, CXMLBase* pChild);
     // Moves rFrom's fields and children into rInto; rFrom keeps rInto's former ones.
     static void SwapContent(CXMLComposite& rInto, CXMLComposite& rFrom);
+
+private:
+    // The node for a class record found (null: none registered) and its index.
+    static CXMLBase* CreateForType(const ClassType* pType, const CString& strClassIndex);
 };
 
 }  // namespace Trelis
