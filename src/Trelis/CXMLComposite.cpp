@@ -55,7 +55,7 @@ long SmallNumber(const CString& str)
 template <class TChildren>
 CXMLBase* NextOfName(const TChildren& rChildren, const CXMLBase* pNode)
 {
-    const std::size_t nFrom = rChildren.m_pSlotOf->find(pNode)->second + 1;
+    const std::size_t nFrom = rChildren.FindPlace(pNode)->m_nSlot + 1;
     for (std::size_t n = nFrom; n < rChildren.m_arrSlots.size(); ++n) {
         CXMLBase* p = rChildren.m_arrSlots[n];
         if (p != nullptr && p->NodeName() == pNode->NodeName()) return p;
@@ -65,23 +65,17 @@ CXMLBase* NextOfName(const TChildren& rChildren, const CXMLBase* pNode)
 
 // pNode's name entry is pNode's no more (before its name changes or it goes):
 // counted down, gone with the last child of that name, or handed to the next
-// one (moving the entry allocates nothing).
+// one (of the same name, so the entry stays where it is).
 template <class TChildren>
 void LeaveNameIndex(TChildren& rChildren, const CXMLBase* pNode)
 {
-    auto& byName = *rChildren.m_pByName;
-    auto it = byName.find(pNode->NodeName().View());
-    if (it == byName.end()) return;
-    if (--it->second.m_nCount == 0) {
-        byName.erase(it);
+    auto* pNamed = rChildren.FindName(pNode->NodeName().View());
+    if (pNamed == nullptr) return;
+    if (--pNamed->m_nCount == 0) {
+        rChildren.m_pByName->Erase(pNamed);
         return;
     }
-    if (it->second.m_pFirst != pNode) return;
-    CXMLBase* pNext = NextOfName(rChildren, pNode);
-    auto entry = byName.extract(it);
-    entry.key() = pNext->NodeName().View();
-    entry.mapped().m_pFirst = pNext;
-    byName.insert(std::move(entry));
+    if (pNamed->m_pFirst == pNode) pNamed->m_pFirst = NextOfName(rChildren, pNode);
 }
 
 // pNode, with its name set, counts in the entry of that name, and is its
@@ -89,19 +83,15 @@ void LeaveNameIndex(TChildren& rChildren, const CXMLBase* pNode)
 template <class TChildren>
 void EnterNameIndex(TChildren& rChildren, CXMLBase* pNode)
 {
-    auto& byName = *rChildren.m_pByName;
-    auto it = byName.find(pNode->NodeName().View());
-    if (it == byName.end()) {
-        byName.emplace(pNode->NodeName().View(), typename TChildren::CNamed{pNode, 1});
+    const std::string_view strName = pNode->NodeName().View();
+    auto* pNamed = rChildren.FindName(strName);
+    if (pNamed == nullptr) {
+        rChildren.m_pByName->Insert(typename TChildren::CNamed{pNode, TChildren::HashName(strName), 1});
         return;
     }
-    ++it->second.m_nCount;
-    const auto& slotOf = *rChildren.m_pSlotOf;
-    if (slotOf.find(pNode)->second > slotOf.find(it->second.m_pFirst)->second) return;
-    auto entry = byName.extract(it);
-    entry.key() = pNode->NodeName().View();
-    entry.mapped().m_pFirst = pNode;
-    byName.insert(std::move(entry));
+    ++pNamed->m_nCount;
+    if (rChildren.FindPlace(pNode)->m_nSlot < rChildren.FindPlace(pNamed->m_pFirst)->m_nSlot)
+        pNamed->m_pFirst = pNode;
 }
 
 }  // namespace
@@ -230,7 +220,7 @@ void CXMLComposite::AddChild(CXMLBase* pNode)
             rChildren.m_arrSlots.pop_back();
             rChildren.DropIndex();
         });
-        rChildren.m_pSlotOf->emplace(pNode, rChildren.m_arrSlots.size() - 1);
+        rChildren.m_pSlotOf->Insert(CChildren::CPlace{pNode, rChildren.m_arrSlots.size() - 1});
         EnterNameIndex(rChildren, pNode);
         undo.Keep();
     }
@@ -250,12 +240,12 @@ bool CXMLComposite::Remove(CXMLBase* pNode, bool bDelete)
     CChildren& rChildren = *m_pChildren;
     if (rChildren.m_pSlotOf) {
         // Found by its slot, which becomes a hole: no search, no shift.
-        auto itSlot = rChildren.m_pSlotOf->find(pNode);
-        if (itSlot == rChildren.m_pSlotOf->end()) return false;
-        LeaveNameIndex(rChildren, pNode);
-        rChildren.m_arrSlots[itSlot->second] = nullptr;
+        CChildren::CPlace* pPlace = rChildren.FindPlace(pNode);
+        if (pPlace == nullptr) return false;
+        LeaveNameIndex(rChildren, pNode);  // changes the name index only
+        rChildren.m_arrSlots[pPlace->m_nSlot] = nullptr;
         ++rChildren.m_nHoles;
-        rChildren.m_pSlotOf->erase(itSlot);
+        rChildren.m_pSlotOf->Erase(pPlace);
     } else {
         auto& arrItems = rChildren.Items();
         auto itPos = std::find(arrItems.begin(), arrItems.end(), pNode);
@@ -273,7 +263,7 @@ void CXMLComposite::ChildRenaming(CXMLBase* pNode, const CString& strNew)
     CString strName(strNew);  // the one copy, before anything changes
     CChildren* pChildren = m_pChildren;
     if (pChildren != nullptr) pChildren->m_mapNumberFrom.clear();  // the old name is free again
-    if (pChildren == nullptr || !pChildren->m_pByName || pChildren->m_pSlotOf->count(pNode) == 0) {
+    if (pChildren == nullptr || !pChildren->m_pByName || pChildren->FindPlace(pNode) == nullptr) {
         pNode->m_strNodeName = std::move(strName);  // no index (or not really a child: a parent set by hand)
         return;
     }
@@ -436,20 +426,23 @@ CXMLBase* CXMLComposite::FindChildByName(const CString& strName) const
         // Built aside and kept only once complete: a lookup that finds no
         // memory leaves no half-built index behind.
         const auto& arrItems = rChildren.Items();
-        auto pByName = std::make_unique<std::unordered_map<std::string_view, CChildren::CNamed>>();
-        auto pSlotOf = std::make_unique<std::unordered_map<const CXMLBase*, std::size_t>>();
-        pByName->reserve(arrItems.size());
-        pSlotOf->reserve(arrItems.size());
+        auto pByName = std::make_unique<Trelis::CProbeTable<CChildren::CNamed>>();
+        auto pSlotOf = std::make_unique<Trelis::CProbeTable<CChildren::CPlace>>();
+        pByName->Reserve(arrItems.size());
+        pSlotOf->Reserve(arrItems.size());
         for (std::size_t n = 0; n < arrItems.size(); ++n) {
-            ++pByName->emplace(arrItems[n]->m_strNodeName.View(), CChildren::CNamed{arrItems[n], 0})
-                  .first->second.m_nCount;
-            pSlotOf->emplace(arrItems[n], n);
+            const std::string_view strChild = arrItems[n]->m_strNodeName.View();
+            if (CChildren::CNamed* pNamed = CChildren::FindNameIn(*pByName, strChild))
+                ++pNamed->m_nCount;
+            else
+                pByName->Insert(CChildren::CNamed{arrItems[n], CChildren::HashName(strChild), 1});
+            pSlotOf->Insert(CChildren::CPlace{arrItems[n], n});
         }
         rChildren.m_pByName = std::move(pByName);
         rChildren.m_pSlotOf = std::move(pSlotOf);
     }
-    auto it = rChildren.m_pByName->find(strName.View());
-    return it == rChildren.m_pByName->end() ? nullptr : it->second.m_pFirst;
+    const CChildren::CNamed* pNamed = rChildren.FindName(strName.View());
+    return pNamed == nullptr ? nullptr : pNamed->m_pFirst;
 }
 
 void CXMLComposite::SwapContent(CXMLComposite* pFrom)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "Trelis/CTextPack.h"
 #include "Trelis/CXMLBase.h"
 #include "Trelis/CXMLComposite.h"
+#include "Trelis/ProbeTable.h"
 
 // What only some nodes carry, allocated on first use so that plain nodes stay
 // small; each list of texts in one block.
@@ -84,14 +87,40 @@ struct CXMLComposite::CChildren {
     std::size_t m_nHoles = 0;
     // For each node name the first child of that name in child order and how
     // many children have it; built when the children are many, then kept
-    // right. Keys view the first child's own name.
+    // right. The key is the first child's own name.
     struct CNamed {
-        CXMLBase* m_pFirst;
-        std::size_t m_nCount;
+        CXMLBase* m_pFirst = nullptr;
+        std::uint32_t m_nHash = 0;   // of the name
+        std::uint32_t m_nCount = 0;  // a folder holds far fewer than 2^32 children
+        bool Empty() const noexcept { return m_pFirst == nullptr; }
+        std::uint32_t Hash() const noexcept { return m_nHash; }
     };
-    std::unique_ptr<std::unordered_map<std::string_view, CNamed>> m_pByName;
+    std::unique_ptr<Trelis::CProbeTable<CNamed>> m_pByName;
     // Each child's slot in m_arrSlots; there exactly while m_pByName is.
-    std::unique_ptr<std::unordered_map<const CXMLBase*, std::size_t>> m_pSlotOf;
+    struct CPlace {
+        const CXMLBase* m_pNode = nullptr;
+        std::size_t m_nSlot = 0;
+        bool Empty() const noexcept { return m_pNode == nullptr; }
+        std::uint32_t Hash() const noexcept { return Trelis::HashPointer(m_pNode); }
+    };
+    std::unique_ptr<Trelis::CProbeTable<CPlace>> m_pSlotOf;
+
+    static std::uint32_t HashName(std::string_view strName) noexcept
+    {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>()(strName));
+    }
+    static CNamed* FindNameIn(const Trelis::CProbeTable<CNamed>& byName, std::string_view strName) noexcept
+    {
+        return byName.Find(HashName(strName), [strName](const CNamed& named) {
+            return named.m_pFirst->NodeName().View() == strName;
+        });
+    }
+    CNamed* FindName(std::string_view strName) const noexcept { return FindNameIn(*m_pByName, strName); }
+    CPlace* FindPlace(const CXMLBase* pNode) const noexcept
+    {
+        return m_pSlotOf->Find(Trelis::HashPointer(pNode),
+                               [pNode](const CPlace& place) { return place.m_pNode == pNode; });
+    }
     // What numbering new children needs, so that adding many stays linear.
     // The largest all-digit node index, while known.
     long m_nMaxIndex = 0;
@@ -112,7 +141,7 @@ struct CXMLComposite::CChildren {
         std::size_t nTo = 0;
         for (CXMLBase* p : m_arrSlots) {
             if (p == nullptr) continue;
-            if (m_pSlotOf) m_pSlotOf->find(p)->second = nTo;
+            if (m_pSlotOf) FindPlace(p)->m_nSlot = nTo;
             m_arrSlots[nTo++] = p;
         }
         m_arrSlots.resize(nTo);  // shrinking never allocates

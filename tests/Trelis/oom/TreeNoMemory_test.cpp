@@ -174,6 +174,41 @@ TEST(NameIndexNoMemoryTest, ALookupThatFindsNoMemoryLeavesNoHalfBuiltIndex)
     EXPECT_GT(nFailed, 0);
 }
 
+// A child added when the index is full grows it; without memory for that the
+// child does not come and every other is still found.
+TEST(NameIndexNoMemoryTest, AChildThatWouldGrowTheIndexComesWholeOrNotAtAll)
+{
+    SKIP_WITHOUT_FAILING_ALLOC();
+    constexpr int kKept = 16;  // a full index of 32 places: the next entry grows it
+    long nFailed = 0;
+    for (long nCall = 1;; ++nCall) {
+        auto pTop = std::make_unique<CNode>();
+        for (int i = 0; i < kKept; ++i) AddChild(*pTop, "c" + std::to_string(i));
+        pTop->FindChildByName("c0");
+        auto pNode = std::make_unique<CNode>();
+        pNode->SetNodeName("c16");
+        bool bAdded = false;
+        {
+            CFailingScope scope(nCall);
+            try {
+                bAdded = pTop->Add(pNode.get());
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        CXMLBase* pAdded = bAdded ? pNode.release() : nullptr;
+        const bool bFailed = CFailingAlloc::Failures() != 0;
+        nFailed += bFailed;
+        EXPECT_EQ(bAdded, !bFailed) << "allocation " << nCall;
+        EXPECT_EQ(pTop->GetChildCount(), kKept + (bAdded ? 1 : 0)) << "allocation " << nCall;
+        EXPECT_EQ(pTop->FindChildByName("c16"), pAdded) << "allocation " << nCall;
+        for (int i = 0; i < kKept; ++i)
+            EXPECT_EQ(pTop->FindChildByName(CString("c" + std::to_string(i))), pTop->GetChildAt(i))
+                << "allocation " << nCall << ", child " << i;
+        if (!bFailed) break;
+    }
+    EXPECT_GT(nFailed, 0);
+}
+
 // ---- every operation that changes a node ----
 
 struct CTreeOp {
@@ -216,7 +251,7 @@ const CTreeOp kTreeOps[] = {
          top.GetChildAt(12)->SetNodeName("c1");
          return std::string();
      }},
-    {"RenameTheFirstOfTwoAlike", true,
+    {"RenameTheFirstOfTwoAlike", false,  // a short name, and the index has room
      [](CNode& top) {
          top.GetChildAt(3)->SetNodeName("c30");
          return std::string();
