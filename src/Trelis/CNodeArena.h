@@ -41,6 +41,15 @@ void* AllocateNodeMemory(std::size_t nSize, std::size_t nAlign);
 void* AllocateNodeMemoryNoThrow(std::size_t nSize, std::size_t nAlign) noexcept;
 // Frees what either of them gave; null does nothing.
 void FreeNodeMemory(void* p) noexcept;
+// Asks for the memory that FreeNodeMemory(p) will read, ahead of it.
+inline void PrefetchFree(const void* p) noexcept
+{
+#if defined(__GNUC__)
+    if (p != nullptr) __builtin_prefetch(static_cast<const char*>(p) - sizeof(void*));
+#else
+    (void)p;
+#endif
+}
 
 // The live large blocks of every arena of the process (for tests).
 std::size_t NodeArenaBlocks() noexcept;

@@ -133,6 +133,8 @@ public:
     // Where the block's entries end (a reader may look ahead up to there).
     const unsigned char* BlockEnd() const { return m_pBlock + m_nBytes; }
     void Swap(CTextPack& other) noexcept;
+    // The block itself, for freeing ahead.
+    const unsigned char* Block() const { return m_pBlock; }
 
 private:
     static constexpr std::uint32_t kPlainBit = 0x80000000u;

@@ -130,16 +130,30 @@ void CXMLComposite::DeleteChildren()
     // node whose children are all gone is deleted on the way back up, which
     // its parent pointer leads.
     // Not CTreeWalk: its stack allocates, and this runs in destructors.
-    // The siblings are freed last first: their memory is asked for while this
-    // one goes, two ahead the node itself, one ahead what it points to.
+    // The siblings are freed last first, each a few misses apart in memory:
+    // what a sibling's delete reads is asked for while those before it go,
+    // the node itself kNode ahead, what it points to kOwned ahead, and the
+    // words that free its lists kLists ahead.
     const auto PrefetchNext = [](const std::vector<CXMLBase*>& arrSlots) {
+        constexpr std::size_t kNode = 8, kOwned = 4, kLists = 2;
         const std::size_t nLeft = arrSlots.size();
-        if (nLeft >= 2) Prefetch(arrSlots[nLeft - 2]);
-        CXMLBase* pNext = nLeft >= 1 ? arrSlots[nLeft - 1] : nullptr;
-        if (pNext == nullptr) return;
-        Prefetch(pNext->m_pExtra);
-        Prefetch(pNext->m_pItem);
-        if (const CXMLComposite* pComposite = pNext->AsComposite()) Prefetch(pComposite->m_pChildren);
+        if (nLeft >= kNode) Prefetch(arrSlots[nLeft - kNode]);
+        if (nLeft >= kOwned) {
+            if (const CXMLBase* pOwner = arrSlots[nLeft - kOwned]) {
+                Prefetch(pOwner->m_pExtra);
+                Trelis::PrefetchFree(pOwner->m_pItem);
+                if (const CXMLComposite* pComposite = pOwner->AsComposite())
+                    Prefetch(pComposite->m_pChildren);
+            }
+        }
+        if (nLeft >= kLists) {
+            const CXMLBase* pLists = arrSlots[nLeft - kLists];
+            if (pLists != nullptr && pLists->m_pExtra != nullptr) {
+                Trelis::PrefetchFree(pLists->m_pExtra);
+                Trelis::PrefetchFree(pLists->m_pExtra->m_atts.Block());
+                Trelis::PrefetchFree(pLists->m_pExtra->m_data.Block());
+            }
+        }
     };
     CXMLComposite* pCurrent = this;
     for (;;) {
