@@ -80,6 +80,13 @@ CTextPack PackOf(const CStringArray& arrTexts);
 }  // namespace Trelis
 
 struct CXMLComposite::CChildren {
+    // With the nodes of a file read, so that it goes with their blocks.
+    static void* operator new(std::size_t nSize)
+    {
+        return Trelis::AllocateNodeMemory(nSize, alignof(CChildren));
+    }
+    static void operator delete(void* p) noexcept { Trelis::FreeNodeMemory(p); }
+
     // The children in child order, read through Items(). In an indexed list
     // a removed child leaves a hole (null) that the next reading in order
     // closes, so that a removal shifts none of the others.
