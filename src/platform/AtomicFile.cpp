@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/SaveStop.h"
 
 // The Windows form is in AtomicFileWin32.cpp; the fault seam in FileFault.cpp.
 #if !defined(_WIN32)
@@ -178,6 +179,9 @@ bool CAtomicFile::Open(const std::string& strTarget)
 {
     Abort();
     m_strError.clear();
+    detail::SaveBegins();
+    m_bUnderWay = true;
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     if (strTarget.empty()) return Fail("no file name", ENOENT);
     int nErr = 0;
     if (!ResolveTarget(strTarget, m_strTarget, nErr))
@@ -299,6 +303,7 @@ bool CAtomicFile::CopyAttributes()
 bool CAtomicFile::Write(const void* pData, std::size_t nSize)
 {
     if (m_fd < 0) return false;
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     const char* p = static_cast<const char*>(pData);
     while (nSize > 0) {
         if (Injected(EFileOp::Write)) return Fail("cannot write the file");
@@ -314,6 +319,7 @@ bool CAtomicFile::Write(const void* pData, std::size_t nSize)
 bool CAtomicFile::Commit()
 {
     if (m_fd < 0) return false;
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     if (Injected(EFileOp::Sync) || fsync(m_fd) != 0) return Fail("cannot flush the file to disk");
     int fd = m_fd;
     m_fd = -1;
@@ -326,6 +332,11 @@ bool CAtomicFile::Commit()
     if (Injected(EFileOp::OpenDir)) return Fail("cannot open the folder");
     int fdDir = open(FolderOf(m_strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fdDir < 0) return Fail("cannot open the folder");
+    // The last moment a stop leaves the target as it was.
+    if (SavesStopped()) {
+        close(fdDir);
+        return Fail("the save was stopped", EINTR);
+    }
     if (Injected(EFileOp::Rename) || rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
         int nErr = errno;
         close(fdDir);
@@ -350,6 +361,10 @@ void CAtomicFile::Abort()
     if (m_fdLock >= 0) close(m_fdLock);
     m_fdLock = -1;
     m_strTemp.clear();
+    if (m_bUnderWay) {
+        m_bUnderWay = false;
+        detail::SaveEnds();
+    }
 }
 
 }  // namespace platform

@@ -55,6 +55,13 @@ KAQVPLATFORM_API void SetFileFaultAt(int nCall, bool bForGood);
 // Operations seen since the seam was last set.
 KAQVPLATFORM_API int GetFileOpCount();
 
+namespace detail {
+// Counted by every save from the start of its Open until it is done, for
+// SavesUnderWay (platform/SaveStop.h).
+void SaveBegins() noexcept;
+void SaveEnds() noexcept;
+}  // namespace detail
+
 class KAQVPLATFORM_API CAtomicFile {
 public:
     CAtomicFile() = default;
@@ -98,8 +105,9 @@ private:
     std::string m_strTemp;  // named before the file is made, so that clean-up never allocates
     std::string m_strError;
     int m_fd = -1;
-    int m_fdLock = -1;        // holds the lock until the rename, past the close of m_fd
-    bool m_bOwnTemp = false;  // m_strTemp is a file this save made and still has to remove
+    int m_fdLock = -1;         // holds the lock until the rename, past the close of m_fd
+    bool m_bOwnTemp = false;   // m_strTemp is a file this save made and still has to remove
+    bool m_bUnderWay = false;  // counted in SavesUnderWay until Commit or Abort
     bool m_bHaveMode = false;
     unsigned int m_nMode = 0;
     unsigned int m_nUid = 0;

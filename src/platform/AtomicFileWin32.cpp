@@ -12,6 +12,7 @@
 // new names are joined with '\'.
 #if defined(_WIN32)
 #include "platform/AtomicFile.h"
+#include "platform/SaveStop.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -124,6 +125,9 @@ bool CAtomicFile::Open(const std::string& strTarget)
 {
     Abort();
     m_strError.clear();
+    detail::SaveBegins();
+    m_bUnderWay = true;
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     if (strTarget.empty()) return Fail("no file name", ENOENT);
     m_strTarget = strTarget;
     m_bHaveMode = false;
@@ -200,6 +204,7 @@ bool CAtomicFile::HoldTemp()
 bool CAtomicFile::Write(const void* pData, std::size_t nSize)
 {
     if (m_fd < 0) return false;
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     const char* p = static_cast<const char*>(pData);
     while (nSize > 0) {
         if (Injected(EFileOp::Write)) return Fail("cannot write the file", EIO);
@@ -217,6 +222,7 @@ bool CAtomicFile::Write(const void* pData, std::size_t nSize)
 bool CAtomicFile::Commit()
 {
     if (m_fd < 0) return false;
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     if (Injected(EFileOp::Sync)) return Fail("cannot flush the file to disk", EIO);
     if (::FlushFileBuffers(HandleOf(m_fd)) == FALSE) return Fail("cannot flush the file to disk");
     int fd = m_fd;
@@ -230,6 +236,8 @@ bool CAtomicFile::Commit()
     DWORD nFolder = ::GetFileAttributesA(FolderOf(m_strTarget).c_str());
     if (nFolder == INVALID_FILE_ATTRIBUTES || (nFolder & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return Fail("cannot open the folder", ENOENT);
+    // The last moment a stop leaves the target as it was.
+    if (SavesStopped()) return Fail("the save was stopped", EINTR);
     if (Injected(EFileOp::Rename)) return Fail("cannot replace the file", EIO);
     if (::MoveFileExA(m_strTemp.c_str(), m_strTarget.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE)
@@ -252,6 +260,10 @@ void CAtomicFile::Abort()
     if (m_fdLock >= 0) ::_close(m_fdLock);
     m_fdLock = -1;
     m_strTemp.clear();
+    if (m_bUnderWay) {
+        m_bUnderWay = false;
+        detail::SaveEnds();
+    }
 }
 
 }  // namespace platform

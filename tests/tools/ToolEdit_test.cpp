@@ -3,6 +3,9 @@
 #include "ToolFixture.h"
 #include "platform/TextCodec.h"
 
+#include <csignal>
+#include <cstdlib>
+
 namespace kaqvtest {
 namespace {
 
@@ -172,6 +175,66 @@ TEST_F(ToolTest, AFileSizeLimitFailsTheSaveWithItsReason)
     EXPECT_EQ(run.m_nExit, 5) << run.m_strErr;
     EXPECT_NE(run.m_strErr.find("File too large"), std::string::npos) << run.m_strErr;
     EXPECT_EQ(ReadFile(strFile), strBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+}
+
+// The preload that sends nSignal at the tool's first call of pszAt.
+CEnvChanges SignalAt(int nSignal, const char* pszAt)
+{
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    // A sanitizer wants its runtime first; the preload comes before it here.
+    return {std::string("LD_PRELOAD=") + KAQV_TEST_SIGNAL_AT,
+            std::string("ASAN_OPTIONS=") + (pszAsan != nullptr ? pszAsan : "") + ":verify_asan_link_order=0",
+            "KAQV_TEST_SIGNAL=" + std::to_string(nSignal), std::string("KAQV_TEST_SIGNAL_AT=") + pszAt};
+}
+
+struct CSignalCase {
+    const char* m_pszName;
+    int m_nSignal;
+    const char* m_pszSignal;  // as the tool names it
+    const char* m_pszAt;      // where the preload sends it: "fsync" is in the save
+};
+
+void PrintTo(const CSignalCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+class ToolSignalTest : public ToolTest, public ::testing::WithParamInterface<CSignalCase> {};
+
+// Interrupted in an edit, in its save or before it, the tool says so and ends
+// on the signal; the file stays as it was and nothing is left beside it.
+TEST_P(ToolSignalTest, TheFileStaysAndNothingIsLeftBesideIt)
+{
+    const CSignalCase& c = GetParam();
+    std::string strFile = CopyOfExample();
+    std::string strBefore = ReadFile(strFile);
+    CToolRun run = RunToolWithSignals({"set", strFile, kWallItem, "THICK", "301", "--in-place"},
+                                      SignalAt(c.m_nSignal, c.m_pszAt), 0);
+    EXPECT_EQ(run.m_nExit, 128 + c.m_nSignal) << run.m_strErr;
+    const std::string strAbandoned =
+        std::string(c.m_pszAt) == "fsync" ? "; the save was abandoned and the file left as it was" : "";
+    EXPECT_EQ(run.m_strErr,
+              std::string("kaqv-attdata: interrupted by ") + c.m_pszSignal + strAbandoned + "\n");
+    EXPECT_EQ(ReadFile(strFile), strBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolSignalTest,
+                         ::testing::Values(CSignalCase{"InterruptInTheSave", SIGINT, "SIGINT", "fsync"},
+                                           CSignalCase{"TerminateInTheSave", SIGTERM, "SIGTERM", "fsync"},
+                                           CSignalCase{"HangUpInTheSave", SIGHUP, "SIGHUP", "fsync"},
+                                           CSignalCase{"InterruptTakingTheLock", SIGINT, "SIGINT", "flock"}),
+                         [](const ::testing::TestParamInfo<CSignalCase>& info) {
+                             return std::string(info.param.m_pszName);
+                         });
+
+// A signal ignored when the tool starts (nohup, a script's background job)
+// stays ignored: the edit is saved.
+TEST_F(ToolTest, ASignalIgnoredOnEntryStaysIgnored)
+{
+    std::string strFile = CopyOfExample();
+    CToolRun run = RunToolWithSignals({"set", strFile, kWallItem, "THICK", "301", "--in-place"},
+                                      SignalAt(SIGHUP, "fsync"), SIGHUP);
+    EXPECT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(Json({"show", strFile, kWallItem, "--json"})["attributes"][0]["value"].m_str, "301");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
 }
 #endif

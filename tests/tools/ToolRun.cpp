@@ -66,7 +66,16 @@ struct CRunSetting {
     std::string m_strExe;  // another copy of the tool
     size_t m_nFileBytes = kOutputLimit;
     bool m_bNoProcesses = false;
+    bool m_bSetSignals = false;  // SIGINT, SIGTERM and SIGHUP as m_nIgnored says
+    int m_nIgnored = 0;
 };
+
+// Whatever the test itself inherited (a script's background job ignores SIGINT).
+void SetSignals(int nIgnored)
+{
+    for (int nSignal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(nSignal, nSignal == nIgnored ? SIG_IGN : SIG_DFL);
+}
 
 // No process beyond the child itself; root ignores the limit, "nobody" does not.
 void ForbidProcesses()
@@ -98,6 +107,7 @@ CToolRun RunToFiles(const std::vector<std::string>& arrArgs, const CRunSetting& 
         Limit(RLIMIT_AS, setting.m_nMemoryBytes);
         Limit(RLIMIT_FSIZE, setting.m_nFileBytes);
         if (setting.m_bNoProcesses) ForbidProcesses();
+        if (setting.m_bSetSignals) SetSignals(setting.m_nIgnored);
         ExecTool(arrArgs, setting.m_arrEnv,
                  setting.m_strExe.empty() ? KAQV_TOOL_PATH : setting.m_strExe.c_str());
     }
@@ -156,6 +166,15 @@ CToolRun RunToolWithFileSizeLimit(const std::vector<std::string>& arrArgs, size_
 {
     CRunSetting setting;
     setting.m_nFileBytes = nBytes;
+    return RunToFiles(arrArgs, setting);
+}
+
+CToolRun RunToolWithSignals(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, int nIgnored)
+{
+    CRunSetting setting;
+    setting.m_arrEnv = arrEnv;
+    setting.m_bSetSignals = true;
+    setting.m_nIgnored = nIgnored;
     return RunToFiles(arrArgs, setting);
 }
 

@@ -37,6 +37,9 @@ CToolRun RunToolWithFileSizeLimit(const std::vector<std::string>& arrArgs, size_
 // POSIX only: as RunTool, with the child allowed no further process (as
 // "nobody" when the test runs as root, whom the limit does not bind).
 CToolRun RunToolWithoutProcesses(const std::vector<std::string>& arrArgs);
+// POSIX only: as RunTool, the child starting with the default action of
+// SIGINT, SIGTERM and SIGHUP, or ignoring nIgnored (0: none) of them.
+CToolRun RunToolWithSignals(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, int nIgnored);
 // As RunTool, running the copy of the tool at strExe.
 CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs);
 // The tool on a pseudo-terminal, so that it sees a terminal on its output.
