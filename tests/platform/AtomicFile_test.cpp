@@ -589,37 +589,6 @@ TEST_F(AtomicFileTest, TwoProcessesSavingOneFile)
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
 
-// --- stopped by a host that ends on a signal -------------------------------
-
-#if !defined(_WIN32)
-// Two saves under way when the saves are stopped: the one writing and the one
-// about to commit both fail, leaving the target and no temporary, and a later
-// save fails at once. The stop lasts, so it runs in a process of its own.
-TEST_F(AtomicFileTest, StoppedSavesLeaveTheTargetAndNoTemporary)
-{
-    auto Steps = [this]() -> int {
-        CAtomicFile writing;
-        CAtomicFile committing;
-        if (!writing.Open(m_strTarget) || !writing.Write("new", 3)) return 1;
-        if (!committing.Open(m_strTarget) || !committing.Write("newer", 5)) return 2;
-        if (platform::SavesUnderWay() != 2 || TempsOf(m_strTarget).size() != 2) return 3;
-        platform::StopSaves();
-        if (writing.Write("more", 4) || committing.Commit()) return 4;
-        if (committing.GetError().find("the save was stopped") != 0) return 5;
-        if (platform::SavesUnderWay() != 0 || Names() != std::vector<std::string>{"p.xml"}) return 6;
-        if (kaqvtest::ReadFile(m_strTarget) != "old") return 7;
-        CAtomicFile later;
-        if (later.Open(m_strTarget) || platform::SavesUnderWay() != 0 || !TempsOf(m_strTarget).empty())
-            return 8;
-        return platform::SavesStopped() ? 0 : 9;
-    };
-    EXPECT_EXIT(std::_Exit(Steps()), testing::ExitedWithCode(0), "");
-    // This process saves as before.
-    EXPECT_TRUE(Save("new"));
-    EXPECT_EQ(platform::SavesUnderWay(), 0);
-}
-#endif
-
 // --- an allocation failing -------------------------------------------------
 
 // The Nth allocation of a whole save throws, for N = 1, 2, ... until the save
@@ -658,5 +627,34 @@ TEST_F(AtomicFileTest, AnAllocationFailingAnywhereLeavesNoTemporary)
 }
 
 #endif  // !_WIN32
+
+// --- stopped by a host that ends on a signal -------------------------------
+
+// Two saves under way when the saves are stopped: the one writing and the one
+// about to commit both fail, leaving the target and no temporary, and a later
+// save fails at once. The stop lasts, so it runs in a process of its own.
+TEST_F(AtomicFileTest, StoppedSavesLeaveTheTargetAndNoTemporary)
+{
+    auto Steps = [this]() -> int {
+        CAtomicFile writing;
+        CAtomicFile committing;
+        if (!writing.Open(m_strTarget) || !writing.Write("new", 3)) return 1;
+        if (!committing.Open(m_strTarget) || !committing.Write("newer", 5)) return 2;
+        if (platform::SavesUnderWay() != 2 || TempsOf(m_strTarget).size() != 2) return 3;
+        platform::StopSaves();
+        if (writing.Write("more", 4) || committing.Commit()) return 4;
+        if (committing.GetError().find("the save was stopped") != 0) return 5;
+        if (platform::SavesUnderWay() != 0 || Names() != std::vector<std::string>{"p.xml"}) return 6;
+        if (kaqvtest::ReadFile(m_strTarget) != "old") return 7;
+        CAtomicFile later;
+        if (later.Open(m_strTarget) || platform::SavesUnderWay() != 0 || !TempsOf(m_strTarget).empty())
+            return 8;
+        return platform::SavesStopped() ? 0 : 9;
+    };
+    EXPECT_EXIT(std::_Exit(Steps()), testing::ExitedWithCode(0), "");
+    // This process saves as before.
+    EXPECT_TRUE(Save("new"));
+    EXPECT_EQ(platform::SavesUnderWay(), 0);
+}
 
 }  // namespace
