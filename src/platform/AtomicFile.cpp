@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/FileFault.h"
+#include "platform/SaveCount.h"
 #include "platform/TempName.h"
 
 namespace platform {

@@ -55,13 +55,6 @@ KAQVPLATFORM_API void SetFileFaultAt(int nCall, bool bForGood);
 // Operations seen since the seam was last set.
 KAQVPLATFORM_API int GetFileOpCount();
 
-namespace detail {
-// Counted by every save from the start of its Open until it is done, for
-// SavesUnderWay (platform/SaveStop.h).
-void SaveBegins() noexcept;
-void SaveEnds() noexcept;
-}  // namespace detail
-
 class KAQVPLATFORM_API CAtomicFile {
 public:
     CAtomicFile() = default;

@@ -25,6 +25,7 @@
 
 #include "platform/FileFault.h"
 #include "platform/Mbcs.h"
+#include "platform/SaveCount.h"
 #include "platform/TempName.h"
 #include "platform/Win32Api.h"
 

@@ -1,6 +1,6 @@
 #include "platform/SaveStop.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/SaveCount.h"
 
 #include <atomic>
 

@@ -178,16 +178,6 @@ TEST_F(ToolTest, AFileSizeLimitFailsTheSaveWithItsReason)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
 }
 
-// The preload that sends nSignal at the tool's first call of pszAt.
-CEnvChanges SignalAt(int nSignal, const char* pszAt)
-{
-    const char* pszAsan = std::getenv("ASAN_OPTIONS");
-    // A sanitizer wants its runtime first; the preload comes before it here.
-    return {std::string("LD_PRELOAD=") + KAQV_TEST_SIGNAL_AT,
-            std::string("ASAN_OPTIONS=") + (pszAsan != nullptr ? pszAsan : "") + ":verify_asan_link_order=0",
-            "KAQV_TEST_SIGNAL=" + std::to_string(nSignal), std::string("KAQV_TEST_SIGNAL_AT=") + pszAt};
-}
-
 struct CSignalCase {
     const char* m_pszName;
     int m_nSignal;
@@ -225,6 +215,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolSignalTest,
                          [](const ::testing::TestParamInfo<CSignalCase>& info) {
                              return std::string(info.param.m_pszName);
                          });
+
+// The copy of standard input that the tool reads the project from goes too.
+TEST_F(ToolTest, ASignalWhileStandardInputIsReadLeavesNoCopyOfIt)
+{
+    const std::string strTemp = Scratch("tmp");
+    std::filesystem::create_directory(strTemp);
+    CEnvChanges arrEnv = SignalAt(SIGINT, "stdin");
+    arrEnv.push_back("TMPDIR=" + strTemp);
+    CToolRun run = RunToolWithSignals({"ls", "-"}, arrEnv, 0, ExampleProject());
+    EXPECT_EQ(run.m_nExit, 128 + SIGINT) << run.m_strErr;
+    EXPECT_EQ(run.m_strErr, "kaqv-attdata: interrupted by SIGINT\n");
+    EXPECT_TRUE(std::filesystem::is_empty(strTemp));
+}
 
 // A signal ignored when the tool starts (nohup, a script's background job)
 // stays ignored: the edit is saved.

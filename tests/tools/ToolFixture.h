@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -53,6 +54,18 @@ protected:
 
     CTempDir m_dir;
 };
+
+#if !defined(_WIN32)
+// The preload that sends nSignal at the tool's first call of pszAt.
+inline CEnvChanges SignalAt(int nSignal, const char* pszAt)
+{
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    // A sanitizer wants its runtime first; the preload comes before it here.
+    return {std::string("LD_PRELOAD=") + KAQV_TEST_SIGNAL_AT,
+            std::string("ASAN_OPTIONS=") + (pszAsan != nullptr ? pszAsan : "") + ":verify_asan_link_order=0",
+            "KAQV_TEST_SIGNAL=" + std::to_string(nSignal), std::string("KAQV_TEST_SIGNAL_AT=") + pszAt};
+}
+#endif
 
 // The lines of a text ended by '\n', without their ends.
 inline std::vector<std::string> Lines(const std::string& str)

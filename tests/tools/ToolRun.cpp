@@ -169,10 +169,12 @@ CToolRun RunToolWithFileSizeLimit(const std::vector<std::string>& arrArgs, size_
     return RunToFiles(arrArgs, setting);
 }
 
-CToolRun RunToolWithSignals(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, int nIgnored)
+CToolRun RunToolWithSignals(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, int nIgnored,
+                            const std::string& strStdin)
 {
     CRunSetting setting;
     setting.m_arrEnv = arrEnv;
+    setting.m_strStdin = strStdin;
     setting.m_bSetSignals = true;
     setting.m_nIgnored = nIgnored;
     return RunToFiles(arrArgs, setting);

@@ -38,8 +38,10 @@ CToolRun RunToolWithFileSizeLimit(const std::vector<std::string>& arrArgs, size_
 // "nobody" when the test runs as root, whom the limit does not bind).
 CToolRun RunToolWithoutProcesses(const std::vector<std::string>& arrArgs);
 // POSIX only: as RunTool, the child starting with the default action of
-// SIGINT, SIGTERM and SIGHUP, or ignoring nIgnored (0: none) of them.
-CToolRun RunToolWithSignals(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, int nIgnored);
+// SIGINT, SIGTERM and SIGHUP, or ignoring nIgnored (0: none) of them, and
+// reading standard input from strStdin when given.
+CToolRun RunToolWithSignals(const std::vector<std::string>& arrArgs, const CEnvChanges& arrEnv, int nIgnored,
+                            const std::string& strStdin = "");
 // As RunTool, running the copy of the tool at strExe.
 CToolRun RunToolAt(const std::string& strExe, const std::vector<std::string>& arrArgs);
 // The tool on a pseudo-terminal, so that it sees a terminal on its output.

@@ -1,6 +1,8 @@
 // view and diff --html: the data block of the page (what the page's script
 // shows) against what tree, show and diff answer, and where pages may go. The
 // browser tests (tests/browser/) check what the page makes of it.
+#include <csignal>
+#include <filesystem>
 #include <functional>
 
 #include "ToolFixture.h"
@@ -190,6 +192,36 @@ TEST_F(ToolViewTest, PageOnStandardOutputIsUtf8WhateverTheTerminalSpeaks)
     EXPECT_NE(utf8.m_strOut.find("混凝土墙"), std::string::npos);
     EXPECT_EQ(gbk.m_strOut, utf8.m_strOut);
 }
+
+#if !defined(_WIN32)
+// A page written as a project is saved: one that cannot be written whole
+// (past a file-size limit, or stopped by a signal) leaves the page that was
+// there and nothing beside it; a whole one replaces it.
+TEST_F(ToolViewTest, APageNotWrittenWholeLeavesTheOldOne)
+{
+    const std::string strPage = Scratch("page.html");
+    WriteFile(strPage, "the old page");
+    for (const char* pszCommand : {"view", "diff"}) {
+        std::vector<std::string> arrArgs = {pszCommand, ExampleProject(), "-o", strPage};
+        if (std::string(pszCommand) == "diff")
+            arrArgs.insert(arrArgs.begin() + 2, {ExampleProject(), "--html"});
+        CToolRun cut = RunToolWithFileSizeLimit(arrArgs, 4096);
+        EXPECT_EQ(cut.m_nExit, 8) << cut.m_strErr;
+        EXPECT_EQ(cut.m_strErr,
+                  "kaqv-attdata: cannot write " + strPage + ": cannot write the file: File too large\n");
+        CToolRun stopped = RunToolWithSignals(arrArgs, SignalAt(SIGTERM, "fsync"), 0);
+        EXPECT_EQ(stopped.m_nExit, 128 + SIGTERM) << stopped.m_strErr;
+        EXPECT_EQ(
+            stopped.m_strErr,
+            "kaqv-attdata: interrupted by SIGTERM; the save was abandoned and the file left as it was\n");
+        EXPECT_TRUE(ReadFile(strPage) == "the old page") << pszCommand;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1) << pszCommand;
+    }
+    CToolRun run = RunTool({"view", ExampleProject(), "-o", strPage});
+    ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
+    EXPECT_EQ(DataOf(ReadFile(strPage)).m_strBlock, ViewOf(ExampleProject()).m_strBlock);
+}
+#endif
 
 // The page never goes over a file the command reads, by any name.
 struct CRefusal {

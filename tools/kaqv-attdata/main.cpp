@@ -9,17 +9,10 @@
 #include <optional>
 #include <sstream>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-
-#include <cstring>
-#endif
-
-#include "platform/SaveStop.h"
-
 #include "cli/CommandLine.h"
 #include "cli/ToolError.h"
 #include "commands/Commands.h"
+#include "project/EndSignals.h"
 #include "project/Progress.h"
 #include "project/Session.h"
 #include "text/Console.h"
@@ -294,77 +287,14 @@ int Main(int argc, char** argv)
     return nExit;
 }
 
-#if !defined(_WIN32)
-// Ctrl-C, a hang-up or a kill during a save would leave its temporary file
-// beside the project. The handler stops the save instead, which then fails
-// on its own and cleans up; the tool ends on the signal once it has said so.
-volatile std::sig_atomic_t g_nEndSignal = 0;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-const char* SignalName(int nSignal)
-{
-    return nSignal == SIGINT ? "SIGINT" : nSignal == SIGTERM ? "SIGTERM" : "SIGHUP";
-}
-
-// Async-signal-safe: ends the process as the signal does by default.
-[[noreturn]] void EndAsSignalled(int nSignal)
-{
-    std::signal(nSignal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, nSignal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(nSignal);
-    _exit(128 + nSignal);
-}
-
-extern "C" void OnEndSignal(int nSignal)
-{
-    g_nEndSignal = nSignal;
-    platform::StopSaves();
-    if (platform::SavesUnderWay() > 0) return;
-    // Nothing to clean up: end now, saying so without allocating.
-    for (const char* psz : {"kaqv-attdata: interrupted by ", SignalName(nSignal), "\n"})
-        (void)!write(STDERR_FILENO, psz, std::strlen(psz));
-    EndAsSignalled(nSignal);
-}
-
-// Signals ignored on entry (nohup, a background job of a script) stay ignored.
-void CatchEndSignals()
-{
-    for (int nSignal : kEndSignals) {
-        struct sigaction old {};
-        if (sigaction(nSignal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = &OnEndSignal;
-        action.sa_flags = SA_RESTART;
-        sigfillset(&action.sa_mask);
-        sigaction(nSignal, &action, nullptr);
-    }
-}
-
-// The tool's end once a signal stopped it while a save was under way.
-int EndIfSignalled(int nExit)
-{
-    const int nSignal = g_nEndSignal;
-    if (nSignal == 0) return nExit;
-    Out().flush();
-    std::string strLine = std::string(kToolName) + ": interrupted by " + SignalName(nSignal);
-    if (nExit == ExitCannotSave) strLine += "; the save was abandoned and the file left as it was";
-    WriteErrorLine(strLine);
-    EndAsSignalled(nSignal);
-}
-#endif
-
 // Every failure ends in one line and an exit code, whatever threw.
 int RunCaught(int argc, char** argv)
 {
     try {
         return Main(argc, argv);
     } catch (const CToolError& e) {
-#if !defined(_WIN32)
-        if (g_nEndSignal != 0) return e.Exit();
-#endif
+        // A save a signal stopped: the line about the signal says it.
+        if (EndSignalCame()) return e.Exit();
         return Fail(e.Exit(), e.what());
     } catch (const std::bad_alloc&) {
         return Fail(ExitNoMemory, "out of memory");
@@ -384,9 +314,7 @@ int main(int argc, char** argv)
     // the save and the output report, instead of the signal ending the tool
     // before it can say so or clean up.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     CatchEndSignals();
     return EndIfSignalled(RunCaught(argc, argv));
-#else
-    return RunCaught(argc, argv);
-#endif
 }

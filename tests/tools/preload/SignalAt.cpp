@@ -1,11 +1,13 @@
 // Preloaded into the tool: sends the tool signal KAQV_TEST_SIGNAL (its number)
 // at the first call of the function KAQV_TEST_SIGNAL_AT names: "fsync" (in a
-// save, the new file written and not yet renamed over the target) or "flock"
-// (an edit taking its lock, before anything is read or written).
+// save, the new file written and not yet renamed over the target), "flock"
+// (an edit taking its lock, before anything is read or written) or "stdin"
+// (the first read of standard input).
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,4 +44,20 @@ extern "C" __attribute__((visibility("default"))) int flock(int fd, int nOperati
     static const auto pfnFlock = Next<int (*)(int, int)>("flock");
     SignalAt("flock");
     return pfnFlock(fd, nOperation);
+}
+
+// The C++ streams read standard input through these.
+extern "C" __attribute__((visibility("default"))) size_t fread(void* pBuffer, size_t nSize, size_t nCount,
+                                                               FILE* pFile)
+{
+    static const auto pfnFread = Next<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
+    if (pFile == stdin) SignalAt("stdin");
+    return pfnFread(pBuffer, nSize, nCount, pFile);
+}
+
+extern "C" __attribute__((visibility("default"))) int getc(FILE* pFile)
+{
+    static const auto pfnGetc = Next<int (*)(FILE*)>("getc");
+    if (pFile == stdin) SignalAt("stdin");
+    return pfnGetc(pFile);
 }

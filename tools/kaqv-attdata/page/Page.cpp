@@ -1,13 +1,13 @@
 #include "page/Page.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <utility>
 
 #include "PageAssets.h"
 #include "cli/ToolError.h"
+#include "platform/AtomicFile.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
 #include "text/Output.h"
@@ -116,8 +116,62 @@ std::string HtmlText(std::string_view strUtf8)
     return strOut;
 }
 
+// The page goes to its file as a project is saved: into a temporary file
+// beside it, renamed over it once whole, so that a full disk or a signal
+// leaves the old page (or none), never a part of one. A failed write throws
+// CToolError(ExitOutput) with the system's reason, through the stream.
+class CPageFileBuf : public std::streambuf {
+public:
+    explicit CPageFileBuf(std::string strShown) : m_strShown(std::move(strShown))
+    {
+        setp(m_arrBuffer, m_arrBuffer + sizeof m_arrBuffer);
+    }
+    void Open(const std::string& strNative)
+    {
+        if (!m_file.Open(strNative)) Throw();
+    }
+    void Commit()
+    {
+        Drain();
+        if (!m_file.Commit()) Throw();
+    }
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        Drain();
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+        return ch;
+    }
+    int sync() override
+    {
+        Drain();
+        return 0;
+    }
+
+private:
+    void Drain()
+    {
+        const std::size_t nSize = static_cast<std::size_t>(pptr() - pbase());
+        setp(m_arrBuffer, m_arrBuffer + sizeof m_arrBuffer);
+        if (nSize != 0 && !m_file.Write(m_arrBuffer, nSize)) Throw();
+    }
+    [[noreturn]] void Throw() const
+    {
+        throw CToolError(ExitOutput, "cannot write " + ShowText(m_strShown) + ": " + m_file.GetError());
+    }
+
+    std::string m_strShown;
+    platform::CAtomicFile m_file;
+    char m_arrBuffer[1 << 16];
+};
+
 struct CPageOutput::CFile {
-    std::ofstream m_file;
+    explicit CFile(const std::string& strShown) : m_buf(strShown) { m_file.exceptions(std::ios::badbit); }
+    CPageFileBuf m_buf;
+    std::ostream m_file{&m_buf};
 };
 
 CPageOutput::CPageOutput(const CCommandArgs& args, const std::vector<std::string>& arrInputs)
@@ -140,11 +194,9 @@ CPageOutput::CPageOutput(const CCommandArgs& args, const std::vector<std::string
         }
     }
     m_strPath = args.m_strOut;
-    m_pFile = new CFile;
-    m_pFile->m_file.open(FsPath(m_strPath), std::ios::binary | std::ios::trunc);
-    if (!m_pFile->m_file) {
-        throw CToolError(ExitOutput, "cannot write " + ShowText(m_strPath) + ": " + std::strerror(errno));
-    }
+    auto pFile = std::make_unique<CFile>(m_strPath);
+    pFile->m_buf.Open(NativePath(m_strPath));
+    m_pFile = pFile.release();
     m_pOut = &m_pFile->m_file;
 }
 
@@ -170,10 +222,7 @@ void CPageOutput::End()
         CheckOutput(out);
         return;
     }
-    m_pFile->m_file.close();
-    if (!m_pFile->m_file) {
-        throw CToolError(ExitOutput, "cannot write " + ShowText(m_strPath) + ": " + std::strerror(errno));
-    }
+    m_pFile->m_buf.Commit();
 }
 
 }  // namespace kaqvtool

@@ -20,6 +20,7 @@
 #include "KaQVSysData/SysData.h"
 #include "cli/ToolError.h"
 #include "platform/MessageBox.h"
+#include "project/EndSignals.h"
 #include "project/FileLock.h"
 #include "project/Progress.h"
 #include "text/Console.h"
@@ -127,6 +128,7 @@ public:
             (std::filesystem::temp_directory_path() / "kaqv-attdata-stdin-XXXXXX").string();
         int fd = mkstemp(strTemplate.data());
         if (fd < 0) throw CToolError(ExitCannotOpen, "cannot keep standard input in a temporary file");
+        RemoveAtEndSignal(strTemplate);
         close(fd);
         m_path = strTemplate;
         std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
@@ -147,6 +149,7 @@ public:
 private:
     void Remove()
     {
+        RemoveAtEndSignal("");
         std::error_code ec;
         std::filesystem::remove(m_path, ec);
     }

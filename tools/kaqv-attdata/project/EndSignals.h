@@ -1,0 +1,28 @@
+// Ctrl-C, a hang-up or a kill (SIGINT, SIGHUP, SIGTERM) in the middle of a
+// save would leave its temporary file beside the project, and in the middle
+// of reading standard input the tool's copy of it. The handler stops the
+// saves instead, which then fail on their own and clean up, removes the copy,
+// and the tool ends on the signal once it has said so. POSIX only; on Windows
+// these do nothing and Ctrl-C ends the tool as it ends any console program.
+#pragma once
+
+#include <string>
+
+namespace kaqvtool {
+
+// Catches the three, except those ignored on entry (nohup, a background job
+// of a script), which stay ignored.
+void CatchEndSignals();
+
+// True once one of them came.
+bool EndSignalCame();
+
+// nExit, or, when a signal came meanwhile, no return: one line on standard
+// error and the end on that signal.
+int EndIfSignalled(int nExit);
+
+// A file of the tool's own that a signal must not leave behind (one at a
+// time; empty: none). A path longer than the system's limit is not kept.
+void RemoveAtEndSignal(const std::string& strPath);
+
+}  // namespace kaqvtool
