@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/SaveStop.h"
+#include "project/Progress.h"
 #include "text/Output.h"
 
 namespace kaqvtool {
@@ -54,7 +55,8 @@ extern "C" void OnEndSignal(int nSignal)
     }
     // Nothing else to clean up: end now, saying so without allocating.
     RemoveTheFile();
-    for (const char* psz : {"kaqv-attdata: interrupted by ", SignalName(nSignal), "\n"})
+    const char* pszClear = ProgressLineShown() ? "\r\x1b[K" : "";
+    for (const char* psz : {pszClear, "kaqv-attdata: interrupted by ", SignalName(nSignal), "\n"})
         (void)!write(STDERR_FILENO, psz, std::strlen(psz));
     EndAsSignalled(nSignal);
 }
@@ -81,6 +83,7 @@ int EndIfSignalled(int nExit)
     const int nSignal = g_nEndSignal;
     if (nSignal == 0) return nExit;
     RemoveTheFile();
+    EndProgress();
     Out().flush();
     std::string strLine = std::string("kaqv-attdata: interrupted by ") + SignalName(nSignal);
     if (g_bSaveWasUnderWay != 0) strLine += "; the save was abandoned and the file left as it was";

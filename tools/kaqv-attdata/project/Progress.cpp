@@ -1,6 +1,7 @@
 #include "project/Progress.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,8 @@ struct CProgressState {
 };
 
 CProgressState g_state;
+// m_bShown as a signal handler may read it.
+volatile std::sig_atomic_t g_bLineShown = 0;
 
 bool StderrIsTerminal()
 {
@@ -65,6 +68,7 @@ void Hook(void*, bool bSave, unsigned long long nDone, unsigned long long nTotal
     if (now - g_state.m_start < g_state.m_delay) return;
     bool bEnd = nTotal > 0 && nDone >= nTotal;
     if (g_state.m_bShown && !bEnd && now - g_state.m_lastDrawn < std::chrono::milliseconds(100)) return;
+    g_bLineShown = 1;
     Draw(bSave, nDone, nTotal);
     g_state.m_bShown = true;
     g_state.m_lastDrawn = now;
@@ -88,6 +92,9 @@ void EndProgress()
     g_state.m_bShown = false;
     std::fputs("\r\x1b[K", stderr);
     std::fflush(stderr);
+    g_bLineShown = 0;
 }
+
+bool ProgressLineShown() { return g_bLineShown != 0; }
 
 }  // namespace kaqvtool

@@ -10,5 +10,8 @@ namespace kaqvtool {
 void ShowProgress(bool bWanted);
 // Clears the line after an open or a save.
 void EndProgress();
+// True while the line is on the terminal; safe in a signal handler, which
+// clears it itself ("\r\x1b[K") before it writes a line of its own.
+bool ProgressLineShown();
 
 }  // namespace kaqvtool
