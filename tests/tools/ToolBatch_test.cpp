@@ -263,6 +263,29 @@ TEST_F(ToolLockTest, AHeldLockEndsTheWaitWithItsOwnExitAndNamesTheHolder)
     EXPECT_TRUE(std::filesystem::is_symlink(strLink));
 }
 
+// Every command that writes the locked file through -o waits for its lock
+// too, so that an edit in place of it by another tool ends first.
+TEST_F(ToolLockTest, EveryCommandWritingTheLockedFileWaitsForItsLock)
+{
+    const std::string strOther = CopyOfExample("other.xml");
+    const std::string strTable = Scratch("table.csv");
+    CToolRun exported = RunTool({"export", strOther});
+    ASSERT_EQ(exported.m_nExit, 0) << exported.m_strErr;
+    WriteFile(strTable, exported.m_strOut);
+    for (std::vector<std::string> arrArgs :
+         std::vector<std::vector<std::string>>{{"set", strOther, kWallItem, "THICK", "301", "-o", m_strFile},
+                                               {"import", strOther, strTable, "-o", m_strFile},
+                                               {"merge", strOther, strOther, strOther, "-o", m_strFile},
+                                               {"salvage", strOther, "-o", m_strFile}}) {
+        arrArgs.insert(arrArgs.end(), {"--wait", "0"});
+        CToolRun run = RunTool(arrArgs);
+        EXPECT_EQ(run.m_nExit, 11) << arrArgs[0] << ": " << run.m_strErr;
+        EXPECT_NE(run.m_strErr.find(m_strFile + " is still locked by another edit"), std::string::npos)
+            << arrArgs[0] << ": " << run.m_strErr;
+        EXPECT_EQ(ReadFile(m_strFile), m_strBefore) << arrArgs[0];
+    }
+}
+
 // import's -o naming FILE is an edit in place as well.
 TEST_F(ToolLockTest, AnImportOntoItsOwnFileWaitsForTheLock)
 {

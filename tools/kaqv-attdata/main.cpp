@@ -123,16 +123,14 @@ CFirstWords ReadFirstWords(const std::vector<std::string>& arrArgs, const CLI::A
 }
 
 // Writes what a change did once the file is saved. -o naming FILE itself
-// is an edit in place: it takes the lock too.
+// is an edit in place; either way the file written is locked first.
 int RunChange(const CCommandArgs& argsTyped, const CCommandInfo& info)
 {
     RequireSaveTarget(argsTyped);
     CCommandArgs args = argsTyped;
     if (!args.m_bInPlace && NamesSameFile(args.m_strOut, args.m_strFile)) args.m_bInPlace = true;
     if (info.m_pfnBeforeLock != nullptr) info.m_pfnBeforeLock(args);
-    if (args.m_bInPlace) {
-        LockForEditing(args, args.m_strFile);
-    }
+    LockSaveTarget(args);
     OpenProject(args);
     std::ostringstream done;
     int nExit = info.m_pfnRun(args, done);

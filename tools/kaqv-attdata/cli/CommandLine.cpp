@@ -34,13 +34,12 @@ CLI::App* AddReader(CLI::App& app, const char* pszName, const char* pszHelp, CCo
     return pSub;
 }
 
-void TakeSaveTarget(CLI::App* pSub, CCommandArgs& args)
+// The lock of the file written: how long to wait for it, and --no-lock.
+void TakeLockOptions(CLI::App* pSub, CCommandArgs& args)
 {
-    CLI::Option* pOut = pSub->add_option("-o,--output", args.m_strOut, "save the changed project as OUT");
-    CLI::Option* pInPlace = pSub->add_flag("--in-place", args.m_bInPlace, "save the change into FILE itself");
-    pOut->excludes(pInPlace);
     pSub->add_flag("--no-lock", args.m_bNoLock,
-                   "edit even when FILE cannot be locked (a warning says so; a parallel edit may be lost)");
+                   "write even when the file written cannot be locked (a warning says so; a parallel edit "
+                   "may be lost)");
     pSub->add_option("--wait", args.m_dWaitSeconds,
                      "wait at most this long for another edit's lock (default 30)")
         ->type_name("SECONDS")
@@ -52,6 +51,14 @@ void TakeSaveTarget(CLI::App* pSub, CCommandArgs& args)
                            : "not a number of seconds from 0 to 1000000";
             },
             "SECONDS");
+}
+
+void TakeSaveTarget(CLI::App* pSub, CCommandArgs& args)
+{
+    CLI::Option* pOut = pSub->add_option("-o,--output", args.m_strOut, "save the changed project as OUT");
+    CLI::Option* pInPlace = pSub->add_flag("--in-place", args.m_bInPlace, "save the change into FILE itself");
+    pOut->excludes(pInPlace);
+    TakeLockOptions(pSub, args);
     pSub->parse_complete_callback([&args, pOut]() { args.m_bOutGiven = pOut->count() > 0; });
 }
 
@@ -252,6 +259,7 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
     CLI::Option* pMergeOut =
         pMerge->add_option("-o,--output", args.m_strOut, "write the result as OUT instead");
     pMerge->add_flag("--json", args.m_bJson, "write the conflicts as JSON for scripts");
+    TakeLockOptions(pMerge, args);
     pMerge->parse_complete_callback([&args, pMergeOut]() { args.m_bOutGiven = pMergeOut->count() > 0; });
 
     CLI::App* pTextconv =
@@ -275,6 +283,7 @@ void DefineCommands(CLI::App& app, CCommandArgs& args)
         pSalvage->add_option("-o,--output", args.m_strOut, "the new project file (never DAMAGED itself)")
             ->required();
     pSalvage->add_flag("--json", args.m_bJson, "write what was kept and lost as JSON for scripts");
+    TakeLockOptions(pSalvage, args);
     pSalvage->parse_complete_callback(
         [&args, pSalvageOut]() { args.m_bOutGiven = pSalvageOut->count() > 0; });
 

@@ -316,10 +316,10 @@ std::string Text(const std::string& strGbk) { return strGbk.empty() ? "(empty)" 
 int RunImport(const CCommandArgs& argsTyped, std::ostream& out)
 {
     if (!argsTyped.m_bDryRun) RequireSaveTarget(argsTyped);
-    // -o naming FILE itself is an edit in place: it takes the lock too.
+    // -o naming FILE itself is an edit in place; either way the file written is locked first.
     CCommandArgs args = argsTyped;
     if (!args.m_bInPlace && NamesSameFile(args.m_strOut, args.m_strFile)) args.m_bInPlace = true;
-    if (args.m_bInPlace && !args.m_bDryRun) LockForEditing(args, args.m_strFile);
+    if (!args.m_bDryRun) LockSaveTarget(args);
     CTable table = ReadTable(args.m_strTable);
     OpenProject(args);
     CImporter importer(table, args);

@@ -185,7 +185,7 @@ int RunMerge(const CCommandArgs& args, std::ostream& out)
     CCommandArgs save = args;
     save.m_bInPlace = args.m_strOut.empty();
     // The file written is locked from before OURS is read, as --in-place does.
-    LockForEditing(args, save.m_bInPlace ? args.m_strFile : args.m_strOut);
+    LockSaveTarget(save);
     CBaseReader baseReader(args.m_strFile2);
     CSideTree theirsTree(args.m_strFile3);
     CTreeSnapshot theirs = ReadSnapshot(theirsTree.DataNode(), false);

@@ -143,6 +143,8 @@ void WriteJson(const CCommandArgs& args, const CSalvaged& s, std::ostream& out)
 int RunSalvage(const CCommandArgs& args, std::ostream& out)
 {
     RefuseSameFile(args);
+    // OUT is locked as any file the tool writes: an edit of it elsewhere ends first.
+    LockSaveTarget(args);
     const CSalvaged salvaged = Salvage(args);
     SaveProject(args);
     if (args.m_bJson)

@@ -193,6 +193,11 @@ void LockForEditing(const CCommandArgs& args, const std::string& strFile)
     LockForEdit(NativePath(strFile), CLockOptions{strFile, args.m_dWaitSeconds, args.m_bNoLock});
 }
 
+void LockSaveTarget(const CCommandArgs& args)
+{
+    LockForEditing(args, args.m_bInPlace ? args.m_strFile : args.m_strOut);
+}
+
 bool NamesSameFile(const std::string& strA, const std::string& strB)
 {
     if (strA.empty() || strB.empty()) return false;

@@ -32,6 +32,11 @@ void RequireSaveTarget(const CCommandArgs& args);
 // Takes the edit lock on strFile (UTF-8, as typed) with the wait and
 // --no-lock that args were given (LockForEdit).
 void LockForEditing(const CCommandArgs& args, const std::string& strFile);
+// The same lock on the file a command is about to write: FILE for an edit in
+// place, else OUT, so that an edit in place of OUT by another tool ends before
+// this save replaces it and cannot overwrite it afterwards. An OUT that does
+// not exist yet has nothing to lock.
+void LockSaveTarget(const CCommandArgs& args);
 
 // Whether the two file names (UTF-8, as typed) name one existing file, by
 // device and inode, through links.
