@@ -145,6 +145,8 @@ def find_paths(tool, *tests):
     ("THICK>240", ["--attr", "THICK>240"]),
     ("THICK>=250 CONC_GRADE=C35", ["--attr", "THICK>=250", "--attr", "CONC_GRADE=C35"]),
     ("CONC_GRADE~^C3", ["--attr", "CONC_GRADE~^C3"]),
+    ("CONC_GRADE~(?i)c3[05]$", ["--attr", "CONC_GRADE~(?i)c3[05]$"]),
+    ("THICK~^\\d{3}$ name:*-?", ["--attr", "THICK~^\\d{3}$", "--name", "*-?"]),
     ("has:TOOTHING", ["--attr", "TOOTHING"]),
     ("name:KZ-?", ["--name", "KZ-?"]),
     ("colour:4", ["--colour", "4"]),

@@ -359,7 +359,8 @@
 
   // ---- search: the tests of find, and names and paths ----
   function readNumber(s) {
-    if (!/^\s*[+-]?(\d+\.?\d*([eE][+-]?\d+)?|\.\d+([eE][+-]?\d+)?|0[xX][0-9a-fA-F]+|inf(inity)?|nan)[ \t]*$/i.test(s))
+    // Each part can match in one way only, so a long value that is no number fails in linear time.
+    if (!/^\s*[+-]?(\d+(\.\d*)?([eE][+-]?\d+)?|\.\d+([eE][+-]?\d+)?|0[xX][0-9a-fA-F]+|inf(inity)?|nan)[ \t]*$/i.test(s))
       return null;
     var t = s.trim().toLowerCase().replace(/^\+/, "");
     if (/^-?inf/.test(t)) return t[0] === "-" ? -Infinity : Infinity;
@@ -367,23 +368,363 @@
     if (/^-?0x/.test(t)) return t[0] === "-" ? -parseInt(t.slice(3), 16) : parseInt(t.slice(2), 16);
     return Number(t);
   }
-  function globRegex(g) {
-    var out = "";
-    for (var i = 0; i < g.length; ++i) {
-      var ch = g[i];
-      if (ch === "*") out += "[^]*";
-      else if (ch === "?") out += "[^]";
-      else if (ch === "[") {
-        var end = g.indexOf("]", i + 2);
-        if (end < 0) { out += "\\["; continue; }
-        var set = g.slice(i + 1, end);
-        var neg = set[0] === "!";
-        if (neg) set = set.slice(1);
-        out += "[" + (neg ? "^" : "") + set.replace(/[\\\]^]/g, "\\$&") + "]";
-        i = end;
-      } else out += ch.replace(/[.*+?^${}()|[\]\\\/]/g, "\\$&");
+  // A glob as find --name matches it: * any run, ? one character, [...] a set
+  // ([!...] or [^...] its complement), a "[" without its "]" itself. One place
+  // to go back to (the last *), so the time stays linear-by-pattern in the name.
+  function globMatch(pattern, text) {
+    var p = Array.from(pattern), t = Array.from(text);
+    var i = 0, j = 0, star = -1, starText = 0;
+    function inSet(at, c) {  // {match, next}; next -1 when the "[" has no "]"
+      var n = at + 1, neg = n < p.length && (p[n] === "!" || p[n] === "^");
+      if (neg) ++n;
+      var first = n, found = false;
+      for (; n < p.length && (p[n] !== "]" || n === first); ++n) {
+        var lo = p[n], hi = lo;
+        if (n + 2 < p.length && p[n + 1] === "-" && p[n + 2] !== "]") { hi = p[n + 2]; n += 2; }
+        if (c.codePointAt(0) >= lo.codePointAt(0) && c.codePointAt(0) <= hi.codePointAt(0)) found = true;
+      }
+      if (n >= p.length) return {match: c === "[", next: -1};
+      return {match: found !== neg, next: n + 1};
     }
-    return new RegExp("^" + out + "$", "u");
+    while (j < t.length) {
+      if (i < p.length && p[i] === "*") { star = ++i; starText = j; continue; }
+      if (i < p.length) {
+        var next = i + 1, match = p[i] === "?" || p[i] === t[j];
+        if (p[i] === "[") {
+          var s = inSet(i, t[j]);
+          match = s.match;
+          if (s.next >= 0) next = s.next;
+        }
+        if (match) { i = next; ++j; continue; }
+      }
+      if (star < 0) return false;
+      i = star;
+      j = ++starText;
+    }
+    while (i < p.length && p[i] === "*") ++i;
+    return i === p.length;
+  }
+
+  // ---- regular expressions in linear time ----
+  // find's KEY~REGEX runs RE2 on the values. The page takes the same syntax
+  // and, like RE2, runs it as a set of threads over a compiled program: never
+  // backtracking, so no value of any file can make a search hang the page.
+  var RE_MAX_REPEAT = 1000, RE_MAX_DEPTH = 1000, RE_MAX_PROGRAM = 100000;
+  var POSIX_CLASSES = {
+    alnum: [[48, 57], [65, 90], [97, 122]], alpha: [[65, 90], [97, 122]], ascii: [[0, 127]],
+    blank: [[9, 9], [32, 32]], cntrl: [[0, 31], [127, 127]], digit: [[48, 57]], graph: [[33, 126]],
+    lower: [[97, 122]], print: [[32, 126]], punct: [[33, 47], [58, 64], [91, 96], [123, 126]],
+    space: [[9, 13], [32, 32]], upper: [[65, 90]], word: [[48, 57], [65, 90], [97, 122], [95, 95]],
+    xdigit: [[48, 57], [65, 70], [97, 102]]
+  };
+  var PERL_CLASSES = {d: POSIX_CLASSES.digit, s: [[9, 10], [12, 13], [32, 32]], w: POSIX_CLASSES.word};
+  function isWordChar(c) { return c !== undefined && (c === 95 || (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122)); }
+  function caseVariants(c) {
+    var s = String.fromCodePoint(c), out = [c];
+    [s.toLowerCase(), s.toUpperCase()].forEach(function (v) {
+      if (Array.from(v).length === 1 && out.indexOf(v.codePointAt(0)) < 0) out.push(v.codePointAt(0));
+    });
+    return out;
+  }
+  // A set of code points: ranges, Unicode property tests, complement and case.
+  function charSet(ranges, props, negate, fold) {
+    function inside(c) {
+      for (var k = 0; k < ranges.length; ++k) if (c >= ranges[k][0] && c <= ranges[k][1]) return true;
+      for (k = 0; k < props.length; ++k) if (props[k](c)) return true;
+      return false;
+    }
+    return function (c) {
+      var hit = fold ? caseVariants(c).some(inside) : inside(c);
+      return hit !== negate;
+    };
+  }
+
+  function compileRegex(src) {
+    var p = Array.from(src), i = 0;
+    function fail(why) { throw new Error("not a regular expression (" + why + ")"); }
+    function more() { return i < p.length; }
+    function hexDigits(text) {
+      if (!/^[0-9a-fA-F]+$/.test(text) || text.length > 8) fail("invalid escape sequence: \\x" + text);
+      var v = parseInt(text, 16);
+      if (v > 0x10FFFF) fail("invalid escape sequence: \\x" + text);
+      return v;
+    }
+    function unicodeProperty(negate) {
+      var name;
+      if (!more()) fail("invalid character class range");
+      if (p[i] === "{") {
+        var end = p.indexOf("}", i);
+        if (end < 0) fail("missing }");
+        name = p.slice(i + 1, end).join("");
+        i = end + 1;
+      } else name = p[i++];
+      if (name[0] === "^") { negate = !negate; name = name.slice(1); }
+      var re = null;
+      for (var form of ["\\p{" + name + "}", "\\p{Script=" + name + "}"]) {
+        try { re = new RegExp("^" + form + "$", "u"); break; } catch (e) { re = null; }
+      }
+      if (!re || name === "Any") {
+        if (name === "Any") return {test: function () { return !negate; }};
+        fail("invalid character class range: \\p{" + name + "}");
+      }
+      return {test: function (c) { return re.test(String.fromCodePoint(c)) !== negate; }};
+    }
+    // One escaped character after "\": a code point, or a set {ranges, props}.
+    function escape(inClass) {
+      if (!more()) fail("trailing \\");
+      var c = p[i++];
+      if (PERL_CLASSES[c.toLowerCase()] && /[dswDSW]/.test(c))
+        return {set: PERL_CLASSES[c.toLowerCase()], negate: c !== c.toLowerCase()};
+      if (c === "p" || c === "P") return {prop: unicodeProperty(c === "P")};
+      var simple = {t: 9, n: 10, r: 13, f: 12, v: 11, a: 7};
+      if (simple[c] !== undefined) return {cp: simple[c]};
+      if (c === "x") {
+        if (p[i] === "{") {
+          var end = p.indexOf("}", i);
+          if (end < 0) fail("missing }");
+          var v = hexDigits(p.slice(i + 1, end).join(""));
+          i = end + 1;
+          return {cp: v};
+        }
+        var two = p.slice(i, i + 2).join("");
+        if (two.length < 2) fail("invalid escape sequence: \\x" + two);
+        i += 2;
+        return {cp: hexDigits(two)};
+      }
+      if (c >= "0" && c <= "7") {
+        // \1 alone would be a back-reference, which RE2 does not have.
+        if (c !== "0" && !(more() && p[i] >= "0" && p[i] <= "7")) fail("invalid escape sequence: \\" + c);
+        var digits = c;
+        while (digits.length < 3 && more() && p[i] >= "0" && p[i] <= "7") digits += p[i++];
+        return {cp: parseInt(digits, 8)};
+      }
+      if (!inClass && /[bBAz]/.test(c)) return {assert: {b: "wordb", B: "nwordb", A: "bot", z: "eot"}[c]};
+      if (c.codePointAt(0) < 128 && !/[0-9A-Za-z]/.test(c)) return {cp: c.codePointAt(0)};
+      fail("invalid escape sequence: \\" + c);
+    }
+    function parseClass(flags) {
+      ++i;  // "["
+      var negate = false, ranges = [], props = [];
+      if (p[i] === "^") { negate = true; ++i; }
+      var first = true;
+      function single() {  // one code point of the class, or null for a set added already
+        if (p[i] === "[" && p[i + 1] === ":") {
+          var end = p.indexOf(":", i + 2);
+          if (end >= 0 && p[end + 1] === "]") {
+            var name = p.slice(i + 2, end).join(""), neg = name[0] === "^";
+            if (neg) name = name.slice(1);
+            if (!POSIX_CLASSES[name]) fail("invalid character class range: [:" + name + ":]");
+            i = end + 2;
+            var f = charSet(POSIX_CLASSES[name], [], neg, false);
+            props.push(f);
+            return null;
+          }
+        }
+        if (p[i] === "\\") {
+          ++i;
+          var e = escape(true);
+          if (e.cp !== undefined) return e.cp;
+          if (e.prop) { props.push(e.prop.test); return null; }
+          var g = charSet(e.set, [], e.negate, false);
+          props.push(g);
+          return null;
+        }
+        return p[i++].codePointAt(0);
+      }
+      while (true) {
+        if (!more()) fail("missing ]");
+        if (p[i] === "]" && !first) { ++i; break; }
+        first = false;
+        var lo = single();
+        if (lo === null) continue;
+        if (p[i] === "-" && i + 1 < p.length && p[i + 1] !== "]") {
+          ++i;
+          var hi = single();
+          if (hi === null || hi < lo) fail("invalid character class range");
+          ranges.push([lo, hi]);
+        } else ranges.push([lo, lo]);
+      }
+      return {t: "char", f: charSet(ranges, props, negate, flags.i)};
+    }
+    function literal(c, flags) {
+      return {t: "char", f: flags.i ? charSet([[c, c]], [], false, true) : function (x) { return x === c; }};
+    }
+    function repeatBounds() {  // {min, max} of "{n}", "{n,}" or "{n,m}" at i, or null (then "{" is itself)
+      var m = /^\{(\d+)(,(\d*))?\}/.exec(p.slice(i, i + 24).join(""));
+      if (!m) return null;
+      i += Array.from(m[0]).length;
+      var min = Number(m[1]), max = m[2] === undefined ? min : m[3] === "" ? -1 : Number(m[3]);
+      if (min > RE_MAX_REPEAT || max > RE_MAX_REPEAT || (max >= 0 && max < min)) fail("bad repetition operator: " + m[0]);
+      return {min: min, max: max};
+    }
+    function parseAlt(flags, depth) {
+      if (depth > RE_MAX_DEPTH) fail("expression nests too deeply");
+      var alts = [parseCat(flags, depth)];
+      while (more() && p[i] === "|") { ++i; alts.push(parseCat(flags, depth)); }
+      return alts.length === 1 ? alts[0] : {t: "alt", items: alts};
+    }
+    function parseCat(flags, depth) {
+      var items = [];
+      while (more() && p[i] !== "|" && p[i] !== ")") {
+        var atom = parseAtom(flags, depth);
+        if (atom === null) continue;
+        var repeated = false;
+        for (;;) {
+          var bounds = null, c = p[i];
+          if (c === "*") bounds = {min: 0, max: -1};
+          else if (c === "+") bounds = {min: 1, max: -1};
+          else if (c === "?") bounds = {min: 0, max: 1};
+          if (bounds) ++i;
+          else if (c === "{") bounds = repeatBounds();
+          if (!bounds) break;
+          if (repeated) fail("bad repetition operator");
+          repeated = true;
+          if (p[i] === "?") ++i;  // lazy: the same for whether there is a match
+          atom = {t: "rep", min: bounds.min, max: bounds.max, sub: atom};
+        }
+        items.push(atom);
+      }
+      return {t: "cat", items: items};
+    }
+    function parseGroup(flags, depth) {
+      ++i;  // "("
+      var inner = {i: flags.i, s: flags.s, m: flags.m};
+      if (p[i] === "?") {
+        ++i;
+        if (p[i] === "P" && p[i + 1] === "<" || p[i] === "<") {
+          var end = p.indexOf(">", i);
+          if (end < 0) fail("invalid named capture group");
+          i = end + 1;
+        } else {
+          var on = true, any = false;
+          while (more() && /[imsU-]/.test(p[i])) {
+            if (p[i] === "-") on = false; else { inner[p[i]] = on; any = true; }
+            ++i;
+          }
+          if (p[i] === ")" && any) {  // (?flags): for the rest of the enclosing group
+            ++i;
+            flags.i = inner.i; flags.s = inner.s; flags.m = inner.m;
+            return null;
+          }
+          if (p[i] !== ":") fail("invalid or unsupported Perl syntax");
+          ++i;
+        }
+      }
+      var node = parseAlt(inner, depth + 1);
+      if (p[i] !== ")") fail("missing )");
+      ++i;
+      return node;
+    }
+    function parseAtom(flags, depth) {
+      var c = p[i];
+      if (c === "(") return parseGroup(flags, depth);
+      if (c === "[") return parseClass(flags);
+      if (c === "*" || c === "+" || c === "?") fail("missing argument to repetition operator: " + c);
+      ++i;
+      if (c === ".") return {t: "char", f: flags.s ? function () { return true; } : function (x) { return x !== 10; }};
+      if (c === "^") return {t: "assert", k: flags.m ? "bol" : "bot"};
+      if (c === "$") return {t: "assert", k: flags.m ? "eol" : "eot"};
+      if (c !== "\\") return literal(c.codePointAt(0), flags);
+      if (p[i] === "Q") {  // \Q...\E: the text between as it stands
+        var end = ++i, run = [];
+        while (end < p.length && !(p[end] === "\\" && p[end + 1] === "E")) run.push(literal(p[end++].codePointAt(0), flags));
+        i = Math.min(end + 2, p.length);
+        return {t: "cat", items: run};
+      }
+      var e = escape(false);
+      if (e.assert) return {t: "assert", k: e.assert};
+      if (e.cp !== undefined) return literal(e.cp, flags);
+      if (e.prop) return {t: "char", f: e.prop.test};
+      return {t: "char", f: charSet(e.set, [], e.negate, false)};
+    }
+
+    var tree = parseAlt({i: false, s: false, m: false}, 0);
+    if (more()) fail("unexpected )");
+    // The program: char (f), split (x, y), jmp (x), assert (k), match.
+    var prog = [];
+    function emit(ins) {
+      if (prog.length >= RE_MAX_PROGRAM) fail("pattern too large");
+      prog.push(ins);
+      return prog.length - 1;
+    }
+    function compile(node) {
+      if (node.t === "char" || node.t === "assert") { emit(node.t === "char" ? {op: "char", f: node.f} : {op: "assert", k: node.k}); return; }
+      if (node.t === "cat") { node.items.forEach(compile); return; }
+      if (node.t === "alt") {
+        var jumps = [];
+        for (var k = 0; k < node.items.length; ++k) {
+          if (k + 1 < node.items.length) {
+            var split = emit({op: "split", x: 0, y: 0});
+            prog[split].x = prog.length;
+            compile(node.items[k]);
+            jumps.push(emit({op: "jmp", x: 0}));
+            prog[split].y = prog.length;
+          } else compile(node.items[k]);
+        }
+        jumps.forEach(function (j) { prog[j].x = prog.length; });
+        return;
+      }
+      for (var n = 0; n < node.min; ++n) compile(node.sub);
+      if (node.max < 0) {
+        var loop = emit({op: "split", x: 0, y: 0});
+        prog[loop].x = prog.length;
+        compile(node.sub);
+        emit({op: "jmp", x: loop});
+        prog[loop].y = prog.length;
+        return;
+      }
+      for (n = node.min; n < node.max; ++n) {
+        var opt = emit({op: "split", x: 0, y: 0});
+        prog[opt].x = prog.length;
+        compile(node.sub);
+        prog[opt].y = prog.length;
+      }
+    }
+    compile(tree);
+    emit({op: "match"});
+    return {test: function (text) { return runProgram(prog, text); }};
+  }
+
+  // Whether the program matches anywhere in text: every thread steps over
+  // each code point once.
+  function runProgram(prog, text) {
+    var cps = Array.from(text, function (ch) { return ch.codePointAt(0); });
+    var mark = new Int32Array(prog.length).fill(-1);
+    var stack = [];
+    function holds(k, pos) {
+      if (k === "bot") return pos === 0;
+      if (k === "eot") return pos === cps.length;
+      if (k === "bol") return pos === 0 || cps[pos - 1] === 10;
+      if (k === "eol") return pos === cps.length || cps[pos] === 10;
+      var boundary = isWordChar(cps[pos - 1]) !== isWordChar(cps[pos]);
+      return k === "wordb" ? boundary : !boundary;
+    }
+    function add(list, pc, pos) {
+      stack.push(pc);
+      while (stack.length) {
+        var q = stack.pop();
+        if (mark[q] === pos) continue;
+        mark[q] = pos;
+        var ins = prog[q];
+        if (ins.op === "jmp") stack.push(ins.x);
+        else if (ins.op === "split") { stack.push(ins.y); stack.push(ins.x); }
+        else if (ins.op === "assert") { if (holds(ins.k, pos)) stack.push(q + 1); }
+        else list.push(q);
+      }
+    }
+    var list = [];
+    add(list, 0, 0);
+    for (var pos = 0; ; ++pos) {
+      for (var k = 0; k < list.length; ++k) if (prog[list[k]].op === "match") return true;
+      if (pos === cps.length) return false;
+      var next = [];
+      for (k = 0; k < list.length; ++k) {
+        var ins = prog[list[k]];
+        if (ins.op === "char" && ins.f(cps[pos])) add(next, list[k] + 1, pos + 1);
+      }
+      add(next, 0, pos + 1);  // a match may also start further on
+      list = next;
+    }
   }
   function words(q) {
     var out = [];
@@ -396,7 +737,7 @@
     var m = /^(name|colou?r|code|has):(.*)$/i.exec(w);
     if (m) {
       var what = m[1].toLowerCase(), arg = m[2];
-      if (what === "name") { var g = globRegex(arg); return {test: function (n) { return g.test(plainName(n.name)); }}; }
+      if (what === "name") return {test: function (n) { return globMatch(arg, plainName(n.name)); }};
       if (what === "has") return {items: true, test: function (n) { return valueOf(n, arg) !== null; }};
       if (what === "code") return {test: function (n) { var f = folderOf(n); return !!f && (f.raw[6] === arg || f.raw[7] === arg); }};
       var c = Number(arg);
@@ -409,7 +750,7 @@
       var arg2 = w.slice(at + (eq ? 2 : 1));
       if (op === "=") return {items: true, test: function (n) { return valueOf(n, key) === arg2; }};
       if (op === "~") {
-        var re = new RegExp(arg2);
+        var re = compileRegex(arg2);
         return {items: true, test: function (n) { var v = valueOf(n, key); return v !== null && re.test(v); }};
       }
       var num = readNumber(arg2);
@@ -491,7 +832,13 @@
 
   makeVisible();
   // When the first rows were there, for the benchmark and for tests.
-  window.kaqvPage = {ready: performance.now(), shown: null, visibleRows: function () { return visible.length; }};
+  window.kaqvPage = {ready: performance.now(), shown: null, visibleRows: function () { return visible.length; },
+    // The search's matchers on texts of a test's choosing: a list of answers, or the error's message.
+    regexMatches: function (pattern, texts) {
+      try { var re = compileRegex(pattern); } catch (e) { return e.message; }
+      return texts.map(function (t) { return re.test(t); });
+    },
+    globMatches: function (pattern, texts) { return texts.map(function (t) { return globMatch(pattern, t); }); }};
   // ... and once they were painted (the frame after them).
   requestAnimationFrame(function () { setTimeout(function () { window.kaqvPage.shown = performance.now(); }, 0); });
   document.body.setAttribute("data-ready", "true");
