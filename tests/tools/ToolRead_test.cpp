@@ -1,6 +1,16 @@
 // The reading commands on examples/project.xml, text and --json.
 #include <functional>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#endif
+
 #include "ToolFixture.h"
 
 namespace kaqvtest {
@@ -251,6 +261,92 @@ TEST_F(ToolTest, MinusAsFileIsStandardInput)
     EXPECT_EQ(broken.m_nExit, 2);
     EXPECT_EQ(broken.m_strErr.rfind("kaqv-attdata: cannot open standard input: line 1, column ", 0), 0u)
         << broken.m_strErr;
+}
+
+// Writes strBytes into the named pipe strPath once a reader opens it (for up to 20 s).
+class CPipeWriter {
+public:
+    CPipeWriter(const std::string& strPath, std::string strBytes) : m_strPath(strPath)
+    {
+        EXPECT_EQ(mkfifo(strPath.c_str(), 0600), 0);
+        m_thread = std::thread([this, strBytes = std::move(strBytes)]() {
+            int fd = -1;
+            for (int nTry = 0; nTry < 20000 && fd < 0; ++nTry) {
+                fd = open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (fd < 0) return;
+            fcntl(fd, F_SETFL, 0);
+            for (size_t nAt = 0; nAt < strBytes.size();) {
+                ssize_t n = write(fd, strBytes.data() + nAt, strBytes.size() - nAt);
+                if (n <= 0) break;
+                nAt += static_cast<size_t>(n);
+            }
+            close(fd);
+        });
+    }
+    ~CPipeWriter()
+    {
+        m_thread.join();
+        unlink(m_strPath.c_str());
+    }
+    CPipeWriter(const CPipeWriter&) = delete;
+    CPipeWriter& operator=(const CPipeWriter&) = delete;
+
+private:
+    std::string m_strPath;
+    std::thread m_thread;
+};
+
+// A pipe as FILE (the shell's <(git show HEAD:p.xml)) is read through a copy,
+// as standard input is, by every command that reads a project, and the copy
+// goes; a damaged one is told under the pipe's name.
+TEST_F(ToolTest, APipeIsReadThroughACopyThatThenGoes)
+{
+    const std::string strTemp = Scratch("tmp");
+    std::filesystem::create_directory(strTemp);
+    const std::string strPipe = Scratch("pipe");
+    const std::string strOut = Scratch("out.xml");
+    const std::string strExample = ReadFile(ExampleProject());
+    for (const std::vector<std::string>& arrArgs : std::vector<std::vector<std::string>>{
+             {"ls", "@", kWallFolder},
+             {"diff", ExampleProject(), "@"},
+             {"merge", ExampleProject(), "@", ExampleProject(), "-o", strOut},
+             {"salvage", "@", "-o", strOut},
+             {"rename", "@", kWallItem, "Q-9", "-o", strOut}}) {
+        std::vector<std::string> arrPiped = arrArgs;
+        std::vector<std::string> arrNamed = arrArgs;
+        std::replace(arrPiped.begin(), arrPiped.end(), std::string("@"), strPipe);
+        std::replace(arrNamed.begin(), arrNamed.end(), std::string("@"), ExampleProject());
+        CToolRun piped;
+        {
+            CPipeWriter writer(strPipe, strExample);
+            piped = RunTool(arrPiped, {"TMPDIR=" + strTemp});
+        }
+        const std::string strPipedOut = ReadFile(strOut);
+        CToolRun named = RunTool(arrNamed);
+        EXPECT_EQ(piped.m_nExit, named.m_nExit) << arrArgs[0] << ": " << piped.m_strErr;
+        // What names the file names the pipe instead.
+        std::string strNamedOut = named.m_strOut;
+        for (size_t n = strNamedOut.find(ExampleProject()); n != std::string::npos;
+             n = strNamedOut.find(ExampleProject(), n + strPipe.size()))
+            strNamedOut.replace(n, ExampleProject().size(), strPipe);
+        EXPECT_EQ(piped.m_strOut, strNamedOut) << arrArgs[0];
+        if (arrArgs.back() == strOut) {
+            EXPECT_EQ(strPipedOut, ReadFile(strOut)) << arrArgs[0];
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(strTemp)) << arrArgs[0];
+    }
+    CToolRun broken;
+    {
+        CPipeWriter writer(strPipe, "<x");
+        broken = RunTool({"tree", strPipe}, {"TMPDIR=" + strTemp});
+    }
+    EXPECT_EQ(broken.m_nExit, 2);
+    EXPECT_EQ(broken.m_strErr.rfind("kaqv-attdata: cannot open " + strPipe + ": line 1, column ", 0), 0u)
+        << broken.m_strErr;
+    EXPECT_EQ(broken.m_strErr.find("salvage"), std::string::npos) << broken.m_strErr;
+    EXPECT_TRUE(std::filesystem::is_empty(strTemp));
 }
 #endif
 

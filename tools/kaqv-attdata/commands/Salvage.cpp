@@ -10,6 +10,7 @@
 #include "commands/Commands.h"
 #include "nodes/Nodes.h"
 #include "project/Progress.h"
+#include "project/ReadableFile.h"
 #include "project/Session.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
@@ -54,14 +55,14 @@ void RefuseSameFile(const CCommandArgs& args)
 CSalvaged Salvage(const CCommandArgs& args)
 {
     CSalvaged salvaged;
-    const bool bRead =
-        KAQV::SalvageFile(CString(NativePath(args.m_strFile)), salvaged.m_report, salvaged.m_arrRestored);
+    const CReadableFile file(args.m_strFile, false);
+    const bool bRead = KAQV::SalvageFile(CString(file.Native()), salvaged.m_report, salvaged.m_arrRestored);
     EndProgress();
     if (bRead) return salvaged;
     CTopXML* pDoc = CAttDataMng::instance()->GetTopXML();
-    const std::string strWhy = pDoc == nullptr ? std::string()
-                                               : ToUtf8Keeping(pDoc->GetLastError().View(),
-                                                               NativePath(args.m_strFile), args.m_strFile);
+    const std::string strWhy =
+        pDoc == nullptr ? std::string()
+                        : ToUtf8Keeping(pDoc->GetLastError().View(), file.Native(), args.m_strFile);
     throw CToolError(ExitCannotOpen, "nothing of " + args.m_strFile + " could be recovered" +
                                          (strWhy.empty() ? "" : ": " + strWhy) + "; nothing was written");
 }

@@ -16,9 +16,11 @@ namespace {
 
 volatile std::sig_atomic_t g_nEndSignal = 0;
 volatile std::sig_atomic_t g_bSaveWasUnderWay = 0;
-// The file to remove: written before g_bHaveFile is set, read by the handler only after.
-char g_szFile[PATH_MAX] = {};
-volatile std::sig_atomic_t g_bHaveFile = 0;
+// The files to remove: a slot's name is written before its flag is set, and
+// the handler reads it only after.
+constexpr int kFileSlots = 4;
+char g_arrFiles[kFileSlots][PATH_MAX] = {};
+volatile std::sig_atomic_t g_arrHaveFile[kFileSlots] = {};
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 const char* SignalName(int nSignal)
@@ -27,10 +29,12 @@ const char* SignalName(int nSignal)
 }
 
 // Async-signal-safe from here on.
-void RemoveTheFile()
+void RemoveTheFiles()
 {
-    if (g_bHaveFile != 0) unlink(g_szFile);
-    g_bHaveFile = 0;
+    for (int n = 0; n < kFileSlots; ++n) {
+        if (g_arrHaveFile[n] != 0) unlink(g_arrFiles[n]);
+        g_arrHaveFile[n] = 0;
+    }
 }
 
 // Ends the process as the signal does by default.
@@ -54,7 +58,7 @@ extern "C" void OnEndSignal(int nSignal)
         return;
     }
     // Nothing else to clean up: end now, saying so without allocating.
-    RemoveTheFile();
+    RemoveTheFiles();
     const char* pszClear = ProgressLineShown() ? "\r\x1b[K" : "";
     for (const char* psz : {pszClear, "kaqv-attdata: interrupted by ", SignalName(nSignal), "\n"})
         (void)!write(STDERR_FILENO, psz, std::strlen(psz));
@@ -82,7 +86,7 @@ int EndIfSignalled(int nExit)
 {
     const int nSignal = g_nEndSignal;
     if (nSignal == 0) return nExit;
-    RemoveTheFile();
+    RemoveTheFiles();
     EndProgress();
     Out().flush();
     std::string strLine = std::string("kaqv-attdata: interrupted by ") + SignalName(nSignal);
@@ -91,12 +95,21 @@ int EndIfSignalled(int nExit)
     EndAsSignalled(nSignal);
 }
 
-void RemoveAtEndSignal(const std::string& strPath)
+int RemoveAtEndSignal(const std::string& strPath)
 {
-    g_bHaveFile = 0;
-    if (strPath.empty() || strPath.size() >= sizeof g_szFile) return;
-    std::memcpy(g_szFile, strPath.c_str(), strPath.size() + 1);
-    g_bHaveFile = 1;
+    if (strPath.empty() || strPath.size() >= sizeof g_arrFiles[0]) return -1;
+    for (int n = 0; n < kFileSlots; ++n) {
+        if (g_arrHaveFile[n] != 0) continue;
+        std::memcpy(g_arrFiles[n], strPath.c_str(), strPath.size() + 1);
+        g_arrHaveFile[n] = 1;
+        return n;
+    }
+    return -1;
+}
+
+void ForgetAtEndSignal(int nSlot)
+{
+    if (nSlot >= 0 && nSlot < kFileSlots) g_arrHaveFile[nSlot] = 0;
 }
 
 }  // namespace kaqvtool
@@ -108,7 +121,8 @@ namespace kaqvtool {
 void CatchEndSignals() {}
 bool EndSignalCame() { return false; }
 int EndIfSignalled(int nExit) { return nExit; }
-void RemoveAtEndSignal(const std::string&) {}
+int RemoveAtEndSignal(const std::string&) { return -1; }
+void ForgetAtEndSignal(int) {}
 
 }  // namespace kaqvtool
 #endif

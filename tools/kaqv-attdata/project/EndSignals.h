@@ -21,8 +21,11 @@ bool EndSignalCame();
 // error and the end on that signal.
 int EndIfSignalled(int nExit);
 
-// A file of the tool's own that a signal must not leave behind (one at a
-// time; empty: none). A path longer than the system's limit is not kept.
-void RemoveAtEndSignal(const std::string& strPath);
+// A file of the tool's own that a signal must not leave behind; answers its
+// slot for ForgetAtEndSignal, or -1 when it is not kept (a few at a time; a
+// path longer than the system's limit).
+int RemoveAtEndSignal(const std::string& strPath);
+// The file of nSlot is the tool's to remove again (-1: nothing).
+void ForgetAtEndSignal(int nSlot);
 
 }  // namespace kaqvtool

@@ -1,28 +1,15 @@
 #include "project/Session.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <optional>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#else
-#include <unistd.h>
-
-#include <cstdlib>
-#endif
 
 #include "KaQVAttData/KaQVAttData.h"
 #include "KaQVSysData/SysData.h"
 #include "cli/ToolError.h"
 #include "platform/MessageBox.h"
-#include "project/EndSignals.h"
 #include "project/FileLock.h"
 #include "project/Progress.h"
+#include "project/ReadableFile.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
 
@@ -110,71 +97,23 @@ void LoadDefinitions(const CCommandArgs& args)
                      "cannot read the definitions " + strPath + (strWhy.empty() ? "" : ": " + strWhy));
 }
 
-namespace {
-
-// Standard input copied to a file of its own (the library opens files by
-// name), removed when the open is done.
-class CStandardInputCopy {
-public:
-    CStandardInputCopy()
-    {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-        m_path = std::filesystem::temp_directory_path() /
-                 ("kaqv-attdata-stdin-" + std::to_string(_getpid()) + ".xml");
-        std::ofstream out(m_path, std::ios::binary);
-#else
-        std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "kaqv-attdata-stdin-XXXXXX").string();
-        int fd = mkstemp(strTemplate.data());
-        if (fd < 0) throw CToolError(ExitCannotOpen, "cannot keep standard input in a temporary file");
-        RemoveAtEndSignal(strTemplate);
-        close(fd);
-        m_path = strTemplate;
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-#endif
-        out << std::cin.rdbuf();
-        out.flush();
-        if (!out) {
-            Remove();
-            throw CToolError(ExitCannotOpen, "cannot keep standard input in a temporary file");
-        }
-    }
-    ~CStandardInputCopy() { Remove(); }
-    CStandardInputCopy(const CStandardInputCopy&) = delete;
-    CStandardInputCopy& operator=(const CStandardInputCopy&) = delete;
-
-    std::string Native() const { return m_path.string(); }
-
-private:
-    void Remove()
-    {
-        RemoveAtEndSignal("");
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
-    }
-
-    std::filesystem::path m_path;
-};
-
-}  // namespace
-
 void OpenProject(const CCommandArgs& args)
 {
     // "-": standard input, for the reading commands (the changes write a file beside FILE).
     const bool bStdin = args.m_strFile == "-" && !args.m_bInPlace && args.m_strOut.empty();
-    std::optional<CStandardInputCopy> copy;
-    if (bStdin) copy.emplace();
-    std::string strNative = bStdin ? copy->Native() : NativePath(args.m_strFile);
+    // A pipe (<(...)) is read from a copy as standard input is.
+    const CReadableFile file(args.m_strFile, bStdin);
+    const std::string& strNative = file.Native();
     bool bOpened = KAQV::CIAttDataFile::Open(CString(strNative));
     EndProgress();
     if (bOpened) return;
     std::string strShown = bStdin ? "standard input" : args.m_strFile;
-    std::string strWhy = bStdin ? WithoutPathPrefix(ToUtf8(DocumentErrorText().View()), strNative)
-                                : DocumentError(args.m_strFile);
-    // A fault found in the file's text: the file is damaged, and salvage reads what it still holds.
-    const bool bDamaged =
-        !bStdin && strWhy.find("line ") != std::string::npos && strWhy.find(", column ") != std::string::npos;
+    std::string strWhy = file.IsCopy() ? WithoutPathPrefix(ToUtf8(DocumentErrorText().View()), strNative)
+                                       : DocumentError(args.m_strFile);
+    // A fault found in the file's text: the file is damaged, and salvage reads what it still holds
+    // (a copy is gone by then: nothing to point salvage at).
+    const bool bDamaged = !file.IsCopy() && strWhy.find("line ") != std::string::npos &&
+                          strWhy.find(", column ") != std::string::npos;
     if (bDamaged)
         strWhy += "; kaqv-attdata salvage " + args.m_strFile + " -o OUT recovers what it still holds";
     throw CToolError(ExitCannotOpen, "cannot open " + strShown + (strWhy.empty() ? "" : ": " + strWhy));

@@ -3,6 +3,7 @@
 #include "cli/ToolError.h"
 #include "nodes/Nodes.h"
 #include "project/Progress.h"
+#include "project/ReadableFile.h"
 #include "text/Console.h"
 #include "text/Encoding.h"
 
@@ -11,7 +12,8 @@ namespace kaqvtool {
 CSideTree::CSideTree(const std::string& strFile)
     : m_pRoot(std::make_unique<CAttDataRoot>()), m_pDoc(std::make_unique<CTopXML>(m_pRoot.get()))
 {
-    std::string strNative = NativePath(strFile);
+    const CReadableFile file(strFile, false);
+    const std::string& strNative = file.Native();
     bool bRead = m_pDoc->InitXMLData(CString(strNative), false);
     EndProgress();
     if (bRead) return;
