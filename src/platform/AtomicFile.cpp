@@ -224,6 +224,11 @@ bool CAtomicFile::CreateTemp(const std::string& strFolder, const std::string& st
             // 0666 so that the umask applies to a new file as it would to any other.
             int fd = open(m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno == EEXIST) continue;
+            // A file one may write in a folder one may not: say why that is not enough.
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+                return Fail(
+                    "cannot create the temporary file in the target's folder, where a save writes the "
+                    "new file before it replaces the old one");
             if (fd < 0) return Fail("cannot create the temporary file");
             m_fd = fd;
             m_bOwnTemp = true;

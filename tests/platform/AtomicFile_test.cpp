@@ -344,6 +344,36 @@ TEST_F(AtomicFileTest, AnAttributeThisUserMayNotSetIsLeftOut)
     EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
 
+// A writable file in a folder this user may not write: the save fails, saying
+// that the folder is what it needs, and the file stays.
+TEST_F(AtomicFileTest, AFolderThatCannotBeWrittenFailsTheSaveAndSaysWhy)
+{
+    ASSERT_EQ(::chmod(m_strTarget.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0555), 0);
+    std::string strError;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Root writes any folder; a user without rights here does not.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        std::string strWhy;
+        const bool bSaved = SaveBytes(m_strTarget, "new", strWhy);
+        ::_exit(bSaved ? 1
+                : strWhy == std::string("cannot create the temporary file in the target's folder, where a "
+                                        "save writes the new file before it replaces the old one: ") +
+                                std::strerror(EACCES)
+                    ? 0
+                    : 2);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: saved, 2: another reason, 3: no setup";
+    EXPECT_EQ(kaqvtest::ReadFile(m_strTarget), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
+}
+
 TEST_F(AtomicFileTest, AFailedAttributeCopyFailsTheSaveCleanly)
 {
     if (::setxattr(m_strTarget.c_str(), "user.origin", "site 7", 6, 0) != 0)
