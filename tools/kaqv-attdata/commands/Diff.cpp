@@ -24,6 +24,7 @@
 #include "nodes/NodeFacts.h"
 #include "nodes/NodeWalk.h"
 #include "page/Page.h"
+#include "project/EndSignals.h"
 #include "project/Session.h"
 #include "text/Encoding.h"
 #include "text/JsonWriter.h"
@@ -840,8 +841,9 @@ public:
 private:
     [[noreturn]] static void RunChild(const CCommandArgs& args, const int arrFds[2])
     {
-        // Only the first process shows progress.
+        // Only the first process shows progress, and says that it was interrupted.
         CProgress::SetHook(nullptr, nullptr);
+        EndSignalsQuietly();
         close(arrFds[0]);
         g_fdPipe = arrFds[1];
         int nExit = ExitOk;

@@ -16,6 +16,7 @@
 #include "commands/Commands.h"
 #include "merge/ThreeWayMerge.h"
 #include "merge/TreeSnapshot.h"
+#include "project/EndSignals.h"
 #include "project/Session.h"
 #include "project/SideTree.h"
 #include "text/Console.h"
@@ -124,6 +125,7 @@ public:
             throw CToolError(ExitInternal, std::string("cannot start a reader: ") + std::strerror(errno));
         if (m_pid == 0) {
             CProgress::SetHook(nullptr, nullptr);
+            EndSignalsQuietly();
             close(arrFds[0]);
             std::string strBytes = ReadBase(strFile);
             for (size_t nAt = 0; nAt < strBytes.size();) {

@@ -16,6 +16,7 @@ namespace {
 
 volatile std::sig_atomic_t g_nEndSignal = 0;
 volatile std::sig_atomic_t g_bSaveWasUnderWay = 0;
+volatile std::sig_atomic_t g_bQuiet = 0;
 // The files to remove: a slot's name is written before its flag is set, and
 // the handler reads it only after.
 constexpr int kFileSlots = 4;
@@ -59,6 +60,7 @@ extern "C" void OnEndSignal(int nSignal)
     }
     // Nothing else to clean up: end now, saying so without allocating.
     RemoveTheFiles();
+    if (g_bQuiet != 0) EndAsSignalled(nSignal);
     const char* pszClear = ProgressLineShown() ? "\r\x1b[K" : "";
     for (const char* psz : {pszClear, "kaqv-attdata: interrupted by ", SignalName(nSignal), "\n"})
         (void)!write(STDERR_FILENO, psz, std::strlen(psz));
@@ -82,11 +84,14 @@ void CatchEndSignals()
 
 bool EndSignalCame() { return g_nEndSignal != 0; }
 
+void EndSignalsQuietly() { g_bQuiet = 1; }
+
 int EndIfSignalled(int nExit)
 {
     const int nSignal = g_nEndSignal;
     if (nSignal == 0) return nExit;
     RemoveTheFiles();
+    if (g_bQuiet != 0) EndAsSignalled(nSignal);
     EndProgress();
     Out().flush();
     std::string strLine = std::string("kaqv-attdata: interrupted by ") + SignalName(nSignal);
@@ -120,6 +125,7 @@ namespace kaqvtool {
 
 void CatchEndSignals() {}
 bool EndSignalCame() { return false; }
+void EndSignalsQuietly() {}
 int EndIfSignalled(int nExit) { return nExit; }
 int RemoveAtEndSignal(const std::string&) { return -1; }
 void ForgetAtEndSignal(int) {}

@@ -17,6 +17,10 @@ void CatchEndSignals();
 // True once one of them came.
 bool EndSignalCame();
 
+// For a helper process of the tool's own (it gets the terminal's Ctrl-C too):
+// a signal still removes its files and ends it, without a line of its own.
+void EndSignalsQuietly();
+
 // nExit, or, when a signal came meanwhile, no return: one line on standard
 // error and the end on that signal.
 int EndIfSignalled(int nExit);
