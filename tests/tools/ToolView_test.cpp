@@ -221,6 +221,19 @@ TEST_F(ToolViewTest, APageNotWrittenWholeLeavesTheOldOne)
     ASSERT_EQ(run.m_nExit, 0) << run.m_strErr;
     EXPECT_EQ(DataOf(ReadFile(strPage)).m_strBlock, ViewOf(ExampleProject()).m_strBlock);
 }
+
+// Interrupted while it reads the project, before the page is begun, the tool
+// ends at once: no page, nothing beside it.
+TEST_F(ToolViewTest, InterruptedWhileReadingItEndsAtOnceAndWritesNoPage)
+{
+    const std::string strProject = CopyOfExample("site.xml");
+    const std::string strPage = Scratch("page.html");
+    CToolRun run =
+        RunToolWithSignals({"view", strProject, "-o", strPage}, SignalAt(SIGINT, "read:/site.xml"), 0);
+    EXPECT_EQ(run.m_nExit, 128 + SIGINT) << run.m_strErr;
+    EXPECT_EQ(run.m_strErr, "kaqv-attdata: interrupted by SIGINT\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+}
 #endif
 
 // The page never goes over a file the command reads, by any name.

@@ -1,8 +1,9 @@
 // Preloaded into the tool: sends the tool signal KAQV_TEST_SIGNAL (its number)
 // at the first call of the function KAQV_TEST_SIGNAL_AT names: "fsync" (in a
 // save, the new file written and not yet renamed over the target), "flock"
-// (an edit taking its lock, before anything is read or written) or "stdin"
-// (the first read of standard input).
+// (an edit taking its lock, before anything is read or written), "stdin"
+// (the first read of standard input) or "read:NAME" (the first read of a file
+// whose path ends in NAME).
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +22,21 @@ void SignalAt(const char* pszCall)
     if (bSent || pszAt == nullptr || pszSignal == nullptr || std::strcmp(pszAt, pszCall) != 0) return;
     bSent = true;
     kill(getpid(), std::atoi(pszSignal));
+}
+
+// "read:NAME" when fd's path ends in NAME.
+bool ReadsTheNamedFile(int fd)
+{
+    const char* pszAt = std::getenv("KAQV_TEST_SIGNAL_AT");
+    if (pszAt == nullptr || std::strncmp(pszAt, "read:", 5) != 0) return false;
+    char szLink[64];
+    char szPath[4096];
+    std::snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(szLink, szPath, sizeof szPath - 1);
+    if (n <= 0) return false;
+    szPath[n] = '\0';
+    const size_t nName = std::strlen(pszAt + 5);
+    return static_cast<size_t>(n) >= nName && std::strcmp(szPath + n - nName, pszAt + 5) == 0;
 }
 
 template <class PFN>
@@ -60,4 +76,11 @@ extern "C" __attribute__((visibility("default"))) int getc(FILE* pFile)
     static const auto pfnGetc = Next<int (*)(FILE*)>("getc");
     if (pFile == stdin) SignalAt("stdin");
     return pfnGetc(pFile);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void* pBuffer, size_t nSize)
+{
+    static const auto pfnRead = Next<ssize_t (*)(int, void*, size_t)>("read");
+    if (ReadsTheNamedFile(fd)) SignalAt(std::getenv("KAQV_TEST_SIGNAL_AT"));
+    return pfnRead(fd, pBuffer, nSize);
 }

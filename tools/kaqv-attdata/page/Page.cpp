@@ -130,6 +130,12 @@ public:
     {
         if (!m_file.Open(strNative)) Throw();
     }
+    // Whether a page could be saved there, before the long read that makes it.
+    void Check(const std::string& strNative)
+    {
+        Open(strNative);
+        m_file.Abort();
+    }
     void Commit()
     {
         Drain();
@@ -194,8 +200,10 @@ CPageOutput::CPageOutput(const CCommandArgs& args, const std::vector<std::string
         }
     }
     m_strPath = args.m_strOut;
+    // The save itself starts with the page (Begin): a signal stops a save at its next write, and none
+    // comes while the project is read.
     auto pFile = std::make_unique<CFile>(m_strPath);
-    pFile->m_buf.Open(NativePath(m_strPath));
+    pFile->m_buf.Check(NativePath(m_strPath));
     m_pFile = pFile.release();
     m_pOut = &m_pFile->m_file;
 }
@@ -204,6 +212,7 @@ CPageOutput::~CPageOutput() { delete m_pFile; }
 
 void CPageOutput::Begin(EPageKind nKind, const std::string& strTitle)
 {
+    if (m_pFile != nullptr) m_pFile->m_buf.Open(NativePath(m_strPath));
     std::string_view strHtml = Asset(kPageHtml);
     std::ostream& out = *m_pOut;
     out << Part(strHtml, "", "@TITLE@") << HtmlText(strTitle) << Part(strHtml, "@TITLE@", "@STYLE@")
