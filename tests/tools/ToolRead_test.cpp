@@ -337,6 +337,26 @@ TEST_F(ToolTest, APipeIsReadThroughACopyThatThenGoes)
         }
         EXPECT_TRUE(std::filesystem::is_empty(strTemp)) << arrArgs[0];
     }
+    // Saving into a pipe is refused before anything is read: changing it in place would go into the copy.
+    ASSERT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
+    struct CRefusedCase {
+        std::vector<std::string> m_arrArgs;
+        bool m_bInPlace;
+    };
+    for (const CRefusedCase& c :
+         std::vector<CRefusedCase>{{{"rename", strPipe, kWallItem, "Q-9", "--in-place"}, true},
+                                   {{"merge", strPipe, ExampleProject(), ExampleProject()}, true},
+                                   {{"rename", strPipe, kWallItem, "Q-9", "-o", strPipe}, false},
+                                   {{"rename", ExampleProject(), kWallItem, "Q-9", "-o", strPipe}, false},
+                                   {{"salvage", ExampleProject(), "-o", strPipe}, false}}) {
+        CToolRun refused = RunTool(c.m_arrArgs, {"TMPDIR=" + strTemp});
+        EXPECT_EQ(refused.m_nExit, 4) << c.m_arrArgs[0] << ": " << refused.m_strErr;
+        EXPECT_EQ(refused.m_strErr, "kaqv-attdata: " + strPipe +
+                                        " is no regular file (a pipe?): a project cannot be saved into it" +
+                                        (c.m_bInPlace ? "; give -o OUT" : "") + ". Nothing was written\n")
+            << c.m_arrArgs[0] << " " << c.m_arrArgs.back();
+    }
+    unlink(strPipe.c_str());
     CToolRun broken;
     {
         CPipeWriter writer(strPipe, "<x");

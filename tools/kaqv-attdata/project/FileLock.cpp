@@ -112,7 +112,8 @@ void LockForEdit(const std::string& strNative, const CLockOptions& options)
     static int s_fd = -1;
     if (s_fd >= 0) return;
     while (true) {
-        int fd = open(strNative.c_str(), O_RDONLY | O_CLOEXEC);
+        // Never waiting on the open itself (a named pipe without a writer).
+        int fd = open(strNative.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (!OpenReportsIt(errno)) CannotLock(options, std::strerror(errno));
             return;

@@ -40,6 +40,8 @@ bool IsStream(const std::string& strNative)
 
 }  // namespace
 
+bool IsStreamFile(const std::string& strFile) { return IsStream(NativePath(strFile)); }
+
 CReadableFile::CReadableFile(const std::string& strFile, bool bStdin)
 {
     if (bStdin && strFile == "-") {

@@ -8,6 +8,10 @@
 
 namespace kaqvtool {
 
+// Whether strFile (UTF-8, as typed) is there but no file to read or replace by
+// name: a pipe, a character device or a socket.
+bool IsStreamFile(const std::string& strFile);
+
 class CReadableFile {
 public:
     // strFile as typed (UTF-8); bStdin: "-" stands for standard input. A

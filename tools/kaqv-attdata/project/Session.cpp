@@ -134,7 +134,14 @@ void LockForEditing(const CCommandArgs& args, const std::string& strFile)
 
 void LockSaveTarget(const CCommandArgs& args)
 {
-    LockForEditing(args, args.m_bInPlace ? args.m_strFile : args.m_strOut);
+    // A project is saved into a file only. A pipe as FILE is read through a copy: an edit in place
+    // would go into the copy and be lost.
+    const std::string& strTarget = args.m_bInPlace ? args.m_strFile : args.m_strOut;
+    if (IsStreamFile(strTarget))
+        throw CToolError(ExitRefused, strTarget +
+                                          " is no regular file (a pipe?): a project cannot be saved into it" +
+                                          (args.m_bInPlace ? "; give -o OUT" : "") + ". Nothing was written");
+    LockForEditing(args, strTarget);
 }
 
 bool NamesSameFile(const std::string& strA, const std::string& strB)

@@ -35,7 +35,9 @@ void LockForEditing(const CCommandArgs& args, const std::string& strFile);
 // The same lock on the file a command is about to write: FILE for an edit in
 // place, else OUT, so that an edit in place of OUT by another tool ends before
 // this save replaces it and cannot overwrite it afterwards. An OUT that does
-// not exist yet has nothing to lock.
+// not exist yet has nothing to lock. A target that is a pipe (or another
+// file that is no regular one) is refused (CToolError(ExitRefused)): nothing
+// can be saved into it, and an edit in place would go into the pipe's copy.
 void LockSaveTarget(const CCommandArgs& args);
 
 // Whether the two file names (UTF-8, as typed) name one existing file, by
