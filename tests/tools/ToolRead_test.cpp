@@ -261,6 +261,16 @@ TEST_F(ToolTest, MinusAsFileIsStandardInput)
     EXPECT_EQ(broken.m_nExit, 2);
     EXPECT_EQ(broken.m_strErr.rfind("kaqv-attdata: cannot open standard input: line 1, column ", 0), 0u)
         << broken.m_strErr;
+    // No folder for the copy: said as such, not as an unexpected failure.
+    CToolRun noFolder =
+        RunToolWithSignals({"ls", "-"}, {"TMPDIR=" + Scratch("missing")}, 0, ExampleProject());
+    EXPECT_EQ(noFolder.m_nExit, 2) << noFolder.m_strErr;
+    EXPECT_EQ(
+        noFolder.m_strErr.rfind("kaqv-attdata: cannot keep standard input in a temporary file (the folder "
+                                "for them, from TMPDIR or the system's default: ",
+                                0),
+        0u)
+        << noFolder.m_strErr;
 }
 
 // Writes strBytes into the named pipe strPath once a reader opens it (for up to 20 s).

@@ -1,5 +1,7 @@
 #include "project/ReadableFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,18 +65,25 @@ CReadableFile::~CReadableFile() { Remove(); }
 void CReadableFile::CopyFrom(std::istream& in, const std::string& strWhat)
 {
     const std::string strFail = "cannot keep " + strWhat + " in a temporary file";
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        throw CToolError(
+            ExitCannotOpen,
+            strFail + " (the folder for them, from TMPDIR or the system's default: " + ec.message() + ")");
+    }
 #if defined(_WIN32)
     static int s_nCopies = 0;
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("kaqv-attdata-copy-" + std::to_string(_getpid()) + "-" + std::to_string(++s_nCopies) + ".xml");
+    const std::filesystem::path path = folder / ("kaqv-attdata-copy-" + std::to_string(_getpid()) + "-" +
+                                                 std::to_string(++s_nCopies) + ".xml");
     m_strNative = path.string();
     m_bCopy = true;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
 #else
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "kaqv-attdata-copy-XXXXXX").string();
+    std::string strTemplate = (folder / "kaqv-attdata-copy-XXXXXX").string();
     int fd = mkstemp(strTemplate.data());
-    if (fd < 0) throw CToolError(ExitCannotOpen, strFail);
+    if (fd < 0)
+        throw CToolError(ExitCannotOpen, strFail + " in " + folder.string() + ": " + std::strerror(errno));
     m_nSignalSlot = RemoveAtEndSignal(strTemplate);
     close(fd);
     m_strNative = strTemplate;
@@ -85,8 +94,9 @@ void CReadableFile::CopyFrom(std::istream& in, const std::string& strWhat)
     if (in.peek() != std::istream::traits_type::eof()) out << in.rdbuf();
     out.flush();
     if (!out || in.bad()) {
+        const int nErr = errno;
         Remove();
-        throw CToolError(ExitCannotOpen, strFail);
+        throw CToolError(ExitCannotOpen, strFail + ": " + std::strerror(nErr != 0 ? nErr : EIO));
     }
 }
 
