@@ -5,6 +5,7 @@
 #include "Trelis/CSalvageReader.h"
 #include "Trelis/CTopXML.h"
 #include "Trelis/Failure.h"
+#include "Trelis/XmlText.h"
 #include "platform/FileBytes.h"
 
 bool CTopXML::SalvageXMLData(const CString& strPath, Trelis::CSalvageReport& report,
@@ -22,6 +23,9 @@ bool CTopXML::SalvageXMLData(const CString& strPath, Trelis::CSalvageReport& rep
         strError = "no file name";
     } else if (!platform::ReadFileBytes(strFile, strBytes, strWhy)) {
         strError = strFile + ": cannot be read: " + strWhy;
+    } else if (!(strWhy = Trelis::GbkUnavailableWhy()).empty()) {
+        // Without the converter every GBK text would count as lost: the system's failure, told as one.
+        strError = strFile + ": " + strWhy;
     } else {
         bRead = Trelis::SalvageTree(*m_pTop, std::move(strBytes), strFile, pfnMayHold, report, strError);
     }

@@ -80,6 +80,8 @@ private:
     bool m_bIsRoot = false;
     bool m_bChildFollows = false;  // after ReadOwn: m_eItem is the element's first node child
     std::string m_strSyntax;
+    // A failure of the system met while reading (no GBK converter): no fault of the file, it outranks them.
+    std::string m_strSystem;
     std::string m_strTop;
     std::string m_strTree;
     std::string m_strNoName;
@@ -110,6 +112,10 @@ void CTreeReader::Pull()
 {
     m_eItem = m_reader.Next();
     if (m_eItem != CXmlReader::kFailed || !m_strSyntax.empty()) return;
+    if (m_reader.Status() == EXmlStatus::NoConverter) {
+        m_strSystem = m_strPath + ": " + GbkUnavailableWhy();
+        return;
+    }
     unsigned long long nAt = m_reader.ErrorOffset();
     bool bZero = m_reader.Status() == EXmlStatus::ZeroByte;
     std::string strWhy =
@@ -176,6 +182,10 @@ bool CTreeReader::DecodeField(const CXmlAttr& attr, bool bHex, std::string& strO
     bool bOk = bHex ? DecodeHex(attr.m_pValue, strOut, pErrAt, strWhy)
                     : DecodeWindowValue(attr.m_pValue, attr.m_nValue, strOut, pErrAt, strWhy);
     if (bOk) return true;
+    if (DecodeFailedForNoConverter()) {
+        if (m_strSystem.empty()) m_strSystem = m_strPath + ": " + strWhy;
+        return false;
+    }
     return FailHere(pErrAt, "attribute '" + Quoted(attr.m_name) + "': " + strWhy);
 }
 
@@ -539,6 +549,7 @@ bool CTreeReader::Run(CXMLComposite& rTop, std::string& strError)
     // A read that failed outranks all: what it cut short is no fault of the file.
     const std::string strReadError = m_reader.ReadError();
     if (!strReadError.empty()) return FailWith(strError, CannotRead(m_strPath, strReadError));
+    if (!m_strSystem.empty()) return FailWith(strError, m_strSystem);
     // The first failure of the highest rank is the one told.
     if (!m_strSyntax.empty()) return FailWith(strError, m_strSyntax);
     if (!m_strDeclaration.empty()) return FailWith(strError, m_strDeclaration);

@@ -160,11 +160,20 @@ bool CodePointToGbk(uint32_t nCode, std::string& strOut, std::string& strWhy)
     return true;
 }
 
+// Set by the decoders when a converter could not be loaded, cleared when they start.
+thread_local bool t_bNoConverter = false;
+
 bool Refuse(const char* pAt, const char*& pErrAt, std::string& strWhy, std::string strText)
 {
     pErrAt = pAt;
     strWhy = std::move(strText);
     return false;
+}
+
+bool RefuseForNoConverter(const char* pAt, const char*& pErrAt, std::string& strWhy, std::string strText)
+{
+    t_bNoConverter = true;
+    return Refuse(pAt, pErrAt, strWhy, std::move(strText));
 }
 
 // True for the bytes that end the search for a reference's ';': the end of
@@ -227,10 +236,10 @@ bool DecodeReference(const char*& p, std::string& strOut, const char*& pErrAt, s
         return true;
     }
     std::string strUnavailable;
-    if (!CodePointToGbk(nCode, strOut, strUnavailable))
-        return Refuse(pStart, pErrAt, strWhy,
-                      strUnavailable.empty() ? std::string("character ") + szCode + " has no GBK form"
-                                             : strUnavailable);
+    if (!CodePointToGbk(nCode, strOut, strUnavailable)) {
+        if (!strUnavailable.empty()) return RefuseForNoConverter(pStart, pErrAt, strWhy, strUnavailable);
+        return Refuse(pStart, pErrAt, strWhy, std::string("character ") + szCode + " has no GBK form");
+    }
     return true;
 }
 
@@ -343,6 +352,7 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
 {
     const CGbkTable* pTable = nullptr;  // found at the first byte beyond ASCII
     std::string strNoTable;
+    t_bNoConverter = false;
     strOut.clear();
     const char* p = pszRaw;
     const char* pRun = pszRaw;
@@ -352,9 +362,10 @@ bool DecodeValue(const char* pszRaw, std::string& strOut, const char*& pErrAt, s
         if (c >= 0x80) {
             // A GBK character stays in the run: copied with it, not on its own.
             if (pTable == nullptr) pTable = &GbkTable(strNoTable);
-            if (!pTable->Has(c, static_cast<unsigned char>(p[1])))
-                return Refuse(p, pErrAt, strWhy,
-                              strNoTable.empty() ? "bytes that are not GBK text" : strNoTable);
+            if (!pTable->Has(c, static_cast<unsigned char>(p[1]))) {
+                if (!strNoTable.empty()) return RefuseForNoConverter(p, pErrAt, strWhy, strNoTable);
+                return Refuse(p, pErrAt, strWhy, "bytes that are not GBK text");
+            }
             p += 2;
             continue;
         }
@@ -402,6 +413,7 @@ bool DecodeWindowValue(const char* pszRaw, std::size_t nRaw, std::string& strOut
 
 bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy)
 {
+    t_bNoConverter = false;
     strOut.clear();
     const char* p = pszRaw;
     while (*p != '\0') {
@@ -413,6 +425,15 @@ bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std
         p += 2;
     }
     return true;
+}
+
+bool DecodeFailedForNoConverter() { return t_bNoConverter; }
+
+std::string GbkUnavailableWhy()
+{
+    std::string strWhy;
+    if (&GbkTable(strWhy) == &g_gbkTable) return std::string();
+    return strWhy.empty() ? std::string("the system cannot load its text converters") : strWhy;
 }
 
 }  // namespace Trelis

@@ -98,4 +98,13 @@ bool DecodeWindowValue(const char* pszRaw, std::size_t nRaw, std::string& strOut
 // Decodes a value written in hexadecimal form; same failure answer.
 bool DecodeHex(const char* pszRaw, std::string& strOut, const char*& pErrAt, std::string& strWhy);
 
+// True when the last failed decode on this thread failed because the system
+// could not load its converters (out of file handles or memory), not because
+// of the text: a read then fails as the system's failure, with no place in
+// the file.
+bool DecodeFailedForNoConverter();
+// Why GBK text cannot be told now ("the system cannot load its text
+// converters: ..."); empty when it can.
+std::string GbkUnavailableWhy();
+
 }  // namespace Trelis

@@ -165,6 +165,8 @@ std::string CTextConverter::UnavailableWhy() const
     if (m_pState != nullptr || m_nUnavailable == 0) return std::string();
     std::string strWhy = "the system cannot load its text converters";
     if (m_nUnavailable > 0) strWhy += std::string(": ") + std::strerror(m_nUnavailable);
+    // The system said only "invalid argument" for a pair every system has.
+    if (m_nUnavailable < 0) strWhy += " (out of file handles or memory?)";
     return strWhy;
 }
 

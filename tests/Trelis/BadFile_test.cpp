@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "TrelisTestNodes.h"
@@ -145,6 +146,36 @@ TEST_F(BadFileTest, AConverterThatCannotLoadIsToldAsSuch)
               strPath + ": the system cannot load its text converters: " + std::strerror(EMFILE));
     EXPECT_EQ(Dump(&m_root), m_strBefore);
     ASSERT_TRUE(m_doc.InitXMLData(strPath.c_str(), false)) << m_doc.GetLastError().Str();
+}
+
+// The same for GBK text while the GBK converter cannot be loaded: the read and
+// the salvage fail as the system's failure, with no place in the file blamed
+// (which would send the user to repair a whole file), and read it once it loads.
+// No fixture: its sample would make the table of GBK pairs first.
+TEST(NoGbkConverterTest, IsTheSystemsFailureNotAPlaceInTheFile)
+{
+    // A process of its own, whose table is not made yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kaqvtest::CTempDir dir;
+    const std::string strPath = dir.File("gbk.xml");
+    kaqvtest::WriteFile(strPath,
+                        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
+                        "<node format=\"1\" class=\"TT_ROOT\" name=\"\xB9\xB9\"/>\n");
+    auto Steps = [&strPath]() -> int {
+        CTestRoot root;
+        CTopXML doc{&root};
+        const std::string strExpected =
+            strPath + ": the system cannot load its text converters: " + std::strerror(EMFILE);
+        platform::SetConverterFault(EMFILE);
+        if (doc.InitXMLData(strPath.c_str(), false)) return 1;
+        if (doc.GetLastError().Str() != strExpected) return 2;
+        Trelis::CSalvageReport report;
+        if (doc.SalvageXMLData(strPath.c_str(), report, nullptr)) return 3;
+        if (doc.GetLastError().Str() != strExpected) return 4;
+        platform::SetConverterFault(0);
+        return doc.InitXMLData(strPath.c_str(), false) ? 0 : 5;
+    };
+    EXPECT_EXIT(std::_Exit(Steps()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
