@@ -49,12 +49,38 @@ void CheckReadable(const std::string& strNative, const py::object& shown)
     if (access(strNative.c_str(), R_OK) != 0) RaiseErrno(errno, shown);
 }
 
+// The error number whose text the system gives as strReason; 0 when none.
+int ErrnoNamed(const std::string& strReason)
+{
+    for (int n = 1; n < 256; ++n)
+        if (strReason == std::strerror(n)) return n;
+    return 0;
+}
+
+// A failure of the system while the library read the file ("cannot be read:
+// why", or a converter it could not load): raises OSError, not a damaged file.
+void RaiseIfTheSystemFailed(const std::string& strText, const py::object& shown)
+{
+    const std::string kRead = "cannot be read: ";
+    const std::string kConverter = "the system cannot load its text converters";
+    const bool bRead = strText.rfind(kRead, 0) == 0;
+    if (!bRead && strText.rfind(kConverter, 0) != 0) return;
+    const std::string strReason = bRead ? strText.substr(kRead.size()) : strText;
+    const std::size_t nColon = strReason.rfind(": ");
+    int nErrno = ErrnoNamed(strReason);
+    if (nErrno == 0 && nColon != std::string::npos) nErrno = ErrnoNamed(strReason.substr(nColon + 2));
+    if (nErrno != 0 && bRead) RaiseErrno(nErrno, shown);
+    RaiseErrno(nErrno != 0 ? nErrno : EIO, shown, ToUtf8(strReason));
+}
+
 // The library's description of a fault in a file it read: "PATH: line L,
-// column C: why" for a damaged file. Raises kaqvattdata.Error.
+// column C: why" for a damaged file. Raises kaqvattdata.Error, or OSError for
+// a read the system failed.
 [[noreturn]] void RaiseDamaged(const CString& strWhy, const std::string& strNative, const py::object& shown)
 {
     std::string strText = strWhy.Str();
     if (strText.rfind(strNative + ": ", 0) == 0) strText.erase(0, strNative.size() + 2);
+    RaiseIfTheSystemFailed(strText, shown);
     py::object line = py::none();
     py::object column = py::none();
     int nLine = 0;

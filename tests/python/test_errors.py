@@ -21,6 +21,15 @@ def test_folder_is_no_project(tmp_path):
         kq.open(str(tmp_path), sysdata=SYSDATA)
 
 
+def test_a_file_the_library_cannot_read_is_an_os_error_not_a_damaged_file(tmp_path):
+    pipe = tmp_path / "pipe"
+    os.mkfifo(pipe)
+    with pytest.raises(OSError, match="not a regular file") as info:
+        kq.open(str(pipe), sysdata=SYSDATA)
+    assert not isinstance(info.value, kq.Error)
+    assert info.value.filename == str(pipe)
+
+
 # Root reads and writes every file: as root, the checks run again as nobody.
 AS_NOBODY = """
 import os, sys, kaqvattdata as kq
