@@ -197,7 +197,8 @@ void DefineTool(CLI::App& app, CCommandArgs& args)
         "three is 2), 2 cannot open a file (salvage: nothing recoverable),\n"
         "3 no such node, 4 refused, 5 cannot save, 6 not in the character set, 7 validate found problems,\n"
         "8 cannot write the output, 9 out of memory, 10 unexpected failure, 11 the lock stayed held\n"
-        "(--wait), 12 cannot lock (--no-lock) (docs/tool.md).");
+        "(--wait), 12 cannot lock (--no-lock); 128 + N ended by signal N (SIGINT, SIGTERM, SIGHUP), a save\n"
+        "under way abandoned (docs/tool.md).");
     app.fallthrough();
     // Unknown words are told by ExtrasMessage, with a suggestion.
     app.allow_extras();
