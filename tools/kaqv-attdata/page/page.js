@@ -473,8 +473,7 @@
     function escape(inClass) {
       if (!more()) fail("trailing \\");
       var c = p[i++];
-      if (PERL_CLASSES[c.toLowerCase()] && /[dswDSW]/.test(c))
-        return {set: PERL_CLASSES[c.toLowerCase()], negate: c !== c.toLowerCase()};
+      if (/[dswDSW]/.test(c)) return {set: PERL_CLASSES[c.toLowerCase()], negate: c !== c.toLowerCase()};
       if (c === "p" || c === "P") return {prop: unicodeProperty(c === "P")};
       var simple = {t: 9, n: 10, r: 13, f: 12, v: 11, a: 7};
       if (simple[c] !== undefined) return {cp: simple[c]};
